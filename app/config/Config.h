@@ -1,0 +1,18 @@
+#pragma once
+// Build-time settings: the API base URL and the map service's web address.
+
+#include "AppExport.h"
+
+#include <QString>
+
+namespace config {
+
+// The scheme and host of the delivery service's API; every path is appended to it.
+APP_EXPORT QString apiBaseUrl();
+// The map service's web address used for route links.
+APP_EXPORT QString mapUrl();
+
+// Tests only: point the client at a server of their own. The program never calls it.
+APP_EXPORT void setApiBaseUrlForTesting(const QString &url);
+
+} // namespace config

@@ -1,0 +1,143 @@
+#include "Json.h"
+
+#include "services/Failure.h"
+
+#include <QJsonDocument>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+#include <limits>
+
+namespace json {
+
+qint64 toInteger(const QJsonValue &v) {
+    // JSON integers that fit in 64 bits are kept exactly; other numbers go through the real value.
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    if (const qint64 exact = v.toInteger(none); exact != none)
+        return exact;
+    const double t = std::trunc(v.toDouble());
+    if (std::isnan(t))
+        return 0;
+    if (t >= 9.2233720368547758e18)
+        return std::numeric_limits<qint64>::max();
+    if (t <= -9.2233720368547758e18)
+        return none;
+    return static_cast<qint64>(t);
+}
+
+static QString keyName(QLatin1StringView key) { return QString(key); }
+
+qint64 integer(const QJsonObject &o, QLatin1StringView key, qint64 fallback) {
+    const auto v = o.value(key);
+    if (absent(v))
+        return fallback;
+    if (!v.isDouble())
+        throw BadAnswer(keyName(key));
+    return toInteger(v);
+}
+
+std::optional<qint64> maybeInteger(const QJsonObject &o, QLatin1StringView key) {
+    const auto v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    if (!v.isDouble())
+        throw BadAnswer(keyName(key));
+    return toInteger(v);
+}
+
+std::optional<double> real(const QJsonObject &o, QLatin1StringView key) {
+    const auto v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    if (!v.isDouble())
+        throw BadAnswer(keyName(key));
+    return v.toDouble();
+}
+
+QString textOf(const QJsonValue &v) {
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        if (std::trunc(d) == d && std::abs(d) < 9.2e18)
+            return QString::number(toInteger(v));
+        return QString::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return {};
+    }
+}
+
+QString text(const QJsonObject &o, QLatin1StringView key) { return textOf(o.value(key)); }
+
+std::optional<QDateTime> parseDateTime(const QString &text) {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    int ms = 0;
+    if (const QString frac = m.captured(7); !frac.isEmpty())
+        ms = (frac + QStringLiteral("00")).left(3).toInt();
+    const QTime time(m.captured(4).isEmpty() ? 0 : m.captured(4).toInt(),
+                     m.captured(5).isEmpty() ? 0 : m.captured(5).toInt(),
+                     m.captured(6).isEmpty() ? 0 : m.captured(6).toInt(), ms);
+    if (!time.isValid())
+        return std::nullopt;
+    const QString zone = m.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(date, time, Qt::LocalTime);
+    int offset = 0;
+    if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
+        const QString digits = QString(zone).remove(QLatin1Char(':'));
+        const int hours = digits.mid(1, 2).toInt();
+        const int minutes = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        offset = (hours * 60 + minutes) * 60 * (digits.startsWith(QLatin1Char('-')) ? -1 : 1);
+    }
+    return QDateTime(date, time, QTimeZone::fromSecondsAheadOfUtc(offset)).toLocalTime();
+}
+
+std::optional<QDateTime> dateTime(const QJsonObject &o, QLatin1StringView key) {
+    const auto v = o.value(key);
+    if (absent(v))
+        return std::nullopt;
+    return parseDateTime(textOf(v));
+}
+
+QJsonArray list(const QJsonObject &o, QLatin1StringView key) {
+    const auto v = o.value(key);
+    if (absent(v))
+        return {};
+    if (!v.isArray())
+        throw BadAnswer(keyName(key));
+    return v.toArray();
+}
+
+QList<QJsonObject> objects(const QJsonObject &o, QLatin1StringView key) {
+    const QJsonArray a = list(o, key);
+    QList<QJsonObject> out;
+    out.reserve(a.size());
+    for (const auto &e : a)
+        if (e.isObject())
+            out.append(e.toObject());
+    return out;
+}
+
+QString localIso(const QDateTime &t) {
+    return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+} // namespace json
