@@ -110,12 +110,13 @@ std::optional<QDateTime> parseDateTime(const QString &text) {
     return QDateTime(date, time, QTimeZone::fromSecondsAheadOfUtc(offset)).toLocalTime();
 }
 
-std::optional<QDateTime> dateTime(const QJsonObject &o, QLatin1StringView key) {
-    const auto v = o.value(key);
+std::optional<QDateTime> dateTimeOf(const QJsonValue &v) {
     if (absent(v))
         return std::nullopt;
     return parseDateTime(textOf(v));
 }
+
+std::optional<QDateTime> dateTime(const QJsonObject &o, QLatin1StringView key) { return dateTimeOf(o.value(key)); }
 
 QJsonArray list(const QJsonObject &o, QLatin1StringView key) {
     const auto v = o.value(key);
@@ -136,8 +137,106 @@ QList<QJsonObject> objects(const QJsonObject &o, QLatin1StringView key) {
     return out;
 }
 
+// One JSON value in its compact text form, with JSON's own escaping.
+static QByteArray valueText(const QJsonValue &value) {
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+OrderedObject &OrderedObject::add(QLatin1StringView key, const QJsonValue &value) {
+    if (_text.size() > 1)
+        _text += ',';
+    _text += valueText(QString(key)) + ':' + valueText(value);
+    return *this;
+}
+
 QString localIso(const QDateTime &t) {
     return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
+
+namespace {
+// Qt's writer for one scalar: the compact text of a one-entry list without its brackets.
+QByteArray scalarText(const QJsonValue &v) {
+    const QByteArray listText = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return listText.mid(1, listText.size() - 2);
+}
+} // namespace
+
+QByteArray quoted(const QString &s) { return scalarText(QJsonValue(s)); }
+
+QByteArray number(double v) { return scalarText(QJsonValue(v)); }
+
+QByteArray array(const QList<QByteArray> &jsonTexts) {
+    QByteArray out("[");
+    for (qsizetype i = 0; i < jsonTexts.size(); ++i) {
+        if (i)
+            out += ',';
+        out += jsonTexts[i];
+    }
+    out += ']';
+    return out;
+}
+
+void OrderedObject::_key(QLatin1StringView key) {
+    _body += _body.isEmpty() ? '{' : ',';
+    _body += quoted(QString(key));
+    _body += ':';
+}
+
+OrderedObject &OrderedObject::integer(QLatin1StringView key, qint64 v) {
+    _key(key);
+    _body += QByteArray::number(v);
+    return *this;
+}
+
+OrderedObject &OrderedObject::real(QLatin1StringView key, double v) {
+    _key(key);
+    _body += number(v);
+    return *this;
+}
+
+OrderedObject &OrderedObject::boolean(QLatin1StringView key, bool v) {
+    _key(key);
+    _body += v ? "true" : "false";
+    return *this;
+}
+
+OrderedObject &OrderedObject::text(QLatin1StringView key, const QString &v) {
+    _key(key);
+    _body += quoted(v);
+    return *this;
+}
+
+OrderedObject &OrderedObject::null(QLatin1StringView key) {
+    _key(key);
+    _body += "null";
+    return *this;
+}
+
+namespace {
+template <class Int> QByteArray integerList(const QList<Int> &v) {
+    QList<QByteArray> texts;
+    texts.reserve(v.size());
+    for (const Int i : v)
+        texts.append(QByteArray::number(i));
+    return array(texts);
+}
+} // namespace
+
+OrderedObject &OrderedObject::integers(QLatin1StringView key, const QList<qint64> &v) {
+    return raw(key, integerList(v));
+}
+
+OrderedObject &OrderedObject::integers(QLatin1StringView key, const QList<int> &v) {
+    return raw(key, integerList(v));
+}
+
+OrderedObject &OrderedObject::raw(QLatin1StringView key, const QByteArray &jsonText) {
+    _key(key);
+    _body += jsonText;
+    return *this;
+}
+
+QByteArray OrderedObject::toJson() const { return _body.isEmpty() ? QByteArray("{}") : _body + '}'; }
 
 } // namespace json

@@ -1,0 +1,437 @@
+#include "RadaApi.h"
+
+#include "Failure.h"
+#include "TokenVault.h"
+#include "config/Config.h"
+#include "models/Json.h"
+#include "platform/Platform.h"
+
+#include <QCoroNetworkReply>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <algorithm>
+
+namespace {
+
+const QByteArray jsonType = "application/json";
+
+enum class Trouble { none, offline, broken, unsafe };
+
+// Which of the network messages a finished reply stands for; `none` when it carries an HTTP answer.
+Trouble troubleOf(const QNetworkReply *reply) {
+    const auto e = reply->error();
+    if (e == QNetworkReply::NoError)
+        return Trouble::none;
+    // Statuses such as 404 or 502 come as content or server errors: they are answers, not trouble.
+    const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (e >= QNetworkReply::ContentAccessDenied && hasStatus)
+        return Trouble::none;
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return Trouble::offline;
+    case QNetworkReply::SslHandshakeFailedError:
+        return Trouble::unsafe;
+    default:
+        return Trouble::broken;
+    }
+}
+
+// The token and mart name as the answer of a sign-in or renewal gives them.
+QPair<QString, QString> session(const QJsonObject &answer) {
+    return {json::text(answer, QLatin1StringView("token")), json::text(answer, QLatin1StringView("name"))};
+}
+
+// A text that may stand inside a quoted header parameter.
+QByteArray quotedParameter(const QString &value) {
+    QByteArray out;
+    for (const char c : value.toUtf8()) {
+        if (c == '\r' || c == '\n')
+            continue;
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+RadaApi &RadaApi::i() {
+    static RadaApi *instance = new RadaApi();
+    return *instance;
+}
+
+RadaApi::RadaApi() = default;
+
+QNetworkAccessManager &RadaApi::network() {
+    if (!_network)
+        _network = new QNetworkAccessManager(this);
+    return *_network;
+}
+
+QList<QPair<QByteArray, QByteArray>> RadaApi::headers() const {
+    return {{"Authorization", "Bearer " + token.toUtf8()}};
+}
+
+QNetworkRequest RadaApi::request(const QString &pathAndQuery, bool withSession) const {
+    QNetworkRequest r(QUrl(config::apiBaseUrl() + pathAndQuery));
+    if (withSession)
+        for (const auto &[name, value] : headers())
+            r.setRawHeader(name, value);
+    return r;
+}
+
+// ---------------------------------------------------------------- transport
+
+QCoro::Task<RadaApi::Answer> RadaApi::_send(QNetworkReply *reply, std::chrono::milliseconds wait) {
+    if (!reply->isFinished()) {
+        // Whatever happens to the waiting, the reply deletes itself once it has finished.
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        if (!co_await qCoro(reply).waitForFinished(wait))
+            throw NoNetwork(NoNetwork::slow);
+    } else {
+        reply->deleteLater();
+    }
+    switch (troubleOf(reply)) {
+    case Trouble::offline:
+        throw NoNetwork(NoNetwork::offline);
+    case Trouble::broken:
+        throw NoNetwork(NoNetwork::broken);
+    case Trouble::unsafe:
+        throw NoNetwork(NoNetwork::unsafe);
+    case Trouble::none:
+        break;
+    }
+    co_return Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+}
+
+QCoro::Task<RadaApi::Answer> RadaApi::_sendUpload(QNetworkRequest request, QHttpMultiPart *multipart) {
+    QNetworkReply *reply = network().post(request, multipart);
+    multipart->setParent(reply);
+    co_return co_await _send(reply, 45s);
+}
+
+QJsonObject RadaApi::_json(const QByteArray &body) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    return doc.object();
+}
+
+QString RadaApi::_reason(const QJsonObject &answer, int status) {
+    const QString d = json::text(answer, QLatin1StringView("detail"));
+    if (!d.isEmpty())
+        return d;
+    return status < 500 ? QStringLiteral("요청이 안 됐어요(%1).").arg(status)
+                        : QStringLiteral("서버가 잠깐 쉬고 있어요(%1).").arg(status);
+}
+
+QString RadaApi::_detail(const QJsonObject &answer, int status) {
+    if (status == 401 || status == 403) {
+        logout(); // started, not awaited: the fields are empty before the callback runs
+        if (onSignedOut)
+            onSignedOut();
+    }
+    return _reason(answer, status);
+}
+
+void RadaApi::_cache(const QString &name, const QJsonObject &answer) {
+    try {
+        const QJsonObject entry{{QStringLiteral("at"), json::localIso(QDateTime::currentDateTime())},
+                                {QStringLiteral("v"), answer}};
+        platform::preferences().setText(cachePrefix + name,
+                                        QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
+    } catch (const std::exception &) {
+    }
+}
+
+std::optional<QPair<QDateTime, QJsonObject>> RadaApi::cached(const QString &name) {
+    try {
+        const auto stored = platform::preferences().text(cachePrefix + name);
+        if (!stored)
+            return std::nullopt;
+        const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
+        if (!doc.isObject())
+            return std::nullopt;
+        const QJsonObject entry = doc.object();
+        const QJsonValue at = entry.value(QLatin1StringView("at"));
+        const QJsonValue v = entry.value(QLatin1StringView("v"));
+        if (json::absent(at) || !v.isObject())
+            return std::nullopt;
+        const auto when = json::parseDateTime(json::textOf(at));
+        if (!when)
+            return std::nullopt;
+        return QPair<QDateTime, QJsonObject>{*when, v.toObject()};
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QJsonObject RadaApi::_item(const QJsonObject &answer) {
+    const QJsonValue item = answer.value(QLatin1StringView("item"));
+    return item.isObject() ? item.toObject() : answer;
+}
+
+QCoro::Task<QJsonObject> RadaApi::_call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body) {
+    QNetworkRequest r = request(pathAndQuery);
+    if (body)
+        r.setHeader(QNetworkRequest::ContentTypeHeader, jsonType);
+    QNetworkReply *reply = network().sendCustomRequest(r, verb, body.value_or(QByteArray()));
+    const Answer answer = co_await _send(reply);
+    const QJsonObject object = _json(answer.body);
+    if (answer.status != 200)
+        throw Refused(_detail(object, answer.status));
+    co_return object;
+}
+
+// ---------------------------------------------------------------- session
+
+QCoro::Task<> RadaApi::restore() {
+    token = co_await TokenVault::read();
+    martName = platform::preferences().text(martNameKey).value_or(QString());
+}
+
+QCoro::Task<> RadaApi::_keep(QString newToken, QString newName) {
+    token = newToken;
+    martName = newName;
+    co_await TokenVault::write(newToken);
+    platform::preferences().setText(martNameKey, newName);
+}
+
+QCoro::Task<> RadaApi::login(QString id, QString password) {
+    QNetworkRequest r = request(QStringLiteral("/marts/auth/login"), false);
+    r.setHeader(QNetworkRequest::ContentTypeHeader, jsonType);
+    const QByteArray body = json::OrderedObject()
+                                .add(QLatin1StringView("login_id"), id)
+                                .add(QLatin1StringView("login_pw"), password)
+                                .text();
+    const Answer answer = co_await _send(network().post(r, body));
+    const QJsonObject object = _json(answer.body);
+    if (answer.status != 200)
+        throw Refused(_reason(object, answer.status));
+    const auto [newToken, newName] = session(object);
+    co_await _keep(newToken, newName);
+}
+
+QCoro::Task<> RadaApi::refresh() {
+    if (token.isEmpty())
+        co_return;
+    try {
+        const QString sentWith = token;
+        const Answer answer = co_await _send(network().post(request(QStringLiteral("/marts/me/refresh")), QByteArray()));
+        const QJsonObject object = _json(answer.body);
+        if (answer.status == 401 || answer.status == 403) {
+            _detail(object, answer.status);
+            co_return;
+        }
+        if (answer.status != 200)
+            co_return;
+        const auto [newToken, newName] = session(object);
+        // A renewal that lands after the owner signed out (or in again) must not bring back its token.
+        if (newToken.isEmpty() || token != sentWith)
+            co_return;
+        co_await _keep(newToken, newName);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> RadaApi::logout() {
+    token.clear();
+    martName.clear();
+    co_await TokenVault::remove();
+    auto &prefs = platform::preferences();
+    prefs.remove(martNameKey);
+    for (const QString &key : prefs.keys())
+        if (key.startsWith(cachePrefix))
+            prefs.remove(key);
+}
+
+// ---------------------------------------------------------------- orders
+
+QCoro::Task<OrderPage> RadaApi::orders() {
+    const QJsonObject answer = co_await _call("GET", QStringLiteral("/marts/me/orders?limit=200"));
+    _cache(QStringLiteral("orders"), answer);
+    co_return OrderPage::fromJson(answer);
+}
+
+std::optional<QPair<QDateTime, OrderPage>> RadaApi::cachedOrders() {
+    const auto entry = cached(QStringLiteral("orders"));
+    if (!entry)
+        return std::nullopt;
+    try {
+        return QPair<QDateTime, OrderPage>{entry->first, OrderPage::fromJson(entry->second)};
+    } catch (const std::exception &) {
+        return std::nullopt; // a stored answer that no longer reads is no copy at all
+    }
+}
+
+QCoro::Task<RadaOrder> RadaApi::setStatus(RadaOrder order, OrderStatus status, QString reason) {
+    const QByteArray body = json::OrderedObject()
+                                .add(QLatin1StringView("status"), wireName(status))
+                                .add(QLatin1StringView("reason"), reason)
+                                .text();
+    const QJsonObject answer =
+        co_await _call("PATCH", QStringLiteral("/marts/me/orders/%1").arg(order.id), body);
+    co_return RadaOrder::fromJson(answer);
+}
+
+QCoro::Task<QSet<int>> RadaApi::setPicked(qint64 orderId, QSet<int> picked) {
+    QList<int> sorted(picked.begin(), picked.end());
+    std::sort(sorted.begin(), sorted.end());
+    QJsonArray list;
+    for (int index : sorted)
+        list.append(index);
+    const QByteArray body = json::OrderedObject().add(QLatin1StringView("picked"), list).text();
+    const QJsonObject answer =
+        co_await _call("PUT", QStringLiteral("/marts/me/orders/%1/picked").arg(orderId), body);
+    QSet<int> stored;
+    for (const QJsonValue &v : json::list(answer, QLatin1StringView("picked")))
+        if (v.isDouble())
+            stored.insert(static_cast<int>(json::toInteger(v)));
+    co_return stored;
+}
+
+QCoro::Task<std::optional<CourierSpot>> RadaApi::courierSpot(qint64 orderId) {
+    try {
+        const Answer answer =
+            co_await _send(network().get(request(QStringLiteral("/marts/me/orders/%1/spot").arg(orderId))));
+        if (answer.status != 200)
+            co_return std::nullopt;
+        const QJsonObject object = _json(answer.body);
+        if (!json::flag(object, QLatin1StringView("live")))
+            co_return std::nullopt;
+        const auto lat = json::real(object, QLatin1StringView("lat"));
+        const auto lng = json::real(object, QLatin1StringView("lng"));
+        if (!lat || !lng)
+            co_return std::nullopt;
+        co_return CourierSpot{*lat, *lng};
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------- products
+
+namespace {
+QList<MartProduct> productList(const QJsonObject &answer) {
+    QList<MartProduct> items;
+    for (const QJsonObject &o : json::objects(answer, QLatin1StringView("items")))
+        items.append(MartProduct::fromJson(o));
+    return items;
+}
+
+MartProduct itemOrDefaults(const QJsonObject &answer) {
+    const QJsonValue item = answer.value(QLatin1StringView("item"));
+    return MartProduct::fromJson(item.isObject() ? item.toObject() : QJsonObject());
+}
+} // namespace
+
+QCoro::Task<QList<MartProduct>> RadaApi::products() {
+    const QJsonObject answer = co_await _call("GET", QStringLiteral("/marts/me/products"));
+    _cache(QStringLiteral("products"), answer);
+    co_return productList(answer);
+}
+
+std::optional<QPair<QDateTime, QList<MartProduct>>> RadaApi::cachedProducts() {
+    const auto entry = cached(QStringLiteral("products"));
+    if (!entry)
+        return std::nullopt;
+    try {
+        return QPair<QDateTime, QList<MartProduct>>{entry->first, productList(entry->second)};
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<MartProduct> RadaApi::addProduct(MartProduct product) {
+    const QJsonObject answer = co_await _call("POST", QStringLiteral("/marts/me/products"), product.toJson());
+    co_return MartProduct::fromJson(_item(answer));
+}
+
+QCoro::Task<MartProduct> RadaApi::saveProduct(MartProduct product) {
+    const QJsonObject answer =
+        co_await _call("PATCH", QStringLiteral("/marts/me/products/%1").arg(product.id), product.toJson());
+    co_return MartProduct::fromJson(_item(answer));
+}
+
+QCoro::Task<> RadaApi::deleteProduct(qint64 productId) {
+    co_await _call("DELETE", QStringLiteral("/marts/me/products/%1").arg(productId));
+}
+
+QCoro::Task<MartProduct> RadaApi::setSale(qint64 productId, std::optional<QDateTime> end, qint64 price) {
+    const QString endText = end ? end->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm")) : QString();
+    const QByteArray body = json::OrderedObject()
+                                .add(QLatin1StringView("price"), price)
+                                .add(QLatin1StringView("start"), QString())
+                                .add(QLatin1StringView("end"), endText)
+                                .text();
+    const QJsonObject answer =
+        co_await _call("PUT", QStringLiteral("/marts/me/products/%1/sale").arg(productId), body);
+    co_return itemOrDefaults(answer);
+}
+
+QCoro::Task<MartProduct> RadaApi::uploadProductPhoto(qint64 productId, QString filePath) {
+    auto file = std::make_unique<QFile>(filePath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("사진 파일을 열 수 없어요. (%1)").arg(file->errorString()));
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; name=\"image\"; filename=\"" +
+                                                 quotedParameter(QFileInfo(filePath).fileName()) + "\"");
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/octet-stream"));
+    part.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+    part.setBodyDevice(file.get());
+    file.release()->setParent(multipart); // streamed from disk, freed with the request
+    multipart->append(part);
+    const Answer answer =
+        co_await _sendUpload(request(QStringLiteral("/marts/me/products/%1/photo").arg(productId)), multipart);
+    const QJsonObject object = _json(answer.body);
+    if (answer.status != 200)
+        throw Refused(_detail(object, answer.status));
+    co_return itemOrDefaults(object);
+}
+
+// ---------------------------------------------------------------- mart
+
+QCoro::Task<MartInfo> RadaApi::me() {
+    co_return MartInfo::fromJson(co_await _call("GET", QStringLiteral("/marts/me")));
+}
+
+QCoro::Task<MartSettings> RadaApi::settings() {
+    co_return MartSettings::fromJson(co_await _call("GET", QStringLiteral("/marts/me/settings")));
+}
+
+QCoro::Task<MartSettings> RadaApi::saveSettings(MartSettings settings) {
+    co_return MartSettings::fromJson(co_await _call("PUT", QStringLiteral("/marts/me/settings"), settings.toJson()));
+}
+
+// ---------------------------------------------------------------- statistics
+
+QCoro::Task<OrderStats> RadaApi::stats(int year) {
+    co_return OrderStats::fromJson(co_await _call("GET", QStringLiteral("/marts/me/stats?year=%1").arg(year)));
+}
+
+QCoro::Task<MonthDays> RadaApi::statsDays(int year, int month) {
+    co_return MonthDays::fromJson(
+        co_await _call("GET", QStringLiteral("/marts/me/stats/days?year=%1&month=%2").arg(year).arg(month)));
+}

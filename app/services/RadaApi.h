@@ -1,0 +1,105 @@
+#pragma once
+// The one client of the delivery service's API: the signed-in state and its storage, the transport
+// with its time limits and Korean failure messages, the cached answers, and every server operation.
+
+#include "AppExport.h"
+#include "models/Mart.h"
+#include "models/Order.h"
+#include "models/Product.h"
+#include "models/Stats.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QHttpMultiPart;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+using namespace std::chrono_literals;
+
+class APP_EXPORT RadaApi : public QObject {
+    Q_OBJECT
+public:
+    static RadaApi &i();
+
+    QString token;
+    QString martName;
+    std::function<void()> onSignedOut;
+
+    bool signedIn() const { return !token.isEmpty(); }
+    // {Authorization: "Bearer {token}"}, built from the current token.
+    QList<QPair<QByteArray, QByteArray>> headers() const;
+
+    QCoro::Task<> restore();
+    QCoro::Task<> login(QString id, QString password);
+    QCoro::Task<> refresh();
+    QCoro::Task<> logout();
+
+    // --- orders
+    QCoro::Task<OrderPage> orders();
+    std::optional<QPair<QDateTime, OrderPage>> cachedOrders();
+    QCoro::Task<RadaOrder> setStatus(RadaOrder order, OrderStatus status, QString reason = {});
+    QCoro::Task<QSet<int>> setPicked(qint64 orderId, QSet<int> picked);
+    QCoro::Task<std::optional<CourierSpot>> courierSpot(qint64 orderId);
+
+    // --- products
+    QCoro::Task<QList<MartProduct>> products();
+    std::optional<QPair<QDateTime, QList<MartProduct>>> cachedProducts();
+    QCoro::Task<MartProduct> addProduct(MartProduct product);
+    QCoro::Task<MartProduct> saveProduct(MartProduct product);
+    QCoro::Task<> deleteProduct(qint64 productId);
+    QCoro::Task<MartProduct> setSale(qint64 productId, std::optional<QDateTime> end, qint64 price);
+    QCoro::Task<MartProduct> uploadProductPhoto(qint64 productId, QString filePath);
+
+    // --- mart
+    QCoro::Task<MartInfo> me();
+    QCoro::Task<MartSettings> settings();
+    QCoro::Task<MartSettings> saveSettings(MartSettings settings);
+
+    // --- statistics
+    QCoro::Task<OrderStats> stats(int year);
+    QCoro::Task<MonthDays> statsDays(int year, int month);
+
+    // --- transport
+    struct Answer {
+        int status = 0;
+        QByteArray body;
+    };
+    // Waits at most `wait` for a started request and gives its answer; network trouble throws
+    // NoNetwork. A request whose limit passed is not cancelled: its late answer is dropped.
+    static QCoro::Task<Answer> _send(QNetworkReply *reply, std::chrono::milliseconds wait = 12s);
+    QCoro::Task<Answer> _sendUpload(QNetworkRequest request, QHttpMultiPart *multipart);
+    static QJsonObject _json(const QByteArray &body);
+    static QString _reason(const QJsonObject &answer, int status);
+    QString _detail(const QJsonObject &answer, int status);
+    void _cache(const QString &name, const QJsonObject &answer);
+    std::optional<QPair<QDateTime, QJsonObject>> cached(const QString &name);
+    static QJsonObject _item(const QJsonObject &answer);
+
+    // A request to the API base URL followed by `pathAndQuery`.
+    QNetworkRequest request(const QString &pathAndQuery, bool withSession = true) const;
+    QNetworkAccessManager &network();
+
+    static inline const QString cachePrefix = QStringLiteral("rada.cache.");
+    static inline const QString martNameKey = QStringLiteral("rada.mart_name");
+
+private:
+    RadaApi();
+    // The operation pattern: send, decode, 200 gives the answer, anything else fails with _detail.
+    QCoro::Task<QJsonObject> _call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body = {});
+    QCoro::Task<> _keep(QString newToken, QString newName);
+
+    QNetworkAccessManager *_network = nullptr;
+};
