@@ -107,7 +107,7 @@ std::optional<QDateTime> parseDateTime(const QString &text) {
             return std::nullopt;
         offset = (hours * 60 + minutes) * 60 * (digits.startsWith(QLatin1Char('-')) ? -1 : 1);
     }
-    return QDateTime(date, time, QTimeZone::fromSecondsAheadOfUtc(offset)).toLocalTime();
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
 }
 
 std::optional<QDateTime> dateTimeOf(const QJsonValue &v) {
@@ -137,19 +137,6 @@ QList<QJsonObject> objects(const QJsonObject &o, QLatin1StringView key) {
     return out;
 }
 
-// One JSON value in its compact text form, with JSON's own escaping.
-static QByteArray valueText(const QJsonValue &value) {
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
-}
-
-OrderedObject &OrderedObject::add(QLatin1StringView key, const QJsonValue &value) {
-    if (_text.size() > 1)
-        _text += ',';
-    _text += valueText(QString(key)) + ':' + valueText(value);
-    return *this;
-}
-
 QString localIso(const QDateTime &t) {
     return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
@@ -160,11 +147,9 @@ QByteArray scalarText(const QJsonValue &v) {
     const QByteArray listText = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
     return listText.mid(1, listText.size() - 2);
 }
-} // namespace
-
 QByteArray quoted(const QString &s) { return scalarText(QJsonValue(s)); }
-
 QByteArray number(double v) { return scalarText(QJsonValue(v)); }
+} // namespace
 
 QByteArray array(const QList<QByteArray> &jsonTexts) {
     QByteArray out("[");

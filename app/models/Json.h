@@ -59,17 +59,6 @@ APP_EXPORT QList<QJsonObject> objects(const QJsonObject &o, QLatin1StringView ke
 // A list member that must be a list when present (missing gives the empty list).
 APP_EXPORT QJsonArray list(const QJsonObject &o, QLatin1StringView key);
 
-// A JSON object written with its members in the order they are added (QJsonObject sorts its keys;
-// request bodies keep the order in which the system lists their members).
-class APP_EXPORT OrderedObject {
-public:
-    OrderedObject &add(QLatin1StringView key, const QJsonValue &value);
-    QByteArray text() const { return _text + '}'; }
-
-private:
-    QByteArray _text = "{";
-};
-
 // list of objects read into records: T::fromJson of every object entry, non-objects skipped.
 template <class T> QList<T> records(const QJsonObject &o, QLatin1StringView key) {
     const QJsonArray a = list(o, key);
@@ -110,10 +99,6 @@ private:
     QByteArray _body;
 };
 
-// A JSON string literal with its quotes, as Qt's JSON writer escapes it.
-APP_EXPORT QByteArray quoted(const QString &s);
-// A JSON number for a real, as Qt's JSON writer writes it.
-APP_EXPORT QByteArray number(double v);
 // A JSON list of values already written as JSON text: [a,b,c].
 APP_EXPORT QByteArray array(const QList<QByteArray> &jsonTexts);
 
