@@ -1,0 +1,96 @@
+#include "Faults.h"
+
+#include <httplib.h>
+
+#include <QDir>
+#include <QJsonValue>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <random>
+#include <thread>
+
+namespace {
+
+double chance() {
+    thread_local std::mt19937 rng{std::random_device{}()};
+    return std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+}
+
+int portOf(const sockaddr_storage &addr) {
+    if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in &>(addr).sin_port);
+    if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6 &>(addr).sin6_port);
+    return -1;
+}
+
+} // namespace
+
+bool dropConnection(int localPort, int remotePort) {
+    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : fds) {
+        bool ok = false;
+        const int fd = name.toInt(&ok);
+        if (!ok) continue;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t n1 = sizeof local, n2 = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &n1) != 0) continue;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &n2) != 0) continue;
+        if (portOf(local) == localPort && portOf(peer) == remotePort) {
+            ::shutdown(fd, SHUT_RDWR);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Faults::set(const Settings &settings) {
+    std::lock_guard lock(_mutex);
+    _settings = settings;
+    _silentUntil = Clock::now() + std::chrono::milliseconds(settings.silentForMs);
+}
+
+QJsonObject Faults::state() {
+    std::lock_guard lock(_mutex);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(_silentUntil - Clock::now()).count();
+    return QJsonObject{{"latency_ms", _settings.latencyMs},
+                       {"fail_500", _settings.fail500},
+                       {"drop", _settings.drop},
+                       {"silent_for_ms", qint64(left > 0 ? left : 0)}};
+}
+
+bool Faults::apply(const httplib::Request &req, httplib::Response &res) {
+    if (req.path.rfind("/marts/", 0) != 0) return false;
+    // Silence: hold the request while the period lasts (re-read, so that lifting it ends the wait).
+    for (;;) {
+        Clock::time_point until;
+        {
+            std::lock_guard lock(_mutex);
+            until = _silentUntil;
+        }
+        const auto now = Clock::now();
+        if (now >= until) break;
+        std::this_thread::sleep_for(std::min<Clock::duration>(until - now, std::chrono::milliseconds(50)));
+    }
+    Settings s;
+    {
+        std::lock_guard lock(_mutex);
+        s = _settings;
+    }
+    if (s.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.latencyMs));
+    if (s.drop > 0 && chance() < s.drop && dropConnection(req.local_port, req.remote_port)) {
+        res.status = 500; // never reaches the client: the socket is already shut down
+        return true;
+    }
+    if (s.fail500 > 0 && chance() < s.fail500) {
+        res.status = 500;
+        res.set_content(R"({"detail":"서버가 잠깐 쉬고 있어요. 조금 뒤에 다시 해 주세요."})",
+                        "application/json; charset=utf-8");
+        return true;
+    }
+    return false;
+}
