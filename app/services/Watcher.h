@@ -67,11 +67,28 @@ public:
     int _ringsLeft = 0;
     bool _voiceReady = false;
     bool _saidOffline = false;
-    QTimer *_pollTimer = nullptr;
-    QTimer *_ringTimer = nullptr;
+    QTimer *_pollTimer = nullptr; // periodic; "none" while it is not active
+    QTimer *_ringTimer = nullptr; // one-shot; "none" while it is not active
 
     const Periods periods;
 
+    // Fixed values.
+    static inline const QString soundAsset = QStringLiteral("sounds/new_order.wav");
+    static inline const QString trayAsset = QStringLiteral("assets/images/tray.png");
+    static inline const QString appName = QStringLiteral("핀두마트 사장님");
+    static inline const QString language = QStringLiteral("ko-KR");
+    static constexpr double rate = 0.45;
+    static constexpr int missesBeforeCantWatch = 2;
+
 private:
+    // A poll started from the timer: a top-level task that keeps its failures to itself.
+    QCoro::Task<> _timerTick();
+    void _bringForward();
+    void _makePlayer();
+
     std::unique_ptr<platform::AudioPlayer> _player;
+    // Raised by every stop: a poll answer or a scheduled sentence from an earlier watching period
+    // that arrives after the watcher stopped changes nothing.
+    quint64 _stops = 0;
+    bool _trayListening = false;
 };

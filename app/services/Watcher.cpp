@@ -1,0 +1,404 @@
+#include "Watcher.h"
+
+#include "RadaApi.h"
+#include "models/Json.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+const QString soundKey = QStringLiteral("watch.sound");
+const QString volumeKey = QStringLiteral("watch.volume");
+const QString repeatKey = QStringLiteral("watch.repeat");
+const QString popKey = QStringLiteral("watch.pop");
+const QString speakKey = QStringLiteral("watch.speak");
+
+const QString notificationBody = QStringLiteral("핀두마트 사장님에서 확인해 주세요.");
+const QString offlineSentence = QStringLiteral("인터넷이 끊겼습니다. 새 주문을 받지 못하고 있습니다.");
+const QString onlineSentence = QStringLiteral("인터넷이 다시 연결됐습니다.");
+const QString testSentence = QStringLiteral("새 주문이 들어왔습니다. 소리가 들리면 잘 되고 있는 거예요.");
+
+// What one successful watch answer says.
+struct WatchAnswer {
+    qint64 latestId = 0;
+    qint64 live = 0;
+    QList<qint64> newIds;
+};
+
+// The body as a JSON object; anything else is a failed poll.
+QJsonObject objectOf(const QByteArray &body) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw std::runtime_error("watch answer is not a JSON object");
+    return doc.object();
+}
+
+// The new order ids: a list of numbers (missing or null gives the empty list).
+QList<qint64> idsOf(const QJsonObject &answer) {
+    const QJsonArray a = json::list(answer, QLatin1StringView("new_ids"));
+    QList<qint64> ids;
+    ids.reserve(a.size());
+    for (const QJsonValue &v : a) {
+        if (!v.isDouble())
+            throw std::runtime_error("new_ids holds something that is not a number");
+        ids.append(json::toInteger(v));
+    }
+    return ids;
+}
+
+} // namespace
+
+Watcher &Watcher::i() {
+    // Made on first use and alive for the whole run.
+    static Watcher *instance = new Watcher();
+    return *instance;
+}
+
+Watcher::Watcher(Periods periods) : periods(periods) {
+    _pollTimer = new QTimer(this);
+    _pollTimer->setSingleShot(false);
+    _pollTimer->setInterval(periods.poll);
+    // Each tick is started and left to run: the timer never waits for a tick still in progress.
+    connect(_pollTimer, &QTimer::timeout, this, [this] { _timerTick(); });
+
+    _ringTimer = new QTimer(this);
+    _ringTimer->setSingleShot(true);
+    _ringTimer->setInterval(periods.ringSpacing);
+    connect(_ringTimer, &QTimer::timeout, this, [this] {
+        [](QPointer<Watcher> self) -> QCoro::Task<> {
+            try {
+                co_await self->_ringOnce();
+            } catch (...) {
+            }
+        }(this);
+    });
+
+    _makePlayer();
+}
+
+Watcher::~Watcher() {
+    if (_trayListening) {
+        try {
+            platform::tray().setListener({});
+        } catch (...) {
+        }
+    }
+}
+
+void Watcher::_makePlayer() {
+    try {
+        _player = platform::audio().newPlayer();
+    } catch (...) {
+        _player.reset();
+    }
+}
+
+// ---------------------------------------------------------------- start and stop
+
+QCoro::Task<> Watcher::start() {
+    QPointer self(this);
+    const quint64 stops = _stops;
+
+    // 1. Exactly one poll: a running poll timer is cancelled first.
+    _pollTimer->stop();
+
+    // 2. Settings, read afresh.
+    co_await _loadPrefs();
+    if (!self)
+        co_return;
+
+    // The player released by an earlier stop is replaced by a live one.
+    if (!_player)
+        _makePlayer();
+
+    // 3. Notifications under the application's name.
+    try {
+        platform::notifications().setup(appName);
+    } catch (...) {
+    }
+
+    // 4. Speech: language first, then the rate; ready only when both were accepted.
+    _voiceReady = false;
+    try {
+        auto &speech = platform::speech();
+        speech.setLanguage(language);
+        speech.setRate(rate);
+        _voiceReady = true;
+    } catch (...) {
+    }
+
+    // 5. The tray icon, its events and the tooltip for no orders.
+    try {
+        auto &tray = platform::tray();
+        tray.setIcon(trayAsset);
+        tray.setListener([this](platform::TrayEvent event) {
+            if (event == platform::TrayEvent::leftPress)
+                _bringForward();
+        });
+        _trayListening = true;
+        co_await _setTrayTip(0);
+    } catch (...) {
+    }
+    if (!self)
+        co_return;
+
+    // 6. The first poll brings `_latestId` up to date without alerting.
+    co_await _tick(true);
+    if (!self)
+        co_return;
+
+    // 7. Polling every period, unless the watcher was stopped while the first poll was out.
+    if (stops == _stops)
+        _pollTimer->start();
+}
+
+QCoro::Task<> Watcher::stop() {
+    ++_stops;
+    try {
+        platform::speech().stop();
+    } catch (...) {
+    }
+    _pollTimer->stop();
+    _ringTimer->stop();
+    try {
+        if (_trayListening)
+            platform::tray().setListener({});
+    } catch (...) {
+    }
+    _trayListening = false;
+    // The one unguarded call: a failing release reaches the caller. The player is not used again
+    // either way; the next start makes a new one.
+    const std::unique_ptr<platform::AudioPlayer> player = std::move(_player);
+    if (player)
+        player->release();
+    co_return;
+}
+
+// ---------------------------------------------------------------- polling
+
+QCoro::Task<> Watcher::_timerTick() {
+    try {
+        co_await _tick();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> Watcher::_tick(bool first) {
+    RadaApi &api = RadaApi::i();
+    // 1. No session: nothing is sent and nothing changes.
+    if (!api.signedIn())
+        co_return;
+
+    QPointer self(this);
+    const quint64 stops = _stops;
+    try {
+        // 2. The request, with the session headers and its own time limit. A late answer is not
+        // cancelled; the reply deletes itself when it finishes and its answer is dropped.
+        QPointer<QNetworkReply> reply = api.network().get(
+            api.request(QStringLiteral("/marts/me/orders/watch?since=%1").arg(_latestId)));
+        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        const bool finished = co_await qCoro(reply.data()).waitForFinished(periods.pollLimit);
+        if (!self || stops != _stops)
+            co_return; // discarded or stopped meanwhile: the answer changes nothing
+        if (!finished || !reply)
+            throw std::runtime_error("watch request timed out");
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200)
+            throw std::runtime_error("watch request failed");
+
+        // 3. The body as a JSON object.
+        const QJsonObject answer = objectOf(reply->readAll());
+
+        // 4. Watching again.
+        _misses = 0;
+        const bool wasCantWatch = cantWatch.value();
+        cantWatch.set(false);
+        if (!self)
+            co_return;
+        if (wasCantWatch) {
+            _saidOffline = false;
+            _say(onlineSentence);
+        }
+
+        // 5. `latest_id` held, `live` published, `new_ids` read, and only then `_latestId` replaced.
+        const qint64 latestId = json::integer(answer, QLatin1StringView("latest_id"));
+        live.set(json::clampToInt(json::integer(answer, QLatin1StringView("live"))));
+        if (!self)
+            co_return;
+        const QList<qint64> newIds = idsOf(answer);
+        _latestId = latestId;
+
+        // 6. The first poll after start only catches up.
+        if (first || newIds.isEmpty())
+            co_return;
+
+        // 7. New orders.
+        arrivals.set(arrivals.value() + 1);
+        if (!self)
+            co_return;
+        co_await _alert(json::clampToInt(newIds.size()));
+    } catch (...) {
+        if (self && stops == _stops)
+            _miss();
+    }
+}
+
+void Watcher::_miss() {
+    ++_misses;
+    if (_misses < missesBeforeCantWatch)
+        return;
+    const bool wasCantWatch = cantWatch.value();
+    cantWatch.set(true);
+    if (!wasCantWatch && !_saidOffline) {
+        _saidOffline = true;
+        _say(offlineSentence);
+    }
+}
+
+// ---------------------------------------------------------------- alerting
+
+QCoro::Task<> Watcher::_alert(int n) {
+    QPointer self(this);
+    // 1. Window to the front; a failure skips the focus.
+    if (pop)
+        _bringForward();
+
+    // 2. The notification, whatever the settings.
+    try {
+        platform::notifications().show(QStringLiteral("새 주문 %1건").arg(n), notificationBody);
+    } catch (...) {
+    }
+
+    // 3. The tooltip from the orders still to handle.
+    co_await _setTrayTip(live.value());
+    if (!self)
+        co_return;
+
+    // 4-5. A new ring series; an earlier one still ringing starts over.
+    _ringsLeft = sound ? repeat : 0;
+    co_await _ringOnce();
+    if (!self)
+        co_return;
+
+    // 6. The sentence, a little after the first ring.
+    const QString sentence =
+        n == 1 ? QStringLiteral("새 주문이 들어왔습니다.") : QStringLiteral("새 주문 %1건이 들어왔습니다.").arg(n);
+    const quint64 stops = _stops;
+    QTimer::singleShot(periods.sayDelay, this, [this, sentence, stops] {
+        if (stops == _stops)
+            _say(sentence);
+    });
+}
+
+QCoro::Task<> Watcher::_ringOnce() {
+    _ringTimer->stop();
+    if (_ringsLeft <= 0)
+        co_return;
+    --_ringsLeft;
+    try {
+        if (!_player)
+            throw platform::ServiceFailure(QStringLiteral("no audio player"));
+        _player->setVolume(volume);
+        _player->play(soundAsset);
+    } catch (...) {
+    }
+    if (_ringsLeft > 0)
+        _ringTimer->start();
+}
+
+void Watcher::_say(const QString &sentence) {
+    if (!_voiceReady || !sound || !speak)
+        return;
+    try {
+        auto &speech = platform::speech();
+        speech.setVolume(volume);
+        speech.speak(sentence);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> Watcher::_setTrayTip(int k) {
+    try {
+        platform::tray().setToolTip(k < 1 ? appName : QStringLiteral("%1 · 처리할 주문 %2건").arg(appName).arg(k));
+    } catch (...) {
+    }
+    co_return;
+}
+
+void Watcher::_bringForward() {
+    try {
+        auto &window = platform::windowManager();
+        window.show();
+        window.focus();
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------- owner's controls
+
+QCoro::Task<> Watcher::quiet() {
+    _ringsLeft = 0;
+    _ringTimer->stop();
+    try {
+        if (_player)
+            _player->stop();
+    } catch (...) {
+    }
+    try {
+        platform::speech().stop();
+    } catch (...) {
+    }
+    co_return;
+}
+
+QCoro::Task<> Watcher::_loadPrefs() {
+    // In order; the first failure ends the reading and leaves the later fields as they are.
+    try {
+        auto &prefs = platform::preferences();
+        sound = prefs.flag(soundKey).value_or(true);
+        volume = std::clamp(prefs.real(volumeKey).value_or(1.0), 0.0, 1.0);
+        repeat = json::clampToInt(prefs.integer(repeatKey).value_or(5));
+        pop = prefs.flag(popKey).value_or(true);
+        speak = prefs.flag(speakKey).value_or(true);
+    } catch (...) {
+    }
+    co_return;
+}
+
+QCoro::Task<> Watcher::savePrefs() {
+    try {
+        auto &prefs = platform::preferences();
+        prefs.setFlag(soundKey, sound);
+        prefs.setReal(volumeKey, volume);
+        prefs.setInteger(repeatKey, repeat);
+        prefs.setFlag(popKey, pop);
+        prefs.setFlag(speakKey, speak);
+    } catch (...) {
+    }
+    co_return;
+}
+
+QCoro::Task<> Watcher::testSound() {
+    try {
+        if (!_player)
+            throw platform::ServiceFailure(QStringLiteral("no audio player"));
+        _player->setVolume(volume);
+        _player->play(soundAsset);
+    } catch (...) {
+    }
+    co_return;
+}
+
+QCoro::Task<> Watcher::testVoice() {
+    _say(testSentence);
+    co_return;
+}

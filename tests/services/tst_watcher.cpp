@@ -1,0 +1,813 @@
+// The order watcher against a real HTTP server on 127.0.0.1 with recording fakes of the platform
+// services: the poll request and the reading of its answer, the quiet first poll, the alert chain,
+// rings and speech, the cannot-watch state, the tray, the settings, start and stop, and the swallowing
+// of every platform failure. Most cases drive single polls by hand with short ring and speech delays;
+// the timer cases run short periods, and one case runs the real periods.
+
+#include "Await.h"
+#include "FakePlatform.h"
+#include "HttpFixture.h"
+
+#include "config/Config.h"
+#include "services/RadaApi.h"
+#include "services/Watcher.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(HttpReply)
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString watchPath = u"/marts/me/orders/watch"_s;
+const QString offline = u"인터넷이 끊겼습니다. 새 주문을 받지 못하고 있습니다."_s;
+const QString online = u"인터넷이 다시 연결됐습니다."_s;
+const QString body = u"핀두마트 사장님에서 확인해 주세요."_s;
+
+HttpReply watch(qint64 latest, qint64 live, QList<qint64> ids) {
+    QJsonArray a;
+    for (qint64 id : ids)
+        a.append(id);
+    const QJsonObject o{{u"latest_id"_s, latest}, {u"live"_s, live}, {u"new_ids"_s, a}};
+    return HttpReply::json(200, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+HttpReply raw(int status, const QByteArray &text) { return HttpReply::json(status, text); }
+
+HttpReply silent() { return HttpReply::withMode(HttpReply::Mode::silent); }
+
+// Polls are driven by hand: the timer's period is far beyond any test.
+const Watcher::Periods byHand{1h, 400ms, 30ms, 20ms};
+
+} // namespace
+
+class TestWatcher : public QObject {
+    Q_OBJECT
+
+    FakePlatform fakes;
+    HttpFixture *server = nullptr;
+    std::unique_ptr<Watcher> w;
+    QList<HttpReply> replies; // answers of the next polls, in order
+    HttpReply steady = watch(0, 0, {}); // the answer once `replies` is used up
+    int signedOutCalls = 0;
+
+    Watcher &make(Watcher::Periods periods = byHand) {
+        w = std::make_unique<Watcher>(periods);
+        return *w;
+    }
+
+    // A started watcher whose first poll saw `first`.
+    Watcher &started(HttpReply first = watch(10, 1, {}), Watcher::Periods periods = byHand) {
+        replies = {first};
+        make(periods);
+        await::run(w->start());
+        return *w;
+    }
+
+    void tick() { await::run(w->_tick(), 10000); }
+
+    QList<HttpRequest> polls() const { return server->requestsTo("GET", watchPath); }
+    QString lastSince() const {
+        return polls().isEmpty() ? QString() : QUrlQuery(polls().last().query()).queryItemValue(u"since"_s);
+    }
+    QStringList plays() const { return fakes.audio->plays(); }
+    QStringList windowCalls() const { return fakes.log->calls.filter(u"windowManager."_s); }
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void init() {
+        fakes = FakePlatform::install();
+        server = new HttpFixture(this);
+        config::setApiBaseUrlForTesting(server->baseUrl());
+        replies.clear();
+        steady = watch(0, 0, {});
+        server->on("GET", watchPath, [this](const HttpRequest &) {
+            return replies.isEmpty() ? steady : replies.takeFirst();
+        });
+        RadaApi::i().token = u"tok-1"_s;
+        signedOutCalls = 0;
+        RadaApi::i().onSignedOut = [this] { ++signedOutCalls; };
+    }
+
+    void cleanup() {
+        w.reset();
+        delete server;
+        server = nullptr;
+        RadaApi::i().token.clear();
+        RadaApi::i().onSignedOut = nullptr;
+    }
+
+    // ------------------------------------------------------------ start and the first poll
+
+    void startPreparesEverythingAndFirstPollIsQuiet() {
+        replies = {watch(7, 3, {5, 6, 7})};
+        make();
+        await::run(w->start());
+
+        // The set-up, in its order, ending with the tooltip for no orders.
+        QCOMPARE(fakes.notifications->appName, u"핀두마트 사장님"_s);
+        QCOMPARE(fakes.speech->calls, (QStringList{u"speech.setLanguage ko-KR"_s, u"speech.setRate 0.45"_s}));
+        QVERIFY(w->_voiceReady);
+        QCOMPARE(fakes.tray->icon, u"assets/images/tray.png"_s);
+        QCOMPARE(fakes.tray->toolTip, u"핀두마트 사장님"_s);
+        QVERIFY(fakes.tray->listener);
+        const QStringList order = fakes.log->calls.filter(QRegularExpression(u"^(preferences|notifications|speech|tray)\\."_s));
+        QCOMPARE(order.first(), u"preferences.flag watch.sound"_s);
+        QVERIFY(order.indexOf(u"notifications.setup 핀두마트 사장님"_s) < order.indexOf(u"speech.setLanguage ko-KR"_s));
+        QVERIFY(order.indexOf(u"speech.setRate 0.45"_s) < order.indexOf(u"tray.setIcon assets/images/tray.png"_s));
+
+        // The first poll: since=0 with the session headers; it only catches up.
+        QCOMPARE(polls().size(), 1);
+        QCOMPARE(polls().first().target, QByteArray("/marts/me/orders/watch?since=0"));
+        QCOMPARE(polls().first().header("Authorization"), QByteArray("Bearer tok-1"));
+        QCOMPARE(w->_latestId, 7);
+        QCOMPARE(w->live.value(), 3);
+        QCOMPARE(w->arrivals.value(), 0);
+        QVERIFY(fakes.notifications->shown.isEmpty());
+        QVERIFY(windowCalls().isEmpty());
+        QTest::qWait(60);
+        QVERIFY(plays().isEmpty());
+        QVERIFY(fakes.speech->spoken.isEmpty());
+        QVERIFY(w->_pollTimer->isActive());
+
+        // The next poll asks from the id the first one learned.
+        replies = {watch(7, 3, {})};
+        tick();
+        QCOMPARE(lastSince(), u"7"_s);
+    }
+
+    // ------------------------------------------------------------ reading the answer
+
+    void readsTheAnswer_data() {
+        QTest::addColumn<HttpReply>("reply");
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<qint64>("latest");
+        QTest::addColumn<int>("live");
+        QTest::addColumn<int>("arrivals");
+        QTest::addColumn<QString>("nextSince");
+
+        // Before each row: _latestId 10, live 1.
+        QTest::newRow("new orders") << watch(12, 4, {11, 12}) << false << 12LL << 4 << 1 << u"12"_s;
+        QTest::newRow("nothing new") << watch(10, 2, {}) << false << 10LL << 2 << 0 << u"10"_s;
+        QTest::newRow("latest_id missing") << raw(200, R"({"live":2,"new_ids":[]})") << false << 0LL << 2 << 0 << u"0"_s;
+        QTest::newRow("latest_id null") << raw(200, R"({"latest_id":null,"live":2})") << false << 0LL << 2 << 0 << u"0"_s;
+        QTest::newRow("all members missing") << raw(200, "{}") << false << 0LL << 0 << 0 << u"0"_s;
+        QTest::newRow("fractions cut") << raw(200, R"({"latest_id":12.9,"live":2.7,"new_ids":[11.5]})") << false << 12LL
+                                       << 2 << 1 << u"12"_s;
+        QTest::newRow("new_ids null") << raw(200, R"({"latest_id":11,"live":2,"new_ids":null})") << false << 11LL << 2
+                                      << 0 << u"11"_s;
+        QTest::newRow("new_ids with a text") << raw(200, R"({"latest_id":12,"live":5,"new_ids":[11,"12"]})") << true
+                                             << 10LL << 5 << 0 << u"10"_s;
+        QTest::newRow("new_ids not a list") << raw(200, R"({"latest_id":12,"live":5,"new_ids":12})") << true << 10LL
+                                            << 5 << 0 << u"10"_s;
+        QTest::newRow("latest_id a text") << raw(200, R"({"latest_id":"12","live":5,"new_ids":[]})") << true << 10LL
+                                          << 1 << 0 << u"10"_s;
+        QTest::newRow("a list") << raw(200, "[1,2]") << true << 10LL << 1 << 0 << u"10"_s;
+        QTest::newRow("not JSON") << raw(200, "<html>") << true << 10LL << 1 << 0 << u"10"_s;
+        QTest::newRow("empty body") << raw(200, "") << true << 10LL << 1 << 0 << u"10"_s;
+        QTest::newRow("500") << raw(500, R"({"latest_id":12,"live":4,"new_ids":[11,12]})") << true << 10LL << 1 << 0
+                             << u"10"_s;
+        QTest::newRow("404") << raw(404, "") << true << 10LL << 1 << 0 << u"10"_s;
+        QTest::newRow("cut off") << HttpReply::withMode(HttpReply::Mode::dropMid) << true << 10LL << 1 << 0 << u"10"_s;
+        QTest::newRow("closed") << HttpReply::withMode(HttpReply::Mode::closeAtOnce) << true << 10LL << 1 << 0 << u"10"_s;
+        QTest::newRow("no answer in time") << silent() << true << 10LL << 1 << 0 << u"10"_s;
+    }
+
+    void readsTheAnswer() {
+        QFETCH(HttpReply, reply);
+        QFETCH(bool, failed);
+        QFETCH(qint64, latest);
+        QFETCH(int, live);
+        QFETCH(int, arrivals);
+        QFETCH(QString, nextSince);
+
+        started(watch(10, 1, {}));
+        steady = reply; // every attempt of this poll: the client resends a GET on a connection closed early
+        tick();
+        steady = watch(latest, live, {});
+        QCOMPARE(w->_misses, failed ? 1 : 0);
+        QCOMPARE(w->_latestId, latest);
+        QCOMPARE(w->live.value(), live);
+        QCOMPARE(w->arrivals.value(), arrivals);
+        QCOMPARE(fakes.notifications->shown.size(), arrivals);
+        QVERIFY(!w->cantWatch.value());
+
+        tick();
+        QCOMPARE(lastSince(), nextSince);
+    }
+
+    void refusedSessionIsAFailedPollAndKeepsTheSession_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("401") << 401;
+        QTest::newRow("403") << 403;
+    }
+
+    void refusedSessionIsAFailedPollAndKeepsTheSession() {
+        QFETCH(int, status);
+        started();
+        replies = {raw(status, R"({"detail":"다시 로그인해 주세요."})"), raw(status, "{}")};
+        tick();
+        tick();
+        QVERIFY(w->cantWatch.value());
+        QCOMPARE(RadaApi::i().token, u"tok-1"_s);
+        QCOMPARE(signedOutCalls, 0);
+    }
+
+    void lateAnswerIsDropped() {
+        started(watch(10, 1, {}));
+        HttpReply late = watch(12, 3, {11, 12});
+        late.delayMs = 900; // after the 400 ms limit
+        replies = {late};
+        tick();
+        QCOMPARE(w->_misses, 1);
+        QTest::qWait(1100); // the answer arrives and is ignored
+        QCOMPARE(w->_latestId, 10);
+        QCOMPARE(w->live.value(), 1);
+        QCOMPARE(w->arrivals.value(), 0);
+        QVERIFY(fakes.notifications->shown.isEmpty());
+    }
+
+    void overlappingPollsEachReadAndWriteTheLatestId() {
+        started(watch(10, 1, {}));
+        HttpReply slow = watch(12, 2, {11, 12});
+        slow.delayMs = 250;
+        replies = {slow, watch(12, 2, {11, 12})};
+        auto first = w->_tick();
+        auto second = w->_tick(); // sent before the first answered: both ask since=10
+        await::run(std::move(first));
+        await::run(std::move(second));
+        QCOMPARE(polls().size(), 3);
+        QCOMPARE(polls()[1].target, QByteArray("/marts/me/orders/watch?since=10"));
+        QCOMPARE(polls()[2].target, QByteArray("/marts/me/orders/watch?since=10"));
+        QCOMPARE(w->_latestId, 12);
+        QCOMPARE(w->arrivals.value(), 2);
+    }
+
+    // ------------------------------------------------------------ no session
+
+    void withoutSessionNothingIsSentAndNothingChanges() {
+        started(watch(10, 1, {}));
+        replies = {raw(500, ""), raw(500, "")};
+        tick();
+        tick();
+        QVERIFY(w->cantWatch.value());
+        const int sent = polls().size();
+
+        RadaApi::i().token.clear();
+        tick();
+        tick();
+        tick();
+        QCOMPARE(polls().size(), sent);
+        QVERIFY(w->cantWatch.value());
+        QCOMPARE(w->_misses, 2);
+        QCOMPARE(w->_latestId, 10);
+
+        // Started without a session: the timer runs idle and sends nothing.
+        w.reset();
+        make({100ms, 400ms, 30ms, 20ms});
+        await::run(w->start());
+        QTest::qWait(350);
+        QVERIFY(w->_pollTimer->isActive());
+        QCOMPARE(polls().size(), sent);
+    }
+
+    // ------------------------------------------------------------ the alert
+
+    void alertAnnouncesNewOrders_data() {
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("sentence");
+
+        QTest::newRow("one") << QList<qint64>{11} << u"새 주문 1건"_s << u"새 주문이 들어왔습니다."_s;
+        QTest::newRow("two") << QList<qint64>{11, 12} << u"새 주문 2건"_s << u"새 주문 2건이 들어왔습니다."_s;
+        QTest::newRow("twelve") << QList<qint64>{11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22} << u"새 주문 12건"_s
+                                << u"새 주문 12건이 들어왔습니다."_s;
+    }
+
+    void alertAnnouncesNewOrders() {
+        QFETCH(QList<qint64>, ids);
+        QFETCH(QString, title);
+        QFETCH(QString, sentence);
+
+        started(watch(10, 1, {}), {1h, 400ms, 60ms, 150ms});
+        fakes.clearCalls();
+        int arrivalsHeard = 0;
+        QObject context;
+        w->arrivals.listen(&context, [&](const int &) { ++arrivalsHeard; });
+
+        replies = {watch(ids.last(), 6, ids)};
+        tick();
+
+        QCOMPARE(arrivalsHeard, 1);
+        QCOMPARE(w->arrivals.value(), 1);
+        QCOMPARE(windowCalls(), (QStringList{u"windowManager.show"_s, u"windowManager.focus"_s}));
+        QCOMPARE(fakes.notifications->shown, (QList<FakeNotifications::Shown>{{title, body}}));
+        QCOMPARE(fakes.tray->toolTip, u"핀두마트 사장님 · 처리할 주문 6건"_s);
+        // The first ring at once, loud as set; the sentence a little later.
+        QCOMPARE(plays(), QStringList{u"sounds/new_order.wav"_s});
+        QCOMPARE(fakes.audio->player()->volume, 1.0);
+        QVERIFY(fakes.speech->spoken.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.speech->spoken, QStringList{sentence}, 2000);
+        QVERIFY(fakes.speech->calls.contains(u"speech.setVolume 1"_s));
+
+        // One series of five rings in all.
+        QTRY_COMPARE_WITH_TIMEOUT(plays().size(), 5, 3000);
+        QTest::qWait(200);
+        QCOMPARE(plays().size(), 5);
+        QCOMPARE(w->_ringsLeft, 0);
+        QVERIFY(!w->_ringTimer->isActive());
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        QCOMPARE(fakes.speech->spoken.size(), 1);
+    }
+
+    void settingsShapeTheAlert_data() {
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<bool>("pop");
+        QTest::addColumn<bool>("speak");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<int>("rings");
+        QTest::addColumn<bool>("spoken");
+
+        QTest::newRow("sound off") << false << true << true << 5 << 1.0 << 0 << false;
+        QTest::newRow("sound and pop off") << false << false << true << 5 << 1.0 << 0 << false;
+        QTest::newRow("pop off") << true << false << true << 5 << 1.0 << 5 << true;
+        QTest::newRow("speak off") << true << true << false << 3 << 1.0 << 3 << false;
+        QTest::newRow("once, quiet volume") << true << true << true << 1 << 0.25 << 1 << true;
+    }
+
+    void settingsShapeTheAlert() {
+        QFETCH(bool, sound);
+        QFETCH(bool, pop);
+        QFETCH(bool, speak);
+        QFETCH(int, repeat);
+        QFETCH(double, volume);
+        QFETCH(int, rings);
+        QFETCH(bool, spoken);
+
+        fakes.preferences->values = {{u"watch.sound"_s, sound},
+                                     {u"watch.volume"_s, volume},
+                                     {u"watch.repeat"_s, repeat},
+                                     {u"watch.pop"_s, pop},
+                                     {u"watch.speak"_s, speak}};
+        started(watch(10, 1, {}));
+        fakes.clearCalls();
+        replies = {watch(11, 2, {11})};
+        tick();
+
+        // Whatever the settings: the notification and the tooltip.
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        QCOMPARE(fakes.tray->toolTip, u"핀두마트 사장님 · 처리할 주문 2건"_s);
+        QCOMPARE(windowCalls(), pop ? QStringList{u"windowManager.show"_s, u"windowManager.focus"_s} : QStringList{});
+        QTest::qWait(300);
+        QCOMPARE(plays().size(), rings);
+        if (rings)
+            QCOMPARE(fakes.audio->player()->volume, volume);
+        QCOMPARE(fakes.speech->spoken.size(), spoken ? 1 : 0);
+        if (spoken)
+            QVERIFY(fakes.speech->calls.contains(u"speech.setVolume "_s + QString::number(volume)));
+    }
+
+    void keepsRingingUntilQuiet() {
+        fakes.preferences->values = {{u"watch.repeat"_s, 99}};
+        started(watch(10, 1, {}), {1h, 400ms, 15ms, 20ms});
+        replies = {watch(11, 2, {11})};
+        tick();
+        QTRY_VERIFY_WITH_TIMEOUT(plays().size() >= 12, 3000);
+        QVERIFY(w->_ringTimer->isActive());
+
+        await::run(w->quiet());
+        const int rung = plays().size();
+        QCOMPARE(w->_ringsLeft, 0);
+        QVERIFY(!w->_ringTimer->isActive());
+        QCOMPARE(fakes.audio->player()->stops, 1);
+        QCOMPARE(fakes.speech->stops, 1);
+        QTest::qWait(150);
+        QCOMPARE(plays().size(), rung);
+        QVERIFY(rung < 99);
+    }
+
+    void newAlertRestartsTheRingCount() {
+        fakes.preferences->values = {{u"watch.repeat"_s, 3}};
+        started(watch(10, 1, {}), {1h, 400ms, 250ms, 20ms});
+        replies = {watch(11, 2, {11})};
+        tick();
+        QTRY_COMPARE_WITH_TIMEOUT(plays().size(), 2, 2000); // one ring left of the first series
+        replies = {watch(12, 3, {12})};
+        tick();
+        QCOMPARE(plays().size(), 3);
+        QCOMPARE(w->_ringsLeft, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(plays().size(), 5, 2000);
+        QTest::qWait(600);
+        QCOMPARE(plays().size(), 5);
+    }
+
+    // ------------------------------------------------------------ the connection state
+
+    void failedPollsRaiseCantWatchAndRecovery_data() {
+        QTest::addColumn<HttpReply>("failure");
+        QTest::newRow("500") << raw(500, "");
+        QTest::newRow("no answer in time") << silent();
+        QTest::newRow("closed") << HttpReply::withMode(HttpReply::Mode::closeAtOnce);
+    }
+
+    void failedPollsRaiseCantWatchAndRecovery() {
+        QFETCH(HttpReply, failure);
+        started();
+        QList<bool> heard;
+        QObject context;
+        w->cantWatch.listen(&context, [&](const bool &v) { heard << v; });
+
+        // One failure: nothing visible.
+        const HttpReply good = steady;
+        steady = failure;
+        tick();
+        QCOMPARE(w->_misses, 1);
+        QVERIFY(!w->cantWatch.value());
+        QVERIFY(fakes.speech->spoken.isEmpty());
+
+        // One failure then a success: only the count is reset.
+        steady = good;
+        tick();
+        QCOMPARE(w->_misses, 0);
+        QVERIFY(heard.isEmpty());
+        QVERIFY(fakes.speech->spoken.isEmpty());
+
+        // Two in a row: cannot watch, said once; more failures say nothing more.
+        steady = failure;
+        tick();
+        tick();
+        QCOMPARE(heard, QList<bool>{true});
+        QCOMPARE(fakes.speech->spoken, QStringList{offline});
+        tick();
+        tick();
+        QCOMPARE(w->_misses, 4);
+        QCOMPARE(heard, QList<bool>{true});
+        QCOMPARE(fakes.speech->spoken, QStringList{offline});
+
+        // Back: cleared and said.
+        steady = good;
+        tick();
+        QCOMPARE(heard, (QList<bool>{true, false}));
+        QCOMPARE(fakes.speech->spoken, (QStringList{offline, online}));
+        QCOMPARE(w->_misses, 0);
+
+        // The next outage is announced again.
+        steady = failure;
+        tick();
+        tick();
+        QCOMPARE(heard, (QList<bool>{true, false, true}));
+        QCOMPARE(fakes.speech->spoken, (QStringList{offline, online, offline}));
+    }
+
+    void connectionSentencesNeedVoiceSoundAndSpeak_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("sound off") << u"watch.sound"_s;
+        QTest::newRow("speak off") << u"watch.speak"_s;
+        QTest::newRow("voice not ready") << u"language refused"_s;
+    }
+
+    void connectionSentencesNeedVoiceSoundAndSpeak() {
+        QFETCH(QString, setting);
+        if (setting.startsWith(u"watch."_s))
+            fakes.preferences->values = {{setting, false}};
+        else
+            fakes.speech->failOn << u"setLanguage"_s;
+        started();
+        QCOMPARE(fakes.speech->calls.contains(u"speech.setRate 0.45"_s), setting.startsWith(u"watch."_s));
+        replies = {raw(500, ""), raw(500, "")};
+        tick();
+        tick();
+        QVERIFY(w->cantWatch.value());
+        tick();
+        QVERIFY(!w->cantWatch.value());
+        await::run(w->testVoice());
+        QVERIFY(fakes.speech->spoken.isEmpty());
+        QCOMPARE(fakes.speech->calls.indexOf(QRegularExpression(u"^speech\\.speak"_s)), -1);
+    }
+
+    // ------------------------------------------------------------ tray
+
+    void trayLeftPressBringsTheWindowForward() {
+        started();
+        fakes.clearCalls();
+        QVERIFY(fakes.tray->press(platform::TrayEvent::rightPress));
+        QVERIFY(fakes.tray->press(platform::TrayEvent::leftRelease));
+        QVERIFY(fakes.tray->press(platform::TrayEvent::menuItem));
+        QVERIFY(windowCalls().isEmpty());
+        QVERIFY(fakes.tray->press(platform::TrayEvent::leftPress));
+        QCOMPARE(windowCalls(), (QStringList{u"windowManager.show"_s, u"windowManager.focus"_s}));
+
+        // Failing window: the press is swallowed.
+        fakes.windowManager->failOn << u"show"_s;
+        QVERIFY(fakes.tray->press(platform::TrayEvent::leftPress));
+
+        await::run(w->stop());
+        QVERIFY(!fakes.tray->listener);
+    }
+
+    // ------------------------------------------------------------ settings
+
+    void loadsAndSavesSettings() {
+        make();
+        // Defaults when nothing is stored.
+        w->sound = false;
+        w->volume = 0.1;
+        w->repeat = 1;
+        w->pop = false;
+        w->speak = false;
+        await::run(w->_loadPrefs());
+        QCOMPARE(fakes.preferences->calls,
+                 (QStringList{u"preferences.flag watch.sound"_s, u"preferences.real watch.volume"_s,
+                              u"preferences.integer watch.repeat"_s, u"preferences.flag watch.pop"_s,
+                              u"preferences.flag watch.speak"_s}));
+        QVERIFY(w->sound && w->pop && w->speak);
+        QCOMPARE(w->volume, 1.0);
+        QCOMPARE(w->repeat, 5);
+
+        // Saved in the same order, read back alike.
+        w->sound = false;
+        w->volume = 0.35;
+        w->repeat = 99;
+        w->pop = false;
+        w->speak = false;
+        fakes.clearCalls();
+        await::run(w->savePrefs());
+        QCOMPARE(fakes.preferences->calls,
+                 (QStringList{u"preferences.setFlag watch.sound false"_s, u"preferences.setReal watch.volume 0.35"_s,
+                              u"preferences.setInteger watch.repeat 99"_s, u"preferences.setFlag watch.pop false"_s,
+                              u"preferences.setFlag watch.speak false"_s}));
+        Watcher other(byHand);
+        await::run(other._loadPrefs());
+        QVERIFY(!other.sound && !other.pop && !other.speak);
+        QCOMPARE(other.volume, 0.35);
+        QCOMPARE(other.repeat, 99);
+    }
+
+    void settingsStopAtTheFirstFailure() {
+        make();
+        fakes.preferences->values = {{u"watch.sound"_s, false}, {u"watch.volume"_s, u"loud"_s}, {u"watch.repeat"_s, 3}};
+        w->repeat = 10;
+        await::run(w->_loadPrefs()); // the volume does not read as a real
+        QVERIFY(!w->sound);
+        QCOMPARE(w->volume, 1.0);
+        QCOMPARE(w->repeat, 10);
+
+        fakes.preferences->values.clear();
+        fakes.preferences->failOn << u"setReal"_s;
+        await::run(w->savePrefs());
+        QCOMPARE(fakes.preferences->values.keys(), QStringList{u"watch.sound"_s});
+        QCOMPARE(fakes.preferences->calls.last(), u"preferences.setReal watch.volume 1"_s);
+    }
+
+    void testSoundAndTestVoice() {
+        fakes.preferences->values = {{u"watch.sound"_s, false}, {u"watch.volume"_s, 0.6}};
+        started();
+        await::run(w->testSound());
+        QCOMPARE(plays(), QStringList{u"sounds/new_order.wav"_s});
+        QCOMPARE(fakes.audio->player()->volume, 0.6);
+        QCOMPARE(w->_ringsLeft, 0);
+        await::run(w->testVoice()); // sound off: silent
+        QVERIFY(fakes.speech->spoken.isEmpty());
+        w->sound = true;
+        await::run(w->testVoice());
+        QCOMPARE(fakes.speech->spoken, QStringList{u"새 주문이 들어왔습니다. 소리가 들리면 잘 되고 있는 거예요."_s});
+    }
+
+    // ------------------------------------------------------------ timers, start and stop
+
+    void pollTimerKeepsItsBeatAndOneStartMakesOnePoll() {
+        // Answers take longer than the period: the timer does not wait for them.
+        steady.delayMs = 250;
+        replies = {watch(10, 1, {})};
+        make({100ms, 1000ms, 30ms, 20ms});
+        await::run(w->start());
+        const int afterFirst = polls().size();
+        QTest::qWait(1000);
+        const int oneStart = polls().size() - afterFirst;
+        QVERIFY2(oneStart >= 7 && oneStart <= 12, qPrintable(QString::number(oneStart)));
+
+        // A second start without a stop leaves one poll running.
+        steady.delayMs = 0;
+        await::run(w->start());
+        QTest::qWait(100);
+        const int before = polls().size();
+        QTest::qWait(1000);
+        const int twoStarts = polls().size() - before;
+        QVERIFY2(twoStarts >= 7 && twoStarts <= 12, qPrintable(QString::number(twoStarts)));
+    }
+
+    void stopReleasesAndALaterStartRingsWithANewPlayer() {
+        steady = watch(11, 4, {});
+        started(watch(10, 3, {}), {100ms, 400ms, 1000ms, 20ms});
+        replies = {watch(11, 4, {11})};
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 1, 3000);
+        QVERIFY(w->_ringTimer->isActive());
+
+        await::run(w->stop());
+        QCOMPARE(fakes.audio->players.size(), 1);
+        QVERIFY(fakes.audio->players[0]->released);
+        QVERIFY(fakes.audio->players[0]->destroyed);
+        QVERIFY(!w->_pollTimer->isActive());
+        QVERIFY(!w->_ringTimer->isActive());
+        QVERIFY(fakes.speech->stops >= 1);
+        QVERIFY(!fakes.tray->listener);
+        // Left as they are.
+        QCOMPARE(w->_latestId, 11);
+        QCOMPARE(w->live.value(), 4);
+        QCOMPARE(fakes.tray->icon, u"assets/images/tray.png"_s);
+        const int sent = polls().size();
+        const int rung = plays().size();
+        QTest::qWait(350);
+        QCOMPARE(polls().size(), sent);
+        QCOMPARE(plays().size(), rung);
+
+        // Started again: a new live player; the first poll is quiet again.
+        replies = {watch(13, 5, {12, 13}), watch(14, 6, {14})};
+        steady = watch(14, 6, {});
+        await::run(w->start());
+        QCOMPARE(fakes.audio->players.size(), 2);
+        QCOMPARE(w->_latestId, 13);
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 2, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!fakes.audio->players[1]->plays.isEmpty(), 1000);
+        QCOMPARE(fakes.audio->players[0]->plays.size(), rung);
+        await::run(w->stop());
+    }
+
+    void failingReleaseReachesTheCallerAfterTheTimers() {
+        started(watch(10, 1, {}), {100ms, 400ms, 30ms, 20ms});
+        fakes.audio->failOn << u"release"_s;
+        bool threw = false;
+        try {
+            await::run(w->stop());
+        } catch (const platform::ServiceFailure &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        QVERIFY(!w->_pollTimer->isActive());
+        QVERIFY(!w->_ringTimer->isActive());
+        fakes.audio->failOn.clear();
+        replies = {watch(10, 1, {})};
+        await::run(w->start());
+        QCOMPARE(fakes.audio->players.size(), 2);
+        await::run(w->stop());
+    }
+
+    void answerAfterStopChangesNothing() {
+        started(watch(10, 1, {}));
+        HttpReply slow = watch(12, 3, {11, 12});
+        slow.delayMs = 200;
+        replies = {slow};
+        auto poll = w->_tick();
+        await::run(w->stop());
+        await::run(std::move(poll));
+        QCOMPARE(w->_latestId, 10);
+        QCOMPARE(w->arrivals.value(), 0);
+        QVERIFY(fakes.notifications->shown.isEmpty());
+
+        // Stopped while the first poll of a start is out: no timer afterwards.
+        w.reset();
+        HttpReply first = watch(12, 3, {});
+        first.delayMs = 200;
+        replies = {first};
+        make({100ms, 400ms, 30ms, 20ms});
+        auto start = w->start();
+        await::run(w->stop());
+        await::run(std::move(start));
+        QVERIFY(!w->_pollTimer->isActive());
+    }
+
+    // ------------------------------------------------------------ failing platform services
+
+    void failingServicesAreSwallowed_data() {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("method");
+
+        QTest::newRow("everything") << u"all"_s << u"*"_s;
+        QTest::newRow("window show") << u"windowManager"_s << u"show"_s;
+        QTest::newRow("window focus") << u"windowManager"_s << u"focus"_s;
+        QTest::newRow("notification setup") << u"notifications"_s << u"setup"_s;
+        QTest::newRow("notification show") << u"notifications"_s << u"show"_s;
+        QTest::newRow("tray icon") << u"tray"_s << u"setIcon"_s;
+        QTest::newRow("tray tooltip") << u"tray"_s << u"setToolTip"_s;
+        QTest::newRow("audio player") << u"audio"_s << u"newPlayer"_s;
+        QTest::newRow("audio play") << u"audio"_s << u"play"_s;
+        QTest::newRow("audio volume") << u"audio"_s << u"setVolume"_s;
+        QTest::newRow("speech rate") << u"speech"_s << u"setRate"_s;
+        QTest::newRow("speech speak") << u"speech"_s << u"speak"_s;
+        QTest::newRow("preferences") << u"preferences"_s << u"flag"_s;
+    }
+
+    void failingServicesAreSwallowed() {
+        QFETCH(QString, service);
+        QFETCH(QString, method);
+        const QList<FakeService *> all{fakes.audio.get(),        fakes.speech.get(), fakes.notifications.get(),
+                                       fakes.preferences.get(),  fakes.tray.get(),   fakes.windowManager.get()};
+        const QMap<QString, FakeService *> byName{{u"audio"_s, fakes.audio.get()},
+                                                  {u"speech"_s, fakes.speech.get()},
+                                                  {u"notifications"_s, fakes.notifications.get()},
+                                                  {u"preferences"_s, fakes.preferences.get()},
+                                                  {u"tray"_s, fakes.tray.get()},
+                                                  {u"windowManager"_s, fakes.windowManager.get()}};
+        for (FakeService *s : service == u"all"_s ? all : QList<FakeService *>{byName.value(service)})
+            s->failOn << method;
+
+        started(watch(10, 1, {}), {1h, 400ms, 20ms, 20ms});
+        replies = {raw(500, ""), raw(500, ""), watch(10, 1, {}), watch(12, 3, {11, 12})};
+        tick();
+        tick();
+        QVERIFY(w->cantWatch.value());
+        tick();
+        QVERIFY(!w->cantWatch.value());
+        tick(); // the alert goes through whatever fails
+        QCOMPARE(w->arrivals.value(), 1);
+        QCOMPARE(w->_latestId, 12);
+        QTRY_COMPARE_WITH_TIMEOUT(w->_ringsLeft, 0, 2000); // the series runs even when the plays fail
+        await::run(w->quiet());
+        await::run(w->testSound());
+        await::run(w->testVoice());
+        await::run(w->savePrefs());
+        fakes.tray->press();
+
+        // What did not fail still happened.
+        const bool shown = service == u"all"_s || (service == u"notifications"_s && method == u"show"_s);
+        QCOMPARE(fakes.notifications->shown.isEmpty(), shown);
+        if (service == u"windowManager"_s && method == u"show"_s)
+            QVERIFY(!fakes.windowManager->calls.contains(u"windowManager.focus"_s));
+        if (service == u"speech"_s && method == u"setRate"_s)
+            QVERIFY(!w->_voiceReady);
+        if (service == u"tray"_s && method == u"setIcon"_s) {
+            QVERIFY(!fakes.tray->listener);
+            QVERIFY(!fakes.tray->calls.contains(u"tray.setToolTip 핀두마트 사장님"_s));
+        }
+        if (service == u"audio"_s && method == u"newPlayer"_s)
+            QVERIFY(fakes.audio->players.isEmpty());
+        if (service != u"all"_s && service != u"audio"_s)
+            QCOMPARE(plays().size(), 5 + 1); // the series and the test sound
+        await::run(w->stop());
+    }
+
+    // ------------------------------------------------------------ the real periods
+
+    void realPeriods() {
+        // Poll at 0 s (quiet), 5 s (two new orders: ring, then the sentence 1.4 s later, the second ring
+        // 10 s after the first), 10 s and 15 s without an answer: the second of those times out 6 s
+        // after it was sent, and cantWatch rises then.
+        QElapsedTimer clock;
+        QList<qint64> sentAt;
+        QObject context;
+        connect(server, &HttpFixture::requestReceived, &context, [&] { sentAt << clock.elapsed(); });
+        replies = {watch(10, 1, {}), watch(12, 3, {11, 12}), silent(), silent(), silent()};
+        steady = silent();
+
+        qint64 spokeAt = -1, cantWatchAt = -1;
+        QList<qint64> ringAt;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, &context, [&] {
+            while (ringAt.size() < plays().size())
+                ringAt << clock.elapsed();
+            if (spokeAt < 0 && !fakes.speech->spoken.isEmpty())
+                spokeAt = clock.elapsed();
+        });
+        sampler.start(5);
+
+        clock.start();
+        make();
+        w->cantWatch.listen(&context, [&](const bool &v) {
+            if (v && cantWatchAt < 0)
+                cantWatchAt = clock.elapsed();
+        });
+        await::run(w->start());
+        QTRY_VERIFY_WITH_TIMEOUT(cantWatchAt >= 0 && ringAt.size() >= 2, 25000);
+
+        auto near = [](qint64 got, qint64 want) { return qAbs(got - want) <= 250; };
+        const QString seen = u"sent %1; rings %2; spoke %3; cantWatch %4"_s.arg(
+            QString::number(sentAt.size()), QString::number(ringAt.size()), QString::number(spokeAt),
+            QString::number(cantWatchAt));
+        QVERIFY2(sentAt.size() >= 4, qPrintable(seen));
+        QVERIFY2(near(sentAt[1] - sentAt[0], 5000), qPrintable(seen));
+        QVERIFY2(near(sentAt[3] - sentAt[2], 5000), qPrintable(seen));
+        QVERIFY2(near(ringAt[0], sentAt[1]), qPrintable(seen));
+        QVERIFY2(near(spokeAt - ringAt[0], 1400), qPrintable(seen));
+        QVERIFY2(near(ringAt[1] - ringAt[0], 10000), qPrintable(seen));
+        QVERIFY2(near(cantWatchAt - sentAt[3], 6000), qPrintable(seen));
+        QCOMPARE(fakes.speech->spoken.first(), u"새 주문 2건이 들어왔습니다."_s);
+        await::run(w->stop());
+    }
+};
+
+QTEST_MAIN(TestWatcher)
+#include "tst_watcher.moc"
