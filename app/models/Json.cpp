@@ -4,8 +4,6 @@
 
 #include <QJsonDocument>
 #include <QLocale>
-#include <QRegularExpression>
-#include <QTimeZone>
 #include <cmath>
 #include <limits>
 
@@ -78,36 +76,99 @@ QString textOf(const QJsonValue &v) {
 
 QString text(const QJsonObject &o, QLatin1StringView key) { return textOf(o.value(key)); }
 
+namespace {
+// Reads ISO 8601 text left to right; every step fails without moving on a mismatch.
+struct IsoReader {
+    QStringView t;
+    qsizetype i = 0;
+
+    bool at(char16_t c) const { return i < t.size() && t[i] == c; }
+    bool take(char16_t c) { return at(c) ? (++i, true) : false; }
+    bool digit() const { return i < t.size() && t[i] >= u'0' && t[i] <= u'9'; }
+    // Exactly n ASCII digits.
+    bool number(int n, int &out) {
+        if (i + n > t.size())
+            return false;
+        int v = 0;
+        for (int k = 0; k < n; ++k) {
+            const char16_t c = t[i + k].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            v = v * 10 + (c - u'0');
+        }
+        i += n;
+        out = v;
+        return true;
+    }
+};
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (after H. Hinnant's days_from_civil).
+qint64 civilDays(qint64 y, int m, int d) {
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+} // namespace
+
 std::optional<QDateTime> parseDateTime(const QString &text) {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
+    // date [(T|blank) hh:mm[:ss[(.|,)fraction]]] [blanks] [Z | ±hh[[:]mm]]
+    IsoReader r{QStringView(text).trimmed()};
+    int year, month, day;
+    if (!r.number(4, year) || !r.take(u'-') || !r.number(2, month) || !r.take(u'-') || !r.number(2, day))
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!date.isValid())
-        return std::nullopt;
-    int ms = 0;
-    if (const QString frac = m.captured(7); !frac.isEmpty())
-        ms = (frac + QStringLiteral("00")).left(3).toInt();
-    const QTime time(m.captured(4).isEmpty() ? 0 : m.captured(4).toInt(),
-                     m.captured(5).isEmpty() ? 0 : m.captured(5).toInt(),
-                     m.captured(6).isEmpty() ? 0 : m.captured(6).toInt(), ms);
-    if (!time.isValid())
-        return std::nullopt;
-    const QString zone = m.captured(8);
-    if (zone.isEmpty())
-        return QDateTime(date, time, Qt::LocalTime);
-    int offset = 0;
-    if (zone != QLatin1String("Z") && zone != QLatin1String("z")) {
-        const QString digits = QString(zone).remove(QLatin1Char(':'));
-        const int hours = digits.mid(1, 2).toInt();
-        const int minutes = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
+    int hour = 0, minute = 0, second = 0, ms = 0;
+    if (r.take(u'T') || r.take(u' ')) {
+        if (!r.number(2, hour) || !r.take(u':') || !r.number(2, minute))
+            return std::nullopt;
+        if (r.take(u':')) {
+            if (!r.number(2, second))
+                return std::nullopt;
+            if (r.take(u'.') || r.take(u',')) {
+                if (!r.digit())
+                    return std::nullopt;
+                // The first three digits are milliseconds; finer digits are dropped.
+                int k = 0;
+                for (; r.digit(); ++k, ++r.i)
+                    if (k < 3)
+                        ms = ms * 10 + (r.t[r.i].unicode() - u'0');
+                for (; k < 3; ++k)
+                    ms *= 10;
+            }
+        }
+    }
+    while (r.i < r.t.size() && r.t[r.i].isSpace())
+        ++r.i;
+    std::optional<int> offset;
+    if (r.take(u'Z') || r.take(u'z')) {
+        offset = 0;
+    } else if (r.at(u'+') || r.at(u'-')) {
+        const int sign = r.t[r.i] == u'-' ? -1 : 1;
+        ++r.i;
+        int hours = 0, minutes = 0;
+        if (!r.number(2, hours))
+            return std::nullopt;
+        if (r.take(u':')) {
+            if (!r.number(2, minutes))
+                return std::nullopt;
+        } else if (r.digit() && !r.number(2, minutes)) {
+            return std::nullopt;
+        }
         if (hours > 23 || minutes > 59)
             return std::nullopt;
-        offset = (hours * 60 + minutes) * 60 * (digits.startsWith(QLatin1Char('-')) ? -1 : 1);
+        offset = sign * (hours * 60 + minutes) * 60;
     }
-    return QDateTime(date, time, Qt::OffsetFromUTC, offset).toLocalTime();
+    if (r.i != r.t.size())
+        return std::nullopt;
+    if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second, ms))
+        return std::nullopt;
+    if (!offset)
+        return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), Qt::LocalTime);
+    // A zoned time: its instant by calendar arithmetic, then one conversion to local time.
+    const qint64 seconds = ((civilDays(year, month, day) * 24 + hour) * 60 + minute) * 60 + second - *offset;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + ms, Qt::LocalTime);
 }
 
 std::optional<QDateTime> dateTimeOf(const QJsonValue &v) {
