@@ -34,7 +34,9 @@ bool sameBytes(const QByteArray &a, const QByteArray &b) {
 } // namespace
 
 Auth::Auth(Store &store, std::int64_t tokenTtl, int refreshGrace)
-    : _store(store), _tokenTtl(tokenTtl), _refreshGrace(refreshGrace) {}
+    : _store(store), _tokenTtl(tokenTtl), _refreshGrace(refreshGrace) {
+    _store.purgeTokens(timetext::now() - 24 * 3600);
+}
 
 QByteArray Auth::hashPassword(const QString &password, const QByteArray &salt, int iterations) {
     const QByteArray pw = password.toUtf8();
@@ -62,8 +64,32 @@ std::optional<QString> Auth::login(const QString &loginId, const QString &passwo
 
 QString Auth::issue(const QString &loginId) {
     const QByteArray token = randomBytes(32).toHex();
-    _store.putToken(sha256(token), loginId, timetext::now() + _tokenTtl);
+    const QByteArray hash = sha256(token);
+    const std::int64_t expiresAt = timetext::now() + _tokenTtl;
+    _store.putToken(hash, loginId, expiresAt);
+    _remember(hash, loginId, expiresAt);
     return QString::fromLatin1(token);
+}
+
+void Auth::_remember(const QByteArray &tokenHash, const QString &loginId, std::int64_t expiresAt) {
+    std::unique_lock lock(_knownMutex);
+    if (_known.size() > 100000) _known.clear();
+    _known.insert(tokenHash, Known{loginId, expiresAt});
+}
+
+std::optional<std::int64_t> Auth::_expiry(const QByteArray &tokenHash, QString *loginId) {
+    {
+        std::shared_lock lock(_knownMutex);
+        if (auto it = _known.constFind(tokenHash); it != _known.cend()) {
+            *loginId = it->loginId;
+            return it->expiresAt;
+        }
+    }
+    const auto t = _store.token(tokenHash);
+    if (!t) return std::nullopt;
+    _remember(tokenHash, t->loginId, t->expiresAt);
+    *loginId = t->loginId;
+    return t->expiresAt;
 }
 
 Auth::Session Auth::check(const std::string &authorization) {
@@ -73,20 +99,19 @@ Auth::Session Auth::check(const std::string &authorization) {
     const QByteArray token = QByteArray::fromStdString(authorization.substr(bearer.size())).trimmed();
     if (token.isEmpty()) return s;
     s.tokenHash = sha256(token);
-    const auto t = _store.token(s.tokenHash);
-    if (!t) {
-        s.verdict = Verdict::unknown;
-        return s;
-    }
-    s.loginId = t->loginId;
-    s.verdict = t->expiresAt > timetext::now() ? Verdict::ok : Verdict::expired;
+    const auto expiresAt = _expiry(s.tokenHash, &s.loginId);
+    if (!expiresAt) s.verdict = Verdict::unknown;
+    else s.verdict = *expiresAt > timetext::now() ? Verdict::ok : Verdict::expired;
     return s;
 }
 
 QString Auth::refresh(const Session &session) {
     const std::int64_t now = timetext::now();
-    const auto old = _store.token(session.tokenHash);
-    if (old) _store.setTokenExpiry(session.tokenHash, std::min(old->expiresAt, now + _refreshGrace));
-    _store.purgeTokens(now - 24 * 3600);
+    QString loginId;
+    if (const auto old = _expiry(session.tokenHash, &loginId)) {
+        const std::int64_t until = std::min(*old, now + _refreshGrace);
+        _store.setTokenExpiry(session.tokenHash, until);
+        _remember(session.tokenHash, loginId, until);
+    }
     return issue(session.loginId);
 }

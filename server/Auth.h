@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <shared_mutex>
 
 class Store;
 
@@ -38,7 +40,19 @@ public:
 private:
     QString issue(const QString &loginId);
 
+    std::optional<std::int64_t> _expiry(const QByteArray &tokenHash, QString *loginId);
+    void _remember(const QByteArray &tokenHash, const QString &loginId, std::int64_t expiresAt);
+
     Store &_store;
     std::int64_t _tokenTtl;
     int _refreshGrace;
+
+    // Tokens already looked up, so that the frequent polls do not wait for the database. Every change
+    // of a token goes through this class, which keeps the copy in step.
+    struct Known {
+        QString loginId;
+        std::int64_t expiresAt;
+    };
+    std::shared_mutex _knownMutex;
+    QHash<QByteArray, Known> _known;
 };

@@ -65,8 +65,8 @@ void install(httplib::Server &server, Service &service) {
         return httplib::Server::HandlerResponse::Handled;
     }));
 
+    addOrders(server, service); // first: the new-order watch is matched before any other route
     addMart(server, service);
-    addOrders(server, service);
     addProducts(server, service);
     addAdmin(server, service);
 }

@@ -33,7 +33,7 @@ void addOrders(httplib::Server &server, Service &s) {
                        for (const Order &o : page) items.append(toJson(o, mart));
                        last = page.empty() ? 0 : page.back().id;
                        more = last > 0 && s.store.hasOrdersBefore(last);
-                       live = s.store.watch(INT64_MAX, 0).live;
+                       live = s.store.liveCount();
                    });
                    json::send(res, QJsonObject{{"items", items},
                                                {"live", qint64(live)},
@@ -43,12 +43,16 @@ void addOrders(httplib::Server &server, Service &s) {
 
     server.Get("/marts/me/orders/watch", authed(s, [&s](const httplib::Request &req, httplib::Response &res,
                                                         const Auth::Session &) {
+                   // The most frequent request of all: answered from memory and written by hand.
                    const auto since = json::param(req, "since", 0);
                    const auto w = s.store.watch(since, kMaxNewIds);
-                   QJsonArray ids;
-                   for (auto id : w.newIds) ids.append(qint64(id));
-                   json::send(res, QJsonObject{{"latest_id", qint64(w.latestId)}, {"live", qint64(w.live)},
-                                               {"new_ids", ids}});
+                   std::string body = "{\"latest_id\":" + std::to_string(w.latestId) +
+                                      ",\"live\":" + std::to_string(w.live) + ",\"new_ids\":[";
+                   for (std::size_t i = 0; i < w.newIds.size(); ++i)
+                       body += (i ? "," : "") + std::to_string(w.newIds[i]);
+                   body += "]}";
+                   res.set_header("Cache-Control", "no-store");
+                   res.set_content(body, "application/json; charset=utf-8");
                }));
 
     server.Patch(R"(/marts/me/orders/(\d+))", authed(s, [&s](const httplib::Request &req, httplib::Response &res,

@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kSchema = R"SQL(
@@ -120,6 +122,7 @@ Store::Store(const QString &path) : _db(path) {
         _db.exec("PRAGMA synchronous=NORMAL");
     }
     _db.exec(kSchema);
+    _reloadWatch();
 }
 
 bool Store::seeded() {
@@ -211,7 +214,9 @@ std::int64_t Store::insertOrder(const Order &o) {
     if (o.id > 0) q.bind(26, o.id);
     else q.bindNull(26);
     q.run();
-    return _db.lastInsertId();
+    const std::int64_t id = _db.lastInsertId();
+    _changedOrders();
+    return id;
 }
 
 std::optional<Order> Store::order(std::int64_t id) {
@@ -232,6 +237,7 @@ void Store::updateOrder(const Order &o) {
         "courier_at = ?24 WHERE id = ?25");
     bindOrder(q, o);
     q.bind(25, o.id).run();
+    _changedOrders();
 }
 
 std::vector<Order> Store::orders(int limit, std::optional<std::int64_t> beforeId) {
@@ -250,25 +256,50 @@ bool Store::hasOrdersBefore(std::int64_t id) {
     return q.step();
 }
 
-Store::Watch Store::watch(std::int64_t since, int maxIds) {
-    std::lock_guard lock(_mutex);
-    Watch w;
+void Store::_changedOrders() {
+    _ordersDirty = true;
+    _settle();
+}
+
+// Brings the in-memory watch figures up to date once no transaction is open any more.
+void Store::_settle() {
+    if (_depth > 0) return;
+    if (_ordersDirty) {
+        _ordersDirty = false;
+        _reloadWatch();
+    }
+}
+
+void Store::_reloadWatch() {
+    std::vector<std::int64_t> ids;
+    std::int64_t live = 0;
     {
-        auto q = _db.prepare("SELECT COALESCE(MAX(id), 0) FROM orders");
-        if (q.step()) w.latestId = q.i64(0);
+        auto q = _db.prepare("SELECT id FROM orders ORDER BY id");
+        while (q.step()) ids.push_back(q.i64(0));
     }
     {
         auto q = _db.prepare("SELECT COUNT(*) FROM orders WHERE status IN ('new', 'accepted', 'delivering')");
-        if (q.step()) w.live = q.i64(0);
+        if (q.step()) live = q.i64(0);
     }
-    {
-        // The newest ids above `since`, given back in ascending order.
-        auto q = _db.prepare("SELECT id FROM (SELECT id FROM orders WHERE id > ?1 ORDER BY id DESC LIMIT ?2) "
-                             "ORDER BY id");
-        q.bind(1, since).bind(2, maxIds);
-        while (q.step()) w.newIds.push_back(q.i64(0));
-    }
+    std::unique_lock lock(_watchMutex);
+    _ids = std::move(ids);
+    _live = live;
+}
+
+Store::Watch Store::watch(std::int64_t since, int maxIds) {
+    std::shared_lock lock(_watchMutex);
+    Watch w;
+    w.latestId = _ids.empty() ? 0 : _ids.back();
+    w.live = _live;
+    auto from = std::upper_bound(_ids.begin(), _ids.end(), since);
+    if (_ids.end() - from > maxIds) from = _ids.end() - maxIds;
+    w.newIds.assign(from, _ids.end());
     return w;
+}
+
+std::int64_t Store::liveCount() {
+    std::shared_lock lock(_watchMutex);
+    return _live;
 }
 
 std::vector<Order> Store::couriersOut() {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,18 @@ public:
     template <class F> auto transaction(F &&fn) {
         std::lock_guard lock(_mutex);
         _db.exec("BEGIN IMMEDIATE");
+        struct Depth {
+            Store &store;
+            explicit Depth(Store &s) : store(s) { ++store._depth; }
+            ~Depth() {
+                --store._depth;
+                try {
+                    store._settle();
+                } catch (...) {
+                    store._ordersDirty = true; // retried after the next change
+                }
+            }
+        } depth(*this);
         try {
             if constexpr (std::is_void_v<decltype(fn())>) {
                 fn();
@@ -32,6 +45,7 @@ public:
             }
         } catch (...) {
             _db.exec("ROLLBACK");
+            _ordersDirty = true;
             throw;
         }
     }
@@ -73,7 +87,10 @@ public:
         std::int64_t live = 0;
         std::vector<std::int64_t> newIds;
     };
+    // Answered from memory (kept in step with every change of the orders), so that the frequent
+    // new-order polls never wait for the database.
     Watch watch(std::int64_t since, int maxIds);
+    std::int64_t liveCount();
     std::vector<Order> couriersOut(); // delivery orders on the way, with a destination
     void moveCourier(std::int64_t id, double lat, double lng, std::int64_t at);
     struct StatRow {
@@ -95,6 +112,16 @@ public:
     std::optional<QByteArray> photo(const QString &name);
 
 private:
+    void _changedOrders();
+    void _settle();
+    void _reloadWatch();
+
     std::recursive_mutex _mutex;
     Db _db;
+    int _depth = 0;
+    bool _ordersDirty = false;
+
+    std::shared_mutex _watchMutex;
+    std::vector<std::int64_t> _ids; // every order id, ascending
+    std::int64_t _live = 0;
 };

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +30,13 @@ void onSignal(int) {
     const char c = 1;
     [[maybe_unused]] auto n = ::write(quitPipe[1], &c, 1);
 }
+
+// The library listens with a backlog of 5, which drops the handshakes of many clients connecting at
+// once (they then wait for SYN retries, a second and more); this server widens the backlog after binding.
+class DemoServer final : public httplib::Server {
+public:
+    bool widenBacklog(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
+};
 
 [[noreturn]] void usage(const QString &message) {
     std::fprintf(stderr, "tolvane-demo-service: %s\n", qPrintable(message));
@@ -126,7 +134,7 @@ int main(int argc, char *argv[]) {
     faults.set(Faults::Settings{config.latencyMs, config.fail500, config.drop, config.silentMs});
     Service service(*store, auth, faults, config);
 
-    httplib::Server server;
+    DemoServer server;
     const auto threads = std::size_t(config.threads);
     server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server.set_keep_alive_max_count(1000000);
@@ -141,6 +149,7 @@ int main(int argc, char *argv[]) {
     if (port == 0) port = server.bind_to_any_port("127.0.0.1");
     else if (!server.bind_to_port("127.0.0.1", port)) port = -1;
     if (port <= 0) usage(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(config.port));
+    server.widenBacklog(1024);
 
     std::printf("listening on http://127.0.0.1:%d\n", port);
     std::fflush(stdout);
