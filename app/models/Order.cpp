@@ -63,7 +63,10 @@ RadaOrder RadaOrder::fromJson(const QJsonObject &o) {
     r.recipient = json::text(o, "recipient"_L1);
     r.phone = json::text(o, "phone"_L1);
     r.memo = json::text(o, "memo"_L1);
-    r.createdAt = _at(o.value("created_at"_L1)).value_or(QDateTime::currentDateTime());
+    if (auto created = _at(o.value("created_at"_L1)))
+        r.createdAt = std::move(*created);
+    else
+        r.createdAt = QDateTime::currentDateTime();
     r.acceptedAt = _at(o.value("accepted_at"_L1));
     r.deliveringAt = _at(o.value("delivering_at"_L1));
     r.doneAt = _at(o.value("done_at"_L1));

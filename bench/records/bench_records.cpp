@@ -60,7 +60,7 @@ QByteArray makePage() {
         for (int l = 0; l < count; l += 2)
             picked.append(l);
         const int minute = between(0, 59);
-        auto at = [&](int plus) { return u"2025-03-01T%1:%2:07.125+09:00"_s.arg(9 + plus).arg(minute, 2, 10, QChar(u'0')); };
+        auto at = [&](int plus) { return u"2025-03-01T%1:%2:07.125+09:00"_s.arg(9 + plus, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0')); };
         items.append(QJsonObject{
             {u"id"_s, 4100 + n},
             {u"status"_s, pick(statuses)},
@@ -110,7 +110,8 @@ size_t recordsHeap() {
     const size_t before = mallinfo2().uordblks;
     const OrderPage read = OrderPage::fromJson(root);
     const size_t after = mallinfo2().uordblks;
-    if (read.items.size() != pageSize)
+    // A page that did not read in full would make the figures meaningless.
+    if (read.items.size() != pageSize || !read.items.back().doneAt || read.items.back().items.isEmpty())
         std::abort();
     return after - before;
 }
