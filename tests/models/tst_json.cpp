@@ -4,6 +4,8 @@
 #include "models/Json.h"
 #include "services/Failure.h"
 
+#include "JsonText.h"
+
 #include <QJsonDocument>
 #include <QTest>
 
@@ -12,12 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 // {"v": <valueText>}, or {} when valueText is empty (the member is missing).
 QJsonObject withV(const QByteArray &valueText) {
-    const QByteArray text = valueText.isEmpty() ? "{}" : "{\"v\":" + valueText + "}";
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad JSON in test table: %s", text.constData());
-    return doc.object();
+    return parse(valueText.isEmpty() ? "{}" : "{\"v\":" + valueText + "}");
 }
 const auto v = "v"_L1;
 } // namespace

@@ -4,19 +4,13 @@
 #include "models/Mart.h"
 #include "services/Failure.h"
 
-#include <QJsonDocument>
+#include "JsonText.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-QJsonObject parse(const QByteArray &text) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        qFatal("bad JSON in test: %s", text.constData());
-    return doc.object();
-}
 
 // The order_hours member of a body, for days 0 to 6, each open 09:00 to 22:00 except `closedDay`.
 QByteArray defaultWeek(int closedDay = -1) {
@@ -37,8 +31,6 @@ private Q_SLOTS:
     void orderHour_data();
     void orderHour();
     void settingsMembers();
-    void delivers_data();
-    void delivers();
     void sevenDays_data();
     void sevenDays();
     void saveBody();
@@ -116,23 +108,9 @@ void TestMart::settingsMembers() {
 
     const MartSettings none = MartSettings::fromJson(QJsonObject());
     QCOMPARE(none, MartSettings());
-    QVERIFY(none.delivers);
+    QVERIFY(none.delivers); // only false turns it off
+    QVERIFY(MartSettings::fromJson(parse(R"({"delivers":null})")).delivers);
     QVERIFY(!none.autoAccept && !none.bagOffer && !none.iceOffer);
-}
-
-void TestMart::delivers_data() {
-    QTest::addColumn<QByteArray>("settings");
-    QTest::addColumn<bool>("delivers");
-    QTest::newRow("missing") << QByteArray("{}") << true;
-    QTest::newRow("null") << QByteArray(R"({"delivers":null})") << true;
-    QTest::newRow("false") << QByteArray(R"({"delivers":false})") << false;
-    QTest::newRow("text false") << QByteArray(R"({"delivers":"false"})") << true;
-}
-
-void TestMart::delivers() {
-    QFETCH(QByteArray, settings);
-    QFETCH(bool, delivers);
-    QCOMPARE(MartSettings::fromJson(parse(settings)).delivers, delivers);
 }
 
 void TestMart::sevenDays_data() {

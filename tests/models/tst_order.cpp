@@ -4,19 +4,13 @@
 #include "models/Order.h"
 #include "services/Failure.h"
 
-#include <QJsonDocument>
+#include "JsonText.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-QJsonObject parse(const QByteArray &text) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        qFatal("bad JSON in test: %s", text.constData());
-    return doc.object();
-}
 QDateTime local(int y, int mo, int d, int h, int mi, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
 }

@@ -3,19 +3,13 @@
 #include "models/Product.h"
 #include "services/Failure.h"
 
-#include <QJsonDocument>
+#include "JsonText.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-QJsonObject parse(const QByteArray &text) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        qFatal("bad JSON in test: %s", text.constData());
-    return doc.object();
-}
 
 const QByteArray full = R"({"id": 31, "name": "햇감자", "size": "1kg", "price": 3500, "in_stock": false,
     "photo_url": "/uploads/p/31.jpg", "sort": 4, "photo_status": "approved", "photo_source": "owner",

@@ -3,19 +3,10 @@
 #include "models/Stats.h"
 #include "services/Failure.h"
 
-#include <QDate>
-#include <QJsonDocument>
-#include <QTest>
+#include "JsonText.h"
 
-namespace {
-QJsonObject parse(const QByteArray &text) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        qFatal("bad JSON in test: %s", text.constData());
-    return doc.object();
-}
-} // namespace
+#include <QDate>
+#include <QTest>
 
 class TestStats : public QObject {
     Q_OBJECT
