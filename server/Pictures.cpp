@@ -49,7 +49,7 @@ public:
         grid(kMainSpacing, kArterialSpacing, kMainWidth, kMainRoad, true);
         diagonals();
         river();
-        grid(kArterialSpacing, 0, kArterialWidth, kArterial, true);
+        grid(kArterialSpacing, 0, kArterialWidth, kArterial, true, 2);
     }
 
 private:
@@ -58,8 +58,9 @@ private:
     double xEnd() const { return _x0 + _w * _f; }
     double yEnd() const { return _y0 + _h * _f; }
 
-    QPen pen(unsigned argb, double width) const {
-        QPen p{QColor::fromRgba(argb), std::max(1.0, width / _f)};
+    // A pen `width` world pixels wide, and at least `least` image pixels (roads stay visible far out).
+    QPen pen(unsigned argb, double width, double least = 1) const {
+        QPen p{QColor::fromRgba(argb), std::max(least, width / _f)};
         p.setCapStyle(Qt::FlatCap);
         return p;
     }
@@ -75,7 +76,7 @@ private:
                     _p.drawRect(QRectF(px(col * s), py(row * s), s / _f, s / _f));
     }
 
-    void grid(double spacing, double skipEvery, double width, unsigned colour, bool edged) {
+    void grid(double spacing, double skipEvery, double width, unsigned colour, bool edged, double least = 1) {
         if (spacing / _f < 8) return;
         const double margin = width;
         auto lines = [&](const QPen &pen) {
@@ -85,8 +86,8 @@ private:
             eachLine(_y0 - margin, yEnd() + margin, spacing, skipEvery,
                      [&](double y) { _p.drawLine(QLineF(-2, py(y), _w + 2, py(y))); });
         };
-        if (edged) lines(pen(mapgrid::kRoadEdge, width + 2 * _f));
-        lines(pen(colour, width));
+        if (edged) lines(pen(mapgrid::kRoadEdge, width + 2 * _f, least + 1));
+        lines(pen(colour, width, least));
     }
 
     void diagonals() {
