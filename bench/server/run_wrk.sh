@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Load benchmark of the demo service: 200 clients poll the new-order watch on loopback.
 # Starts the service on a free port with an in-memory store, signs in, runs wrk with --latency and
-# prints the requests per second and the 99th percentile latency.
+# prints the requests per second and the 99th percentile latency, once flat out (wrk's closed loop)
+# and once with every client polling every 50 ms.
 # Usage: run_wrk.sh SERVICE_EXE [DURATION=10s] [CONNECTIONS=200] [THREADS=2]
 set -euo pipefail
 exe=${1:?path of tolvane-demo-service}
@@ -30,11 +31,20 @@ latest=$(curl -sf "$base/marts/me/orders/watch?since=0" -H "Authorization: Beare
   sed -n 's/.*"latest_id":\([0-9]*\).*/\1/p')
 [ -n "$token" ] && [ -n "$latest" ] || { echo "bench: could not sign in" >&2; exit 1; }
 
-wrk -t"$threads" -c"$connections" -d"$duration" --latency -H "Authorization: Bearer $token" \
-  "$base/marts/me/orders/watch?since=$latest" | tee "$work/wrk"
-
-rps=$(awk '/^Requests\/sec:/ {print $2}' "$work/wrk")
-p99=$(awk '$1 == "99%" {print $2}' "$work/wrk")
-errors=$(awk '/Non-2xx or 3xx responses:/ {print $5}' "$work/wrk")
+here=$(cd "$(dirname "$0")" && pwd)
+url="$base/marts/me/orders/watch?since=$latest"
+run() { # label, extra wrk arguments...
+  local label=$1
+  shift
+  wrk -t"$threads" -c"$connections" -d"$duration" --latency -H "Authorization: Bearer $token" "$@" "$url" |
+    tee "$work/wrk"
+  rps=$(awk '/^Requests\/sec:/ {print $2}' "$work/wrk")
+  p99=$(awk '$1 == "99%" {print $2}' "$work/wrk")
+  errors=$(awk '/Non-2xx or 3xx responses:/ {print $5}' "$work/wrk")
+  summary+="watch poll, $connections clients, $duration, $label: ${rps} requests/s, p99 ${p99}, non-2xx ${errors:-0}"$'\n'
+}
+summary=""
+run "flat out"
+run "each client every 50 ms" -s "$here/paced.lua"
 echo
-echo "watch poll, $connections clients, $duration: ${rps} requests/s, p99 ${p99}, non-2xx ${errors:-0}"
+printf '%s' "$summary"
