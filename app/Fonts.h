@@ -1,0 +1,19 @@
+#pragma once
+// The app's font family "Pretendard", carried as resources of this library.
+
+#include "AppExport.h"
+
+#include <QString>
+
+namespace fonts {
+
+inline const QString pretendard = QStringLiteral("Pretendard");
+inline const QString fallback = QStringLiteral("Noto Sans CJK KR");
+
+// Registers the Pretendard weights (Regular 400, SemiBold 600, Bold 700, ExtraBold 800, Black 900)
+// once, read in place from the resources, and makes "Noto Sans CJK KR" stand in for "Pretendard"
+// wherever it is missing. Returns the family to use: "Pretendard", or the fallback when none of
+// its weights could be registered. Call it after the QApplication exists.
+APP_EXPORT QString registerFonts();
+
+} // namespace fonts

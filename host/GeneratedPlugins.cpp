@@ -1,0 +1,36 @@
+#include "GeneratedPlugins.h"
+
+#include "platform/Platform.h"
+#include "services/QtAudio.h"
+#include "services/QtFilePicker.h"
+#include "services/QtNotifications.h"
+#include "services/QtPreferences.h"
+#include "services/QtScreenInfo.h"
+#include "services/QtSpeech.h"
+#include "services/QtTray.h"
+#include "services/QtUrlOpener.h"
+#include "services/QtVersionInfo.h"
+#include "services/QtWindowManager.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+void RegisterGeneratedPlugins(QMainWindow *window) {
+    using namespace platform;
+    // Made first because others use them: the window management centres by the screen
+    // information, and notifications fall back to the tray icon's messages.
+    auto screens = std::make_shared<QtScreenInfo>();
+    auto tray = std::make_shared<QtTray>();
+
+    Registry::add(names::audio, std::make_shared<QtAudio>());
+    Registry::add(names::filePicker, std::make_shared<QtFilePicker>(window));
+    Registry::add(names::speech, std::make_shared<QtSpeech>());
+    Registry::add(names::notifications, std::make_shared<QtNotifications>(tray));
+    Registry::add(names::versionInfo, std::make_shared<QtVersionInfo>());
+    Registry::add(names::screenInfo, screens);
+    Registry::add(names::preferences, std::make_shared<QtPreferences>());
+    Registry::add(names::tray, tray);
+    Registry::add(names::urlOpener, std::make_shared<QtUrlOpener>());
+    Registry::add(names::windowManager, std::make_shared<QtWindowManager>(window, screens));
+}

@@ -1,0 +1,20 @@
+#include "Assets.h"
+
+#include "platform/Platform.h"
+
+#include <QFileInfo>
+
+namespace assets {
+
+QString resourcePath(const QString &asset) {
+    QString name = asset;
+    if (name.startsWith(QLatin1String("assets/")))
+        name.remove(0, 7);
+    const QString path = QStringLiteral(":/") + name;
+    if (name.isEmpty() || name.startsWith(u'/') || name.split(u'/').contains(QStringLiteral("..")) ||
+        !QFileInfo(path).isFile())
+        throw platform::ServiceFailure(QStringLiteral("no asset ") + asset);
+    return path;
+}
+
+} // namespace assets

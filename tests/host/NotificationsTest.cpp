@@ -1,0 +1,174 @@
+// Desktop notifications reach a freedesktop notification service on a private session bus (a
+// dbus-daemon started by the test, with a small notification service registered on it), and fall
+// back to the tray icon where the bus has no such service.
+
+#include "services/QtNotifications.h"
+#include "services/QtTray.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// One Notify call as the service received it.
+struct Received {
+    QString appName;
+    uint replacesId = 99;
+    QString icon;
+    QString summary;
+    QString body;
+    QStringList actions;
+    QVariantMap hints;
+    int expire = 0;
+};
+
+// A notification service like a desktop's, recording what it is asked.
+class NotificationServer final : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QList<Received> received;
+    bool refuse = false; // answer Notify with an error
+
+public Q_SLOTS:
+    uint Notify(const QString &app_name, uint replaces_id, const QString &app_icon, const QString &summary,
+                const QString &body, const QStringList &actions, const QVariantMap &hints, int expire_timeout) {
+        received << Received{app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout};
+        if (refuse)
+            sendErrorReply(QDBusError::Failed, QStringLiteral("refused"));
+        return uint(received.size());
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+};
+
+} // namespace
+
+class NotificationsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+    QProcess _daemon;
+    QString _address;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            QSKIP("dbus-daemon is not installed (package dbus)");
+        QVERIFY(_dir.isValid());
+        // A bus of our own: nothing on it can be started on demand, nothing of the desktop's is there.
+        const QString config = _dir.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                       .arg(_dir.path())
+                       .toUtf8());
+        file.close();
+        _daemon.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        QVERIFY2(_daemon.waitForStarted(5000), qPrintable(_daemon.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(_daemon.canReadLine(), 5000);
+        _address = QString::fromUtf8(_daemon.readLine()).trimmed();
+        QVERIFY(_address.startsWith(QLatin1String("unix:")));
+    }
+
+    void cleanupTestCase() {
+        QDBusConnection::disconnectFromBus(QStringLiteral("server"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+        if (_daemon.state() != QProcess::NotRunning) {
+            _daemon.terminate();
+            _daemon.waitForFinished(3000);
+        }
+    }
+
+    void notificationReachesTheService_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("one order") << QStringLiteral("새 주문 1건") << QStringLiteral("핀두마트 사장님에서 확인해 주세요.");
+        QTest::newRow("marks in the text") << QStringLiteral("새 주문 12건 <b>&amp;</b>")
+                                           << QStringLiteral("첫 줄\n둘째 줄 \"따옴표\" & <꺾쇠>");
+    }
+
+    void notificationReachesTheService() {
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        NotificationServer server;
+        QDBusConnection serverBus = QDBusConnection::connectToBus(_address, QStringLiteral("server"));
+        QVERIFY(serverBus.isConnected());
+        QVERIFY(serverBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                         QDBusConnection::ExportAllSlots));
+        QVERIFY(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        auto cleanup = qScopeGuard([&] {
+            serverBus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+            serverBus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        });
+
+        QtNotifications notifications(std::make_shared<QtTray>(),
+                                      QDBusConnection::connectToBus(_address, QStringLiteral("client")));
+        notifications.setup(QStringLiteral("핀두마트 사장님"));
+        notifications.show(title, body);
+
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, 5000);
+        const Received &r = server.received.first();
+        QCOMPARE(r.appName, QStringLiteral("핀두마트 사장님"));
+        QCOMPARE(r.replacesId, 0u);
+        QCOMPARE(r.summary, title);
+        QCOMPARE(r.body, body);
+        QVERIFY(r.actions.isEmpty());
+        QCOMPARE(r.expire, -1);
+        QCOMPARE(r.hints.value(QStringLiteral("urgency")).metaType(), QMetaType::fromType<uchar>());
+        QCOMPARE(r.hints.value(QStringLiteral("urgency")).value<uchar>(), uchar(1));
+        QVERIFY2(r.icon.isEmpty() || QFileInfo(r.icon).isFile(), qPrintable(r.icon));
+    }
+
+    // A refusal by the service arrives after show() returned; it must not unwind into the caller
+    // or the event loop.
+    void refusalOfTheServiceIsSwallowed() {
+        NotificationServer server;
+        server.refuse = true;
+        QDBusConnection serverBus = QDBusConnection::connectToBus(_address, QStringLiteral("server"));
+        QVERIFY(serverBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                         QDBusConnection::ExportAllSlots));
+        QVERIFY(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        auto cleanup = qScopeGuard([&] {
+            serverBus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+            serverBus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+        });
+        QtNotifications notifications(std::make_shared<QtTray>(),
+                                      QDBusConnection::connectToBus(_address, QStringLiteral("client")));
+        notifications.setup(QStringLiteral("핀두마트 사장님"));
+        notifications.show(QStringLiteral("새 주문 1건"), QStringLiteral("본문"));
+        notifications.show(QStringLiteral("새 주문 2건"), QStringLiteral("본문"));
+        QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 2, 5000);
+        QTest::qWait(100); // the error answers are handled here
+        QCOMPARE(server.received.last().summary, QStringLiteral("새 주문 2건"));
+    }
+
+    // Without a notification service the message goes to the tray icon; with no tray either (the
+    // offscreen platform has none) the failure reaches the caller, who swallows it.
+    void withoutServiceTheTrayIsAsked() {
+        QDBusConnection client = QDBusConnection::connectToBus(_address, QStringLiteral("client"));
+        QVERIFY(client.isConnected());
+        QVERIFY(!client.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value());
+        QtNotifications notifications(std::make_shared<QtTray>(), client);
+        notifications.setup(QStringLiteral("핀두마트 사장님"));
+        try {
+            notifications.show(QStringLiteral("새 주문 1건"), QStringLiteral("본문"));
+            QFAIL("a notification without service and tray must fail");
+        } catch (const platform::ServiceFailure &e) {
+            QVERIFY2(QByteArray(e.what()).contains("tray"), e.what());
+        }
+    }
+};
+
+QTEST_MAIN(NotificationsTest)
+#include "NotificationsTest.moc"

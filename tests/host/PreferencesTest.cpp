@@ -1,0 +1,171 @@
+// The preferences store: typed values survive a round trip through the INI file, keys can be
+// listed and removed, wrongly typed values and failed writes throw, and the file, which may hold
+// the session token, is readable by its owner only.
+
+#include "services/QtPreferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTest>
+
+using platform::ServiceFailure;
+
+namespace {
+constexpr QFile::Permissions groupOrOther = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+}
+
+class PreferencesTest : public QObject {
+    Q_OBJECT
+
+    QString _path;
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QCoreApplication::setOrganizationName(QStringLiteral("pindumart"));
+        QCoreApplication::setApplicationName(QStringLiteral("tolvane-test"));
+        _path = QtPreferences::defaultPath();
+        QVERIFY(_path.endsWith(QLatin1String("/tolvane.ini")));
+        QVERIFY(_path.contains(QLatin1String(".qttest"))); // never the owner's own file
+    }
+
+    void init() {
+        QFile::remove(_path);
+        QDir(_path).removeRecursively();
+    }
+
+    void typedRoundTrip_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QVariant>("value");
+        const QString json =
+            QStringLiteral("{\"orders\":[{\"id\":7,\"memo\":\"문 앞에, \\\"조용히\\\"\\n두세요\"}],\"a\":\"@x;b=c\"}");
+        QTest::newRow("text") << "text" << QVariant(QStringLiteral("abc.def-123"));
+        QTest::newRow("korean text") << "text" << QVariant(QStringLiteral("핀두마트 역삼점"));
+        QTest::newRow("cached answer") << "text" << QVariant(json);
+        QTest::newRow("text with @ first") << "text" << QVariant(QStringLiteral("@Variant(x)"));
+        QTest::newRow("empty text") << "text" << QVariant(QString());
+        QTest::newRow("flag on") << "flag" << QVariant(true);
+        QTest::newRow("flag off") << "flag" << QVariant(false);
+        QTest::newRow("integer") << "integer" << QVariant(qint64(5));
+        QTest::newRow("large integer") << "integer" << QVariant(qint64(9007199254740993));
+        QTest::newRow("negative integer") << "integer" << QVariant(qint64(-42));
+        QTest::newRow("real") << "real" << QVariant(0.45);
+        QTest::newRow("real one") << "real" << QVariant(1.0);
+        QTest::newRow("real tiny") << "real" << QVariant(1e-9);
+    }
+
+    void typedRoundTrip() {
+        QFETCH(QString, kind);
+        QFETCH(QVariant, value);
+        const QString key = QStringLiteral("watch.value");
+        const auto write = [&](QtPreferences &p) {
+            if (kind == u"text")
+                p.setText(key, value.toString());
+            else if (kind == u"flag")
+                p.setFlag(key, value.toBool());
+            else if (kind == u"integer")
+                p.setInteger(key, value.toLongLong());
+            else
+                p.setReal(key, value.toDouble());
+        };
+        const auto check = [&](QtPreferences &p) {
+            if (kind == u"text")
+                QCOMPARE(p.text(key), std::optional<QString>(value.toString()));
+            else if (kind == u"flag")
+                QCOMPARE(p.flag(key), std::optional<bool>(value.toBool()));
+            else if (kind == u"integer")
+                QCOMPARE(p.integer(key), std::optional<qint64>(value.toLongLong()));
+            else
+                QCOMPARE(p.real(key), std::optional<double>(value.toDouble()));
+        };
+        {
+            QtPreferences store;
+            write(store);
+            check(store);
+        }
+        QtPreferences again; // read from the file
+        check(again);
+        QCOMPARE(again.keys(), QStringList{key});
+    }
+
+    void absentKeysReadAsNothing() {
+        QtPreferences store;
+        QCOMPARE(store.text(QStringLiteral("rada.token")), std::nullopt);
+        QCOMPARE(store.flag(QStringLiteral("watch.sound")), std::nullopt);
+        QCOMPARE(store.integer(QStringLiteral("watch.repeat")), std::nullopt);
+        QCOMPARE(store.real(QStringLiteral("watch.volume")), std::nullopt);
+        QVERIFY(store.keys().isEmpty());
+    }
+
+    void valuesReadByTheirTextForm() {
+        QtPreferences store;
+        store.setInteger(QStringLiteral("n"), 3);
+        store.setFlag(QStringLiteral("f"), true);
+        store.setText(QStringLiteral("t"), QStringLiteral("abc"));
+        store.setText(QStringLiteral("half"), QStringLiteral("1.5"));
+        QtPreferences again;
+        QCOMPARE(again.real(QStringLiteral("n")), std::optional<double>(3.0));
+        QCOMPARE(again.text(QStringLiteral("f")), std::optional<QString>(QStringLiteral("true")));
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, again.flag(QStringLiteral("t")));
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, again.integer(QStringLiteral("t")));
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, again.real(QStringLiteral("t")));
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, again.integer(QStringLiteral("half")));
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, again.flag(QStringLiteral("n")));
+    }
+
+    void removeAndKeys() {
+        QtPreferences store;
+        store.setText(QStringLiteral("rada.token"), QStringLiteral("secret"));
+        store.setText(QStringLiteral("rada.mart_name"), QStringLiteral("역삼점"));
+        store.setText(QStringLiteral("rada.cache.orders"), QStringLiteral("{}"));
+        store.setFlag(QStringLiteral("watch.sound"), false);
+        QStringList keys = store.keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"rada.cache.orders", "rada.mart_name", "rada.token", "watch.sound"}));
+
+        store.remove(QStringLiteral("rada.token"));
+        store.remove(QStringLiteral("rada.cache")); // no such key: a prefix removes nothing
+        store.remove(QStringLiteral("nothing"));
+        QCOMPARE(store.text(QStringLiteral("rada.token")), std::nullopt);
+        QtPreferences again;
+        keys = again.keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"rada.cache.orders", "rada.mart_name", "watch.sound"}));
+        QCOMPARE(again.flag(QStringLiteral("watch.sound")), std::optional<bool>(false));
+        QFile file(_path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("secret")); // gone from the file, not only from memory
+    }
+
+    void fileIsOwnerOnly() {
+        // A file left readable by everyone is tightened at the next write.
+        QDir().mkpath(QFileInfo(_path).absolutePath());
+        {
+            QFile file(_path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("[General]\nold=1\n");
+        }
+        QVERIFY(QFile::setPermissions(_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QtPreferences store;
+        store.setText(QStringLiteral("rada.token"), QStringLiteral("secret"));
+        const QFile::Permissions p = QFile::permissions(_path);
+        QVERIFY(p & QFile::ReadOwner);
+        QVERIFY(p & QFile::WriteOwner);
+        QCOMPARE(p & groupOrOther, QFile::Permissions());
+        QCOMPARE(store.integer(QStringLiteral("old")), std::optional<qint64>(1));
+    }
+
+    void failedWriteThrows() {
+        // The file's place is taken by a folder: nothing can be written there.
+        QVERIFY(QDir().mkpath(_path));
+        QtPreferences store;
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, store.setText(QStringLiteral("rada.token"), QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, store.setReal(QStringLiteral("watch.volume"), qQNaN()));
+    }
+};
+
+QTEST_GUILESS_MAIN(PreferencesTest)
+#include "PreferencesTest.moc"

@@ -1,0 +1,107 @@
+// Speech through QTextToSpeech with the speech-dispatcher engine (espeak-ng's Korean voice): the
+// engine accepts "ko-KR", the rate 0.45 becomes the engine's -0.1, unknown languages are refused,
+// and a sentence is spoken.
+
+#include "services/QtSpeech.h"
+
+#include "SoundServer.h"
+
+#include <QFile>
+
+#include <QTest>
+#include <QTextToSpeech>
+
+using platform::ServiceFailure;
+
+class SpeechTest : public QObject {
+    Q_OBJECT
+
+    SoundServer _server;
+    QString _noServer;
+    QTemporaryDir _runtime;
+    QtSpeech _speech;
+
+private Q_SLOTS:
+    void initTestCase() {
+        // A speech-dispatcher of our own, started on demand by its client library in this private
+        // runtime folder, playing into the private sound server.
+        QVERIFY(_runtime.isValid());
+        QFile::setPermissions(_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", _runtime.path().toUtf8());
+        if (!_server.start(&_noServer))
+            qInfo("no private sound server (%s)", qPrintable(_noServer));
+        if (!QTextToSpeech::availableEngines().contains(QtSpeech::preferredEngine))
+            QSKIP("Qt has no speech-dispatcher engine here (package qt6-speech-speechd-plugin)");
+        try {
+            _speech.engine();
+        } catch (const ServiceFailure &e) {
+            // speech-dispatcher is started on demand by its client library; here it could not be.
+            QSKIP(qPrintable(QStringLiteral("speech-dispatcher could not start: ") + QString::fromUtf8(e.what())));
+        }
+        QCOMPARE(_speech.engine().engine(), QtSpeech::preferredEngine);
+    }
+
+    void cleanupTestCase() {
+        // End the speech-dispatcher that this test started (it would end by itself when idle).
+        QFile pid(_runtime.filePath(QStringLiteral("speech-dispatcher/pid/speech-dispatcher.pid")));
+        if (pid.open(QIODevice::ReadOnly)) {
+            const qint64 id = pid.readAll().trimmed().toLongLong();
+            if (id > 1)
+                QProcess::execute(QStringLiteral("kill"), {QString::number(id)});
+        }
+    }
+
+    void acceptsKoreanAndTheRate() {
+        _speech.setLanguage(QStringLiteral("ko-KR"));
+        QCOMPARE(_speech.engine().locale().language(), QLocale::Korean);
+        _speech.setRate(0.45);
+        QVERIFY2(qAbs(_speech.engine().rate() - -0.1) < 0.01, qPrintable(QString::number(_speech.engine().rate())));
+        _speech.setVolume(0.7);
+        QVERIFY(qAbs(_speech.engine().volume() - 0.7) < 0.01);
+        QVERIFY(_speech.engine().state() != QTextToSpeech::Error);
+    }
+
+    void rateScale_data() {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<double>("engineRate");
+        QTest::newRow("slowest") << 0.0 << -1.0;
+        QTest::newRow("normal") << 0.5 << 0.0;
+        QTest::newRow("fastest") << 1.0 << 1.0;
+        QTest::newRow("beyond") << 3.0 << 1.0;
+    }
+    void rateScale() {
+        QFETCH(double, rate);
+        QFETCH(double, engineRate);
+        _speech.setRate(rate);
+        QVERIFY2(qAbs(_speech.engine().rate() - engineRate) < 0.01, qPrintable(QString::number(_speech.engine().rate())));
+    }
+
+    void refusesUnknownLanguages_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("no language") << QStringLiteral("xx-YY");
+        QTest::newRow("empty") << QString();
+    }
+    void refusesUnknownLanguages() {
+        QFETCH(QString, tag);
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, _speech.setLanguage(tag));
+    }
+
+    void speaksASentence() {
+        _speech.setLanguage(QStringLiteral("ko-KR"));
+        _speech.setRate(0.45);
+        QList<QTextToSpeech::State> states;
+        connect(&_speech.engine(), &QTextToSpeech::stateChanged, this,
+                [&](QTextToSpeech::State s) { states << s; });
+        _speech.speak(QStringLiteral("새 주문이 들어왔습니다."));
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(QTextToSpeech::Speaking) || states.contains(QTextToSpeech::Error),
+                                 10000);
+        if (states.contains(QTextToSpeech::Error))
+            QSKIP(qPrintable(QStringLiteral("the engine has no audio output here (%1): %2")
+                                 .arg(_noServer, _speech.engine().errorString())));
+        _speech.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(_speech.engine().state(), QTextToSpeech::Ready, 10000);
+    }
+};
+
+QTEST_MAIN(SpeechTest)
+#include "SpeechTest.moc"

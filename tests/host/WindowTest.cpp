@@ -1,0 +1,147 @@
+// Window management over a real main window (offscreen platform): the start-up options applied in
+// their order give the size, the minimum size, the background, the title and a centred position on
+// the screen under the mouse pointer; the window leaves full screen, maximised and minimised
+// states, shows and comes to the front.
+
+#include "FakePlatform.h"
+#include "services/QtScreenInfo.h"
+#include "services/QtWindowManager.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTest>
+
+using platform::ScreenArea;
+
+Q_DECLARE_METATYPE(QList<ScreenArea>)
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startUpOptionsInOrder() {
+        QMainWindow window;
+        window.resize(640, 480);
+        auto screens = std::make_shared<FakeScreenInfo>();
+        screens->screenList = {{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), true},
+                               {QRect(1920, 0, 2560, 1440), QRect(1920, 30, 2560, 1410), false}};
+        screens->cursorAt = QPoint(2500, 700);
+        QtWindowManager wm(&window, screens);
+
+        wm.ensureInitialized();
+        wm.setTitleBarNormal();
+        if (wm.isFullScreen())
+            wm.leaveFullScreen();
+        if (wm.isMaximized())
+            wm.unmaximize();
+        if (wm.isMinimized())
+            wm.restore();
+        wm.setSize(QSize(1280, 820));
+        wm.centerOnCursorScreen();
+        wm.setMinimumSize(QSize(1000, 640));
+        wm.setBackgroundColor(QColor(0xFFF4F4F6));
+        wm.setTitle(QStringLiteral("핀두마트 사장님"));
+        wm.show();
+        wm.focus();
+
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(1280, 820));
+        QCOMPARE(window.minimumSize(), QSize(1000, 640));
+        QCOMPARE(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        QCOMPARE(window.windowTitle(), QStringLiteral("핀두마트 사장님"));
+        QCOMPARE(window.palette().color(QPalette::Window), QColor(244, 244, 246));
+        QVERIFY(window.autoFillBackground());
+        QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
+        QVERIFY(window.windowFlags() & Qt::WindowMinMaxButtonsHint);
+        QVERIFY(!(window.windowFlags() & Qt::FramelessWindowHint));
+        // Centred on the visible area of the second screen, which holds the pointer.
+        QCOMPARE(window.pos(), QPoint(1920 + (2560 - 1280) / 2, 30 + (1410 - 820) / 2));
+        QVERIFY(window.isVisible());
+
+        // The owner cannot make it smaller than the minimum.
+        window.resize(800, 500);
+        QCOMPARE(window.size(), QSize(1000, 640));
+    }
+
+    void centredPosition_data() {
+        QTest::addColumn<QList<ScreenArea>>("screens");
+        QTest::addColumn<QPoint>("cursor");
+        QTest::addColumn<QPoint>("expected");
+        const ScreenArea left{QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), false};
+        const ScreenArea right{QRect(1920, 0, 1920, 1080), QRect(1920, 24, 1920, 1056), true};
+        QTest::newRow("pointer on the first") << QList{left, right} << QPoint(10, 10) << QPoint(320, 110);
+        QTest::newRow("pointer on the second") << QList{left, right} << QPoint(2000, 500) << QPoint(2240, 142);
+        QTest::newRow("pointer nowhere: primary") << QList{left, right} << QPoint(-500, -500) << QPoint(2240, 142);
+        QTest::newRow("no primary: the first") << QList{left} << QPoint(-1, -1) << QPoint(320, 110);
+        const ScreenArea small{QRect(0, 0, 1024, 600), QRect(0, 30, 1024, 570), true};
+        QTest::newRow("screen smaller than the window") << QList{small} << QPoint(5, 5) << QPoint(0, 30);
+    }
+
+    void centredPosition() {
+        QFETCH(QList<ScreenArea>, screens);
+        QFETCH(QPoint, cursor);
+        QFETCH(QPoint, expected);
+        QCOMPARE(QtWindowManager::centredPosition(screens, cursor, QSize(1280, 820)), expected);
+    }
+
+    void leavesSpecialStates_data() {
+        QTest::addColumn<int>("state");
+        QTest::newRow("full screen") << int(Qt::WindowFullScreen);
+        QTest::newRow("maximised") << int(Qt::WindowMaximized);
+        QTest::newRow("minimised") << int(Qt::WindowMinimized);
+    }
+
+    void leavesSpecialStates() {
+        QFETCH(int, state);
+        QMainWindow window;
+        QtWindowManager wm(&window, std::make_shared<QtScreenInfo>());
+        window.setWindowState(Qt::WindowState(state));
+        window.show();
+        QCOMPARE(wm.isFullScreen(), state == Qt::WindowFullScreen);
+        QCOMPARE(wm.isMaximized(), state == Qt::WindowMaximized);
+        QCOMPARE(wm.isMinimized(), state == Qt::WindowMinimized);
+        if (wm.isFullScreen())
+            wm.leaveFullScreen();
+        if (wm.isMaximized())
+            wm.unmaximize();
+        if (wm.isMinimized())
+            wm.restore();
+        QCOMPARE(window.windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized),
+                 Qt::WindowStates());
+        wm.setSize(QSize(1280, 820));
+        QCOMPARE(window.size(), QSize(1280, 820));
+    }
+
+    void showRestoresAMinimisedWindow() {
+        QMainWindow window;
+        QtWindowManager wm(&window, std::make_shared<QtScreenInfo>());
+        window.showMinimized();
+        wm.show();
+        wm.focus();
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.isMinimized());
+    }
+
+    void screenInfoTellsTheScreens() {
+        QtScreenInfo info;
+        const QList<ScreenArea> screens = info.screens();
+        QCOMPARE(screens.size(), QGuiApplication::screens().size());
+        QVERIFY(!screens.isEmpty());
+        QCOMPARE(screens.first().frame, QGuiApplication::screens().first()->geometry());
+        QCOMPARE(screens.first().visible, QGuiApplication::screens().first()->availableGeometry());
+        QCOMPARE(std::count_if(screens.begin(), screens.end(), [](const ScreenArea &s) { return s.primary; }), 1);
+    }
+
+    void callsFailOnceTheWindowIsGone() {
+        auto *window = new QMainWindow;
+        QtWindowManager wm(window, std::make_shared<QtScreenInfo>());
+        delete window;
+        QVERIFY_THROWS_EXCEPTION(platform::ServiceFailure, wm.ensureInitialized());
+        QVERIFY_THROWS_EXCEPTION(platform::ServiceFailure, wm.show());
+        QVERIFY_THROWS_EXCEPTION(platform::ServiceFailure, wm.setTitle(QStringLiteral("x")));
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "WindowTest.moc"
