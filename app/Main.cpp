@@ -1,0 +1,123 @@
+#include "Main.h"
+
+#include "Fonts.h"
+#include "TolvaneApp.h"
+#include "platform/Platform.h"
+#include "services/RadaApi.h"
+#include "services/Watcher.h"
+
+#include <QCoroTask>
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+namespace {
+
+// A window-management call whose failure is swallowed (the window then keeps what it had).
+template <class F> void guarded(F &&call) {
+    try {
+        call();
+    } catch (const std::exception &) {
+    }
+}
+
+// Korean as the default locale, and Qt's own Korean texts for its built-in controls (context
+// menus of text fields, dialog buttons and the like). Once per run.
+void setUpLocale() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    auto *qtTexts = new QTranslator(QCoreApplication::instance());
+    if (qtTexts->load(QStringLiteral("qtbase_ko"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
+}
+
+// The window options, applied in this order by the window management service.
+void applyWindowOptions() {
+    auto &wm = platform::windowManager();
+    guarded([&] { wm.setTitleBarNormal(); });
+    guarded([&] {
+        if (wm.isFullScreen())
+            wm.leaveFullScreen();
+    });
+    guarded([&] {
+        if (wm.isMaximized())
+            wm.unmaximize();
+    });
+    guarded([&] {
+        if (wm.isMinimized())
+            wm.restore();
+    });
+    guarded([&] { wm.setSize(QSize(1280, 820)); });
+    guarded([&] { wm.centerOnCursorScreen(); });
+    guarded([&] { wm.setMinimumSize(QSize(1000, 640)); });
+    guarded([&] { wm.setBackgroundColor(QColor::fromRgba(0xFFF4F4F6u)); });
+    guarded([&] { wm.setTitle(TolvaneApp::title); });
+}
+
+// Shows the window (restored first when minimised) and gives it the keyboard focus.
+void showAndFocus() {
+    guarded([] {
+        auto &wm = platform::windowManager();
+        guarded([&] {
+            if (wm.isMinimized())
+                wm.restore();
+        });
+        wm.show();
+        wm.focus();
+    });
+}
+
+// The app root fills the host's content view (or becomes the window's content when it has none).
+void install(QMainWindow *window, TolvaneApp *app) {
+    QWidget *view = window->centralWidget();
+    if (!view) {
+        window->setCentralWidget(app);
+        return;
+    }
+    QLayout *layout = view->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(view);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    layout->addWidget(app);
+}
+
+QCoro::Task<> startUp(QPointer<QMainWindow> window) {
+    guarded([] { platform::windowManager().ensureInitialized(); });
+    guarded([] { applyWindowOptions(); });
+    // Started, not awaited: start-up goes on while the window is being shown.
+    QTimer::singleShot(0, QCoreApplication::instance(), showAndFocus);
+
+    auto &api = RadaApi::i();
+    try {
+        co_await api.restore();
+    } catch (const std::exception &) {
+        // An unreadable store counts as nothing stored.
+    }
+    api.onSignedOut = &TolvaneApp::signedOut;
+    if (!window)
+        co_return;
+    install(window, new TolvaneApp);
+    if (api.signedIn())
+        Watcher::i().start(); // not awaited
+    api.refresh();            // not awaited; does nothing without a token
+}
+
+} // namespace
+
+void appMain(QMainWindow *window) {
+    fonts::registerFonts();
+    setUpLocale();
+    startUp(window);
+}

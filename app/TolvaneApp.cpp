@@ -1,0 +1,111 @@
+#include "TolvaneApp.h"
+
+#include "Theme.h"
+#include "screens/LoginScreen.h"
+#include "screens/Shell.h"
+#include "services/RadaApi.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+QPointer<NavStack> navKey;
+
+namespace {
+
+// Holds one page. A press that reaches it was taken by no control inside the page (an empty
+// spot): it takes the keyboard focus away from the control holding it, which ends text editing.
+class PageWrapper final : public QWidget {
+public:
+    PageWrapper(QWidget *page, QWidget *parent) : QWidget(parent), _page(page) {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        if (page)
+            layout->addWidget(page);
+        else
+            setFixedSize(0, 0);
+    }
+    QWidget *page() const { return _page; }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override {
+        if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+            focused->clearFocus();
+        e->accept();
+    }
+
+private:
+    QPointer<QWidget> _page;
+};
+
+} // namespace
+
+NavStack::NavStack(QWidget *parent) : QStackedWidget(parent) {}
+
+void NavStack::push(QWidget *page) {
+    auto *wrapper = new PageWrapper(page, this);
+    setCurrentIndex(addWidget(wrapper));
+}
+
+void NavStack::pushAndRemoveAll(QWidget *page) {
+    push(page);
+    QWidget *keep = widget(count() - 1);
+    for (int k = count() - 1; k >= 0; --k)
+        if (widget(k) != keep)
+            _remove(widget(k));
+}
+
+void NavStack::pop() {
+    if (count() > 1)
+        _remove(widget(count() - 1));
+}
+
+void NavStack::_remove(QWidget *wrapper) {
+    removeWidget(wrapper);
+    wrapper->hide();
+    // Deleted once the current event is done: the page may be the one whose code is running now.
+    wrapper->deleteLater();
+}
+
+QList<QWidget *> NavStack::pages() const {
+    QList<QWidget *> out;
+    for (int k = 0; k < count(); ++k)
+        if (auto *w = static_cast<PageWrapper *>(widget(k)); w->page())
+            out << w->page();
+    return out;
+}
+
+QWidget *NavStack::top() const {
+    const auto all = pages();
+    return all.isEmpty() ? nullptr : all.last();
+}
+
+bool NavStack::holds(const QWidget *w) const {
+    for (int k = 0; k < count(); ++k)
+        if (widget(k) == w || widget(k)->isAncestorOf(w))
+            return true;
+    return false;
+}
+
+bool stillShown(const QPointer<QWidget> &screen) { return screen && navKey && navKey->holds(screen); }
+
+TolvaneApp::TolvaneApp(QWidget *parent) : QWidget(parent) {
+    const Theme t = Rada::theme();
+    Rada::apply(t);
+    setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _nav = new NavStack(this);
+    layout->addWidget(_nav);
+    navKey = _nav;
+    if (RadaApi::i().signedIn())
+        _nav->push(new Shell);
+    else
+        _nav->push(new LoginScreen);
+}
+
+void TolvaneApp::signedOut() {
+    if (!navKey)
+        return;
+    navKey->pushAndRemoveAll(new LoginScreen);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The app root: applies the theme, carries the navigation stack and picks the first screen (the
+// shell with a session, the sign-in screen without one). `navKey` names the navigation stack for
+// code that has no screen of its own (the signed-out callback).
+
+#include "AppExport.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QWidget>
+
+// The app's pages, one above the other; only the top one is shown. Every page sits in a wrapper
+// that ends text editing when a press lands on a spot that no control takes.
+class APP_EXPORT NavStack final : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit NavStack(QWidget *parent = nullptr);
+
+    void push(QWidget *page);
+    // Pushes `page` and removes every page below it, so that it is the only page left.
+    void pushAndRemoveAll(QWidget *page);
+    // Removes the top page unless it is the only one.
+    void pop();
+
+    QList<QWidget *> pages() const; // bottom first
+    QWidget *top() const;
+    // True while `w` is, or lies inside, a page of this stack.
+    bool holds(const QWidget *w) const;
+
+private:
+    void _remove(QWidget *wrapper);
+};
+
+// The navigation stack of the running app; null until the app root exists.
+APP_EXPORT extern QPointer<NavStack> navKey;
+
+// True while `screen` still exists and is one of the pages of the navigation stack.
+APP_EXPORT bool stillShown(const QPointer<QWidget> &screen);
+
+class APP_EXPORT TolvaneApp final : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString title = QStringLiteral("핀두마트 사장님");
+
+    explicit TolvaneApp(QWidget *parent = nullptr);
+
+    NavStack *navigator() const { return _nav; }
+
+    // The signed-out callback: replaces every page with the sign-in screen; nothing while no
+    // navigation stack exists.
+    static void signedOut();
+
+private:
+    NavStack *_nav = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "ProductsScreen.h"
+
+ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent) {}

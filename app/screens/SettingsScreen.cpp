@@ -1,0 +1,3 @@
+#include "SettingsScreen.h"
+
+SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent) {}

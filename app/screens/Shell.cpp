@@ -1,0 +1,587 @@
+#include "Shell.h"
+
+#include "Theme.h"
+#include "TolvaneApp.h"
+#include "platform/Platform.h"
+#include "screens/OrdersScreen.h"
+#include "screens/ProductsScreen.h"
+#include "screens/SettingsScreen.h"
+#include "screens/StatsScreen.h"
+#include "services/RadaApi.h"
+#include "services/Watcher.h"
+#include "widgets/Badge.h"
+#include "widgets/Button.h"
+#include "widgets/Icons.h"
+#include "widgets/Pill.h"
+#include "widgets/Surface.h"
+#include "widgets/Text.h"
+#include "widgets/Toast.h"
+
+#include <QAbstractButton>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Entry {
+    Icon icon;
+    QString label;
+    Icon on;
+};
+
+const Entry entries[4] = {
+    {Icon::orders, QStringLiteral("주문"), Icon::ordersOn},
+    {Icon::stats, QStringLiteral("통계"), Icon::statsOn},
+    {Icon::products, QStringLiteral("상품"), Icon::productsOn},
+    {Icon::settings, QStringLiteral("설정"), Icon::settingsOn},
+};
+
+QColor alpha(QColor c, qreal a) {
+    c.setAlphaF(a);
+    return c;
+}
+
+// One entry of the rail: icon and label, highlighted while selected, with an optional badge.
+class RailItem final : public QAbstractButton {
+public:
+    RailItem(const Entry &entry, const theme::ShellStyle &look, QWidget *parent)
+        : QAbstractButton(parent), _entry(entry), _look(look) {
+        setText(entry.label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+        setFixedHeight(look.railItemHeight);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void setSelected(bool on) {
+        if (on == _selected)
+            return;
+        _selected = on;
+        update();
+    }
+    bool selected() const { return _selected; }
+
+    void setBadge(Badge *badge) {
+        _badge = badge;
+        _badge->setParent(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { _placeBadge(); }
+    bool event(QEvent *e) override {
+        if (e->type() == QEvent::LayoutRequest)
+            _placeBadge();
+        return QAbstractButton::event(e);
+    }
+
+    void paintEvent(QPaintEvent *) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        if (_selected || underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(_selected ? _look.railTint : _look.railHover);
+            p.drawRoundedRect(box, _look.railItemRadius, _look.railItemRadius);
+        }
+        if (_selected) {
+            const qreal h = _look.railMarkHeight;
+            p.setBrush(_look.railTextOn);
+            p.drawRoundedRect(QRectF(0, (height() - h) / 2, _look.railMarkWidth, h), _look.railMarkWidth / 2.0,
+                              _look.railMarkWidth / 2.0);
+        }
+        const QColor fg = _selected ? _look.railTextOn : _look.railText;
+        const int x = 18;
+        p.drawPixmap(QPointF(x, (height() - _look.railIconSize) / 2.0),
+                     icons::pixmap(_selected ? _entry.on : _entry.icon, _look.railIconSize, fg, devicePixelRatioF()));
+        p.setPen(fg);
+        p.setFont(_selected ? _look.railFontOn : _look.railFont);
+        p.drawText(QRectF(x + _look.railIconSize + 12, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   _entry.label);
+    }
+
+private:
+    void _placeBadge() {
+        if (!_badge)
+            return;
+        const QSize s = _badge->sizeHint();
+        _badge->setGeometry(width() - s.width() - 12, (height() - s.height()) / 2, s.width(), s.height());
+    }
+
+    Entry _entry;
+    theme::ShellStyle _look;
+    bool _selected = false;
+    QPointer<Badge> _badge;
+};
+
+// The sound state at the foot of the rail: green while the sound is on, red with a warning while off.
+class SoundTile final : public QAbstractButton {
+public:
+    SoundTile(const Theme &t, QWidget *parent) : QAbstractButton(parent), _t(t) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_Hover);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setOn(true);
+    }
+
+    void setOn(bool on) {
+        _on = on;
+        setText(on ? QStringLiteral("소리 켜짐") : QStringLiteral("소리 꺼짐\n주문을 놓칠 수 있어요"));
+        setFixedHeight(sizeHint().height());
+        update();
+    }
+
+    QSize sizeHint() const override {
+        const auto &s = _t.shell;
+        int h = s.soundTilePadding.top() + s.soundTilePadding.bottom() + QFontMetrics(s.soundTileFont).height();
+        if (!_on)
+            h += QFontMetrics(s.soundTileNoteFont).height() + 2;
+        return {150, h};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const auto &s = _t.shell;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor fg = _on ? _t.brand : _t.error;
+        QColor ground = _on ? _t.brandTint : _t.errorTint;
+        if (underMouse())
+            ground = _on ? _t.brandTintHover : ground.darker(104);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ground);
+        p.drawRoundedRect(QRectF(rect()), s.soundTileRadius, s.soundTileRadius);
+
+        const int icon = 20;
+        const QFontMetricsF main(s.soundTileFont);
+        const int left = s.soundTilePadding.left();
+        const qreal top = s.soundTilePadding.top();
+        p.drawPixmap(QPointF(left, top + (main.height() - icon) / 2),
+                     icons::pixmap(_on ? Icon::volume : Icon::volumeOff, icon, fg, devicePixelRatioF()));
+        const QStringList lines = text().split(QLatin1Char('\n'));
+        const qreal x = left + icon + 10;
+        p.setPen(fg);
+        p.setFont(s.soundTileFont);
+        p.drawText(QPointF(x, top + main.ascent()), lines.value(0));
+        if (lines.size() > 1) {
+            const QFontMetricsF note(s.soundTileNoteFont);
+            p.setFont(s.soundTileNoteFont);
+            p.drawText(QPointF(x, top + main.height() + 2 + note.ascent()), lines.value(1));
+        }
+    }
+
+private:
+    Theme _t;
+    bool _on = true;
+};
+
+} // namespace
+
+Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
+    const Theme t = Rada::theme();
+    _now = QDateTime::currentDateTime();
+
+    // 1. The clock.
+    _clockTimer = new QTimer(this);
+    _clockTimer->setObjectName(QStringLiteral("clockTimer"));
+    _clockTimer->setInterval(periods.clock);
+    connect(_clockTimer, &QTimer::timeout, this, [this] {
+        _now = QDateTime::currentDateTime();
+        _redraw();
+    });
+    _clockTimer->start();
+
+    // 2. The running version.
+    try {
+        auto &info = platform::versionInfo();
+        _versionText = QStringLiteral("v%1(%2)").arg(info.version(), info.buildNumber());
+    } catch (const std::exception &) {
+    }
+
+    // The frame: top bar, divider, update bar, then rail | divider | working screen.
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_topBar());
+    column->addWidget(Surface::divider(t.divider, Qt::Horizontal, this));
+    column->addWidget(_updateBar());
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    column->addLayout(row, 1);
+    row->addWidget(_rail());
+    row->addWidget(Surface::divider(t.divider, Qt::Vertical, this));
+
+    // 4. All four working screens at once; only the selected one is shown and takes clicks.
+    _panes = new QStackedWidget(this);
+    _panes->setObjectName(QStringLiteral("panes"));
+    QPointer<Shell> self(this);
+    _panes->addWidget(new OrdersScreen(
+        [self](int n) {
+            if (!self || n == self->_toHandle)
+                return;
+            self->_toHandle = n;
+            self->_redraw();
+        },
+        [self](int count, qint64 amount) {
+            if (!self || (count == self->_todayCount && amount == self->_todayAmount))
+                return;
+            self->_todayCount = count;
+            self->_todayAmount = amount;
+            self->_redraw();
+        }));
+    _panes->addWidget(new StatsScreen);
+    _panes->addWidget(new ProductsScreen);
+    _panes->addWidget(new SettingsScreen);
+    row->addWidget(_panes, 1);
+
+    Watcher::i().cantWatch.listen(this, [this](const bool &) { _redraw(); });
+
+    // 3. Look for an update now and every 6 hours.
+    _updateTimer = new QTimer(this);
+    _updateTimer->setObjectName(QStringLiteral("updateTimer"));
+    _updateTimer->setInterval(periods.update);
+    connect(_updateTimer, &QTimer::timeout, this, [this] { _lookForUpdate(); });
+    _lookForUpdate();
+    _updateTimer->start();
+
+    _redraw();
+}
+
+Shell::~Shell() {
+    _clockTimer->stop();
+    _updateTimer->stop();
+    Watcher::i().cantWatch.forget(this);
+}
+
+QString Shell::_won(qint64 amount) {
+    static const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    return korean.toString(amount);
+}
+
+// ---------------------------------------------------------------- rail
+
+QWidget *Shell::_rail() {
+    const Theme t = Rada::theme();
+    const auto &s = t.shell;
+    auto *rail = new Surface(t.surface, this);
+    rail->setObjectName(QStringLiteral("rail"));
+    rail->setFixedWidth(s.railWidth);
+    auto *col = new QVBoxLayout(rail);
+    col->setContentsMargins(s.railPadding);
+    col->setSpacing(s.railItemSpacing);
+
+    for (int k = 0; k < 4; ++k)
+        col->addWidget(_railItem(k));
+    col->addStretch(1);
+
+    col->addWidget(_soundState());
+    col->addSpacing(12);
+    col->addWidget(Surface::divider(t.divider, Qt::Horizontal, rail));
+    col->addSpacing(10);
+
+    auto *hintRow = new QHBoxLayout;
+    hintRow->setContentsMargins(4, 0, 0, 0);
+    hintRow->setSpacing(10);
+    auto *keys = new IconView(Icon::keyboard, 20, s.quiet, rail);
+    hintRow->addWidget(keys, 0, Qt::AlignTop);
+    auto *hint = ui::label(QStringLiteral("↑ ↓ 고르기\nF5 새로고침"), s.hintFont, s.quiet, rail);
+    hint->setObjectName(QStringLiteral("keyHint"));
+    hintRow->addWidget(hint, 1);
+    col->addLayout(hintRow);
+    col->addSpacing(8);
+
+    _version = ui::label({}, s.versionFont, s.quiet, rail);
+    _version->setObjectName(QStringLiteral("version"));
+    _version->setContentsMargins(4, 0, 0, 0);
+    col->addWidget(_version);
+    return rail;
+}
+
+QAbstractButton *Shell::_railItem(int index) {
+    const Theme t = Rada::theme();
+    auto *item = new RailItem(entries[index], t.shell, this);
+    item->setObjectName(QStringLiteral("rail%1").arg(index));
+    if (index == 0) {
+        _badge = new Badge(t.badge);
+        _badge->setObjectName(QStringLiteral("badge"));
+        item->setBadge(_badge);
+    }
+    connect(item, &QAbstractButton::clicked, this, [this, index] { _select(index); });
+    _railItems[index] = item;
+    return item;
+}
+
+QAbstractButton *Shell::_soundState() {
+    _soundTile = new SoundTile(Rada::theme(), this);
+    _soundTile->setObjectName(QStringLiteral("soundTile"));
+    connect(_soundTile, &QAbstractButton::clicked, this, [this] { _toggleSound(); });
+    return _soundTile;
+}
+
+void Shell::_select(int pane) {
+    _pane = pane;
+    _redraw();
+}
+
+// ---------------------------------------------------------------- top bar
+
+QWidget *Shell::_topBar() {
+    const Theme t = Rada::theme();
+    const auto &s = t.shell;
+    _top = new Surface(t.surface, this);
+    _top->setObjectName(QStringLiteral("topBar"));
+    _top->setFixedHeight(s.topBarHeight);
+    auto *row = new QHBoxLayout(_top);
+    row->setContentsMargins(s.topBarPadding);
+    row->setSpacing(12);
+
+    _storeIcon = new IconView(Icon::store, s.topBarIconSize, t.brand, _top);
+    row->addWidget(_storeIcon);
+    _martName = new ElidedLabel(s.martFont, t.text, _top);
+    _martName->setObjectName(QStringLiteral("martName"));
+    row->addWidget(_martName, 0);
+    row->addSpacing(2);
+    _pill = new Pill(t.pill, _top);
+    _pill->setObjectName(QStringLiteral("pill"));
+    row->addWidget(_pill);
+    row->addStretch(1);
+
+    row->addWidget(_stat(QStringLiteral("오늘 주문"), &_todayCountText));
+    _todayCountText->setObjectName(QStringLiteral("todayCount"));
+    row->addWidget(_bar());
+    row->addWidget(_stat(QStringLiteral("오늘 금액"), &_todayAmountText));
+    _todayAmountText->setObjectName(QStringLiteral("todayAmount"));
+    row->addWidget(_bar());
+
+    _clock = new FigureLabel(s.clockFont, t.text, _top);
+    _clock->setObjectName(QStringLiteral("clock"));
+    row->addWidget(_clock);
+    row->addSpacing(6);
+    row->addWidget(_soundBtn());
+    row->addWidget(_iconBtn());
+    return _top;
+}
+
+QWidget *Shell::_stat(const QString &label, QLabel **value) {
+    const Theme t = Rada::theme();
+    auto *box = new QWidget(_top);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(6, 0, 6, 0);
+    row->setSpacing(8);
+    auto *name = ui::label(label, t.shell.statLabelFont, t.textSecondary, box);
+    _statLabels[_statLabels[0] ? 1 : 0] = name;
+    row->addWidget(name, 0, Qt::AlignVCenter);
+    *value = ui::label({}, t.shell.statValueFont, t.text, box);
+    row->addWidget(*value, 0, Qt::AlignVCenter);
+    return box;
+}
+
+QWidget *Shell::_bar() {
+    const Theme t = Rada::theme();
+    auto *line = new Surface(t.border, _top);
+    line->setFixedSize(t.divider.thickness, t.shell.separatorHeight);
+    _separators[_separators[0] ? 1 : 0] = line;
+    return line;
+}
+
+Button *Shell::_soundBtn() {
+    const Theme t = Rada::theme();
+    theme::ButtonStyle look = t.filledButtonSmall;
+    look.font = t.shell.soundButtonFont;
+    look.minHeight = t.shell.iconButtonSize;
+    look.paddingH = 14;
+    _soundButton = new Button(QString(), look, _top);
+    _soundButton->setObjectName(QStringLiteral("soundButton"));
+    _soundButton->setFocusPolicy(Qt::NoFocus);
+    connect(_soundButton, &QAbstractButton::clicked, this, [this] { _toggleSound(); });
+    return _soundButton;
+}
+
+Button *Shell::_iconBtn() {
+    const Theme t = Rada::theme();
+    theme::ButtonStyle look = t.textButtonStyle;
+    look.minHeight = t.shell.iconButtonSize;
+    look.radius = t.shell.iconButtonSize / 2;
+    look.iconSize = 22;
+    _bell = new Button(QString(), look, _top);
+    _bell->setObjectName(QStringLiteral("bell"));
+    _bell->setIconShape(Icon::bell);
+    _bell->setToolTip(QStringLiteral("알림 내역"));
+    _bell->setFocusPolicy(Qt::NoFocus);
+    // The notification history has no action in this version.
+    return _bell;
+}
+
+// ---------------------------------------------------------------- update bar
+
+QWidget *Shell::_updateBar() {
+    const Theme t = Rada::theme();
+    const auto &s = t.shell;
+    _updateStrip = new Surface(t.brandTint, this);
+    _updateStrip->setObjectName(QStringLiteral("updateBar"));
+    _updateStrip->setFixedHeight(s.updateBarHeight);
+    auto *row = new QHBoxLayout(_updateStrip);
+    row->setContentsMargins(22, 0, 16, 0);
+    row->setSpacing(12);
+    row->addWidget(new IconView(Icon::download, 22, t.brand, _updateStrip));
+    _updateText = ui::label({}, s.updateFont, t.text, _updateStrip);
+    _updateText->setObjectName(QStringLiteral("updateText"));
+    row->addWidget(_updateText, 1);
+
+    auto *get = new Button(QStringLiteral("받기"), t.filledButtonSmall, _updateStrip);
+    get->setObjectName(QStringLiteral("getUpdate"));
+    connect(get, &QAbstractButton::clicked, this, &Shell::_getUpdate);
+    row->addWidget(get);
+
+    theme::ButtonStyle later = t.textButtonStyle;
+    later.minHeight = t.filledButtonSmall.minHeight;
+    later.font = t.filledButtonSmall.font;
+    auto *skip = new Button(QStringLiteral("나중에"), later, _updateStrip);
+    skip->setObjectName(QStringLiteral("skipUpdate"));
+    connect(skip, &QAbstractButton::clicked, this, &Shell::_skipUpdate);
+    row->addWidget(skip);
+    _updateStrip->hide();
+    return _updateStrip;
+}
+
+void Shell::_getUpdate() {
+    if (!_update)
+        return;
+    const QUrl url(_update->url, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    bool opened = false;
+    // Only web addresses go to the browser; anything else counts as not opened.
+    if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))) {
+        try {
+            opened = platform::urlOpener().open(url);
+        } catch (const std::exception &) {
+            opened = false;
+        }
+    }
+    if (!opened)
+        Toast::show(this, QStringLiteral("받는 곳을 열 수 없어요."));
+}
+
+void Shell::_skipUpdate() {
+    if (!_update)
+        return;
+    Updater::i().skip(_update->version); // not awaited
+    _update.reset();
+    _redraw();
+}
+
+QCoro::Task<> Shell::_lookForUpdate() {
+    QPointer<Shell> self(this);
+    const std::optional<AppUpdate> offer = co_await Updater::i().check();
+    if (!self || !offer)
+        co_return;
+    self->_update = offer;
+    self->_redraw();
+}
+
+// ---------------------------------------------------------------- sound
+
+QCoro::Task<> Shell::_toggleSound() {
+    QPointer<Shell> self(this);
+    auto &watcher = Watcher::i();
+    watcher.sound = !watcher.sound;
+    try {
+        if (!watcher.sound)
+            co_await watcher.quiet(); // a ringing series and any speech stop at once
+        co_await watcher.savePrefs();
+    } catch (const std::exception &) {
+        // The setting still applies in memory.
+    }
+    if (self)
+        self->_redraw();
+}
+
+// ---------------------------------------------------------------- drawing
+
+void Shell::_redraw() {
+    const bool sound = Watcher::i().sound;
+
+    for (int k = 0; k < 4; ++k)
+        static_cast<RailItem *>(_railItems[k])->setSelected(k == _pane);
+    _panes->setCurrentIndex(_pane);
+    _badge->setText(QString::number(_toHandle));
+    _badge->setVisible(_toHandle > 0);
+    static_cast<SoundTile *>(_soundTile)->setOn(sound);
+    _version->setText(_versionText);
+    _version->setVisible(!_versionText.isEmpty());
+
+    _topBarInner();
+
+    _updateStrip->setVisible(_update.has_value());
+    if (_update) {
+        _updateText->setText(
+            _update->notes.isEmpty()
+                ? QStringLiteral("새 판이 나왔어요 — %1 → v%2").arg(_versionText, _update->version)
+                : QStringLiteral("새 판이 나왔어요 (v%1) · %2").arg(_update->version, _update->notes));
+    }
+}
+
+void Shell::_topBarInner() {
+    const Theme t = Rada::theme();
+    const bool cantWatch = Watcher::i().cantWatch.value();
+    const bool sound = Watcher::i().sound;
+    const QColor ground = cantWatch ? t.error : t.surface;
+    const QColor main = cantWatch ? t.onBrand : t.text;
+    const QColor secondary = cantWatch ? alpha(t.onBrand, 0.85) : t.textSecondary;
+
+    _top->setColor(ground);
+    _storeIcon->setIcon(cantWatch ? Icon::wifiOff : Icon::store);
+    _storeIcon->setColor(cantWatch ? t.onBrand : t.brand);
+    const QString name = RadaApi::i().martName;
+    _martName->setText(name.isEmpty() ? QStringLiteral("우리 마트") : name);
+    _martName->setColor(main);
+
+    if (cantWatch)
+        _pill->set(QStringLiteral("새 주문을 못 받고 있어요"), t.error, t.surface);
+    else if (_toHandle < 1)
+        _pill->set(QStringLiteral("밀린 주문 없음"), t.brand, t.brandTint);
+    else
+        _pill->set(QStringLiteral("처리할 주문 %1").arg(_toHandle), t.onBrand, t.error);
+
+    for (QLabel *l : _statLabels)
+        ui::setTextColor(l, secondary);
+    _todayCountText->setText(QStringLiteral("%1건").arg(_todayCount));
+    _todayAmountText->setText(_won(_todayAmount) + QStringLiteral("원"));
+    ui::setTextColor(_todayCountText, main);
+    ui::setTextColor(_todayAmountText, main);
+    for (Surface *s : _separators)
+        s->setColor(cantWatch ? alpha(t.onBrand, 0.4) : t.border);
+    _clock->setText(_now.toString(QStringLiteral("HH:mm")));
+    _clock->setColor(main);
+
+    theme::ButtonStyle look = _soundButton->look();
+    if (cantWatch) {
+        look.foreground = t.onBrand;
+        look.background = alpha(t.onBrand, 0.18);
+        look.overlay = t.onBrand;
+    } else {
+        look.foreground = sound ? t.brand : t.error;
+        look.background = sound ? t.brandTint : t.errorTint;
+        look.overlay = look.foreground;
+    }
+    _soundButton->setLook(look);
+    _soundButton->setText(sound ? QStringLiteral("소리 켬") : QStringLiteral("소리 끔"));
+    _soundButton->setIconShape(sound ? Icon::volume : Icon::volumeOff);
+    _soundButton->setToolTip(sound ? QStringLiteral("새 주문 소리 켜짐 — 누르면 끕니다")
+                                   : QStringLiteral("소리 꺼짐 — 주문을 놓칠 수 있어요"));
+
+    theme::ButtonStyle bell = _bell->look();
+    bell.foreground = cantWatch ? t.onBrand : t.text;
+    bell.overlay = bell.foreground;
+    _bell->setLook(bell);
+}

@@ -1,0 +1,3 @@
+#include "StatsScreen.h"
+
+StatsScreen::StatsScreen(QWidget *parent) : QWidget(parent) {}

@@ -1,0 +1,13 @@
+#pragma once
+// The stats pane of the shell. Its content comes with its own part of the app; until then the
+// pane is empty.
+
+#include "AppExport.h"
+
+#include <QWidget>
+
+class APP_EXPORT StatsScreen final : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatsScreen(QWidget *parent = nullptr);
+};

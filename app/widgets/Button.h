@@ -1,0 +1,36 @@
+#pragma once
+// A push button painted from a ButtonStyle of the theme (filled, outlined, text or a variant):
+// rounded ground, optional border, optional icon before the text, a tint while hovered or pressed
+// (no ink splash) and a ring while it has the keyboard focus.
+
+#include "AppExport.h"
+#include "Theme.h"
+#include "widgets/Icons.h"
+
+#include <QAbstractButton>
+
+#include <optional>
+
+class APP_EXPORT Button final : public QAbstractButton {
+    Q_OBJECT
+public:
+    Button(const QString &text, const theme::ButtonStyle &look, QWidget *parent = nullptr);
+
+    void setLook(const theme::ButtonStyle &look);
+    const theme::ButtonStyle &look() const { return _look; }
+    void setIconShape(std::optional<Icon> icon);
+    std::optional<Icon> iconShape() const { return _icon; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    theme::ButtonStyle _look;
+    std::optional<Icon> _icon;
+    bool _keyboardFocus = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// An on/off switch in the theme's look: a rounded track with a knob that slides to the right and
+// grows while on. Checkable; `toggled` reports every change.
+
+#include "AppExport.h"
+#include "Theme.h"
+
+#include <QAbstractButton>
+
+class QVariantAnimation;
+
+class APP_EXPORT Switch final : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit Switch(const theme::SwitchStyle &look, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override { return _look.size; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void checkStateSet() override;
+    void nextCheckState() override;
+
+private:
+    void _slide();
+
+    theme::SwitchStyle _look;
+    QVariantAnimation *_motion = nullptr;
+    qreal _pos = 0; // 0 off, 1 on
+};

@@ -1,0 +1,135 @@
+#include "TextField.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QVariantAnimation>
+
+namespace {
+QColor mix(const QColor &a, const QColor &b, qreal t) {
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+} // namespace
+
+TextField::TextField(const QString &label, const theme::TextFieldStyle &look, QWidget *parent)
+    : QWidget(parent), _label(label), _look(look) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::IBeamCursor);
+    _edit = new QLineEdit(this);
+    _edit->setProperty("bare", true);
+    _edit->setFrame(false);
+    _edit->setFont(look.textFont);
+    _edit->setAccessibleName(label);
+    QPalette pal = _edit->palette();
+    pal.setColor(QPalette::Text, look.text);
+    pal.setColor(QPalette::PlaceholderText, look.hint);
+    _edit->setPalette(pal);
+    _edit->installEventFilter(this);
+    setFocusProxy(_edit);
+
+    _lift = new QVariantAnimation(this);
+    _lift->setDuration(150);
+    _lift->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_lift, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        _liftValue = v.toReal();
+        update();
+    });
+    connect(_edit, &QLineEdit::textChanged, this, [this] { _settle(true); });
+    _settle(false);
+}
+
+QString TextField::text() const { return _edit->text(); }
+
+bool TextField::_floating() const { return _edit->hasFocus() || !_edit->text().isEmpty(); }
+
+void TextField::_settle(bool animate) {
+    const qreal target = _floating() ? 1.0 : 0.0;
+    if (!animate || !isVisible()) {
+        _lift->stop();
+        _liftValue = target;
+        update();
+        return;
+    }
+    if (qFuzzyCompare(_liftValue + 1, target + 1) && _lift->state() != QAbstractAnimation::Running)
+        return;
+    _lift->stop();
+    _lift->setStartValue(_liftValue);
+    _lift->setEndValue(target);
+    _lift->start();
+}
+
+QSize TextField::sizeHint() const {
+    const QFontMetrics fm(_look.textFont);
+    return {240, 2 * _look.paddingV + qMax(fm.height(), 22)};
+}
+
+QSize TextField::minimumSizeHint() const { return {120, sizeHint().height()}; }
+
+void TextField::resizeEvent(QResizeEvent *) {
+    const int h = _edit->sizeHint().height();
+    _edit->setGeometry(_look.paddingH, (height() - h) / 2, width() - 2 * _look.paddingH, h);
+}
+
+void TextField::mousePressEvent(QMouseEvent *e) {
+    _edit->setFocus(Qt::MouseFocusReason);
+    e->accept();
+}
+
+bool TextField::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        _settle(true);
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TextField::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool focused = _edit->hasFocus();
+    const qreal bw = focused ? _look.focusBorderWidth : _look.borderWidth;
+    const QRectF box = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(box, _look.radius, _look.radius);
+    p.fillPath(shape, isEnabled() ? _look.fill : _look.fill.darker(103));
+
+    // The label: from resting inside the field to a smaller one sitting on the top border.
+    const qreal t = _liftValue;
+    const QFontMetricsF restFm(_look.labelFont);
+    const qreal restSize = _look.labelFont.pixelSize() > 0 ? _look.labelFont.pixelSize() : _look.labelFont.pointSizeF();
+    const qreal floatSize =
+        _look.floatingFont.pixelSize() > 0 ? _look.floatingFont.pixelSize() : _look.floatingFont.pointSizeF();
+    const qreal scale = 1 + (floatSize / restSize - 1) * t;
+    const qreal labelWidth = restFm.horizontalAdvance(_label) * scale;
+    const qreal restY = height() / 2.0;
+    const qreal floatY = bw / 2;
+    const qreal centreY = restY + (floatY - restY) * t;
+    const qreal x = _look.paddingH; // the label keeps its left edge
+
+    // The border, with a gap where the floating label sits.
+    QPainterPathStroker stroker;
+    stroker.setWidth(bw);
+    QPainterPath border = stroker.createStroke(shape);
+    if (t > 0) {
+        const qreal gap = 4;
+        QPainterPath notch;
+        notch.addRect(QRectF(x - gap, -1, (labelWidth + 2 * gap) * t, bw + 2));
+        border = border.subtracted(notch);
+    }
+    p.fillPath(border, focused ? _look.focusBorder : _look.border);
+
+    QColor labelColor = focused ? mix(_look.label, _look.focusBorder, t) : _look.label;
+    p.save();
+    p.translate(x, centreY);
+    p.scale(scale, scale);
+    p.setFont(_look.labelFont);
+    p.setPen(labelColor);
+    const qreal ascentMid = (restFm.ascent() - restFm.descent()) / 2;
+    p.drawText(QPointF(0, ascentMid), _label);
+    p.restore();
+}

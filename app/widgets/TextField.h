@@ -1,0 +1,41 @@
+#pragma once
+// A labelled text field in the theme's look: white ground, rounded border that turns brand green
+// while focused, and a label that rests inside the field while it is empty and floats onto the
+// border while the field is focused or filled. The typing happens in an inner QLineEdit (edit()).
+
+#include "AppExport.h"
+#include "Theme.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QVariantAnimation;
+
+class APP_EXPORT TextField final : public QWidget {
+    Q_OBJECT
+public:
+    TextField(const QString &label, const theme::TextFieldStyle &look, QWidget *parent = nullptr);
+
+    QLineEdit *edit() const { return _edit; }
+    QString label() const { return _label; }
+    QString text() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _settle(bool animate);
+    bool _floating() const;
+
+    QString _label;
+    theme::TextFieldStyle _look;
+    QLineEdit *_edit = nullptr;
+    QVariantAnimation *_lift = nullptr; // 0: label resting inside, 1: label on the border
+    qreal _liftValue = 0;
+};

@@ -1,0 +1,73 @@
+#pragma once
+// Shared set-up of the app frame's screen tests: fresh recording fakes, no keychain, a signed-out
+// client pointed at a scriptable server, a watcher at rest, and where screenshots go.
+
+#include "Await.h"
+#include "FakePlatform.h"
+#include "HttpFixture.h"
+
+#include "TolvaneApp.h"
+#include "config/Config.h"
+#include "services/RadaApi.h"
+#include "services/TokenVault.h"
+#include "services/Watcher.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QMainWindow>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+namespace frame {
+
+// Once per test programme: test paths, no keychain.
+inline void setUpOnce() {
+    QStandardPaths::setTestModeEnabled(true);
+    TokenVault::setKeychainEnabled(false);
+}
+
+// Fresh fakes and a signed-out client that talks to `server`; the watcher at its defaults.
+inline FakePlatform reset(const HttpFixture &server) {
+    FakePlatform fakes = FakePlatform::install();
+    config::setApiBaseUrlForTesting(server.baseUrl());
+    auto &api = RadaApi::i();
+    api.token.clear();
+    api.martName.clear();
+    auto &w = Watcher::i();
+    w.sound = true;
+    w.cantWatch.set(false);
+    return fakes;
+}
+
+// Stops the shared watcher if a test started it (it polls every 5 seconds otherwise).
+inline void stopWatcher() {
+    auto &w = Watcher::i();
+    if (w._pollTimer && w._pollTimer->isActive())
+        await::run(w.stop(), 10000);
+    w._ringsLeft = 0;
+}
+
+// A main window holding the app root, as the host's window would after start-up.
+inline std::unique_ptr<QMainWindow> appWindow() {
+    auto window = std::make_unique<QMainWindow>();
+    window->setCentralWidget(new TolvaneApp);
+    window->resize(1280, 820);
+    return window;
+}
+
+// Shows the window and waits until it is active (focus needs an active window).
+inline bool showActive(QWidget *window) {
+    window->show();
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+// Where the screenshot tests put their pictures (under the build tree).
+inline QString screenshotPath(const QString &name) {
+    QDir().mkpath(QStringLiteral(TOLVANE_SCREENSHOT_DIR));
+    return QStringLiteral(TOLVANE_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+}
+
+} // namespace frame

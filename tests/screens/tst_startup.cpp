@@ -1,0 +1,236 @@
+// The library's entry with recording fakes and a scriptable server on 127.0.0.1: the window options
+// in their order, the first screen with and without a stored session, the token renewal at start
+// (accepted, refused, no network), the signed-out callback, the locale and Qt's Korean texts.
+
+#include "Frame.h"
+
+#include "Main.h"
+#include "screens/LoginScreen.h"
+#include "screens/Shell.h"
+
+#include <QFile>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
+
+Q_DECLARE_METATYPE(HttpReply)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString refreshPath = u"/marts/me/refresh"_s;
+const QString watchPath = u"/marts/me/orders/watch"_s;
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    FakePlatform fakes;
+    HttpFixture *server = nullptr;
+    std::unique_ptr<QMainWindow> window;
+
+    void storeSession() {
+        auto &v = fakes.preferences->values;
+        v[u"rada.token"_s] = u"old-token"_s;
+        v[u"rada.mart_name"_s] = u"행복마트"_s;
+        v[u"rada.cache.orders"_s] = uR"({"at":"2025-03-01T09:00:00.000","v":{"items":[],"live":0}})"_s;
+        v[u"rada.cache.products"_s] = uR"({"at":"2025-03-01T09:00:00.000","v":{"items":[]}})"_s;
+    }
+
+    // Runs the entry and waits until the app root is in the window.
+    void start() {
+        window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(new QWidget); // the host's content view
+        appMain(window.get());
+        QTRY_VERIFY(window->findChild<TolvaneApp *>());
+        QVERIFY(navKey);
+    }
+
+    QStringList windowCalls() const { return fakes.log->calls.filter(QRegularExpression(u"^windowManager\\."_s)); }
+
+private Q_SLOTS:
+    void initTestCase() { frame::setUpOnce(); }
+
+    void init() {
+        server = new HttpFixture(this);
+        fakes = frame::reset(*server);
+        RadaApi::i().onSignedOut = nullptr;
+    }
+
+    void cleanup() {
+        window.reset();
+        frame::stopWatcher();
+        delete server;
+        server = nullptr;
+    }
+
+    void windowOptionsInOrder_data() {
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<bool>("minimized");
+        QTest::newRow("normal window") << false << false << false;
+        QTest::newRow("full screen") << true << false << false;
+        QTest::newRow("maximised") << false << true << false;
+        QTest::newRow("minimised") << false << false << true;
+        QTest::newRow("all at once") << true << true << true;
+    }
+    void windowOptionsInOrder() {
+        QFETCH(bool, fullScreen);
+        QFETCH(bool, maximized);
+        QFETCH(bool, minimized);
+        auto &wm = *fakes.windowManager;
+        wm.fullScreen = fullScreen;
+        wm.maximized = maximized;
+        wm.minimized = minimized;
+        start();
+        QTRY_VERIFY(wm.focused);
+
+        QStringList expected{u"windowManager.ensureInitialized"_s, u"windowManager.setTitleBarNormal"_s,
+                             u"windowManager.isFullScreen"_s};
+        if (fullScreen)
+            expected << u"windowManager.leaveFullScreen"_s;
+        expected << u"windowManager.isMaximized"_s;
+        if (maximized)
+            expected << u"windowManager.unmaximize"_s;
+        expected << u"windowManager.isMinimized"_s;
+        if (minimized)
+            expected << u"windowManager.restore"_s;
+        expected << u"windowManager.setSize 1280x820"_s << u"windowManager.centerOnCursorScreen"_s
+                 << u"windowManager.setMinimumSize 1000x640"_s << u"windowManager.setBackgroundColor #fff4f4f6"_s
+                 << u"windowManager.setTitle 핀두마트 사장님"_s
+                 // the show-and-focus callback
+                 << u"windowManager.isMinimized"_s << u"windowManager.show"_s << u"windowManager.focus"_s;
+        QCOMPARE(windowCalls(), expected);
+        QCOMPARE(wm.size, QSize(1280, 820));
+        QCOMPARE(wm.minimumSize, QSize(1000, 640));
+        QCOMPARE(wm.backgroundColor, QColor::fromRgba(0xFFF4F4F6u));
+        QCOMPARE(wm.title, u"핀두마트 사장님"_s);
+        QVERIFY(wm.visible);
+    }
+
+    // A window service that fails everywhere costs the window its options, not the start-up.
+    void failingWindowServiceIsSwallowed() {
+        fakes.windowManager->failOn << u"*"_s;
+        start();
+        QVERIFY(qobject_cast<LoginScreen *>(navKey->top()));
+        QTRY_VERIFY(fakes.log->calls.contains(u"windowManager.focus"_s) ||
+                    fakes.log->calls.contains(u"windowManager.show"_s));
+    }
+
+    void nothingStored() {
+        start();
+        QCOMPARE(navKey->pages().size(), 1);
+        QVERIFY(qobject_cast<LoginScreen *>(navKey->top()));
+        QVERIFY(RadaApi::i().onSignedOut);
+        QTest::qWait(300);
+        QVERIFY(server->requests.isEmpty());
+        QVERIFY(!Watcher::i()._pollTimer->isActive());
+        QVERIFY(!fakes.log->calls.contains(u"notifications.setup 핀두마트 사장님"_s));
+        QVERIFY(fakes.tray->icon.isEmpty());
+    }
+
+    void storedSessionRenewed() {
+        storeSession();
+        server->on("POST", refreshPath, HttpReply::json(200, R"({"token":"new-token","name":"새이름마트"})"));
+        server->on("GET", watchPath, HttpReply::json(200, R"({"latest_id":3,"live":0,"new_ids":[]})"));
+        start();
+        QCOMPARE(navKey->pages().size(), 1);
+        QVERIFY(qobject_cast<Shell *>(navKey->top()));
+        QTRY_COMPARE(RadaApi::i().token, u"new-token"_s);
+        const HttpRequest renewal = server->requestsTo("POST", refreshPath).value(0);
+        QCOMPARE(renewal.header("authorization"), QByteArray("Bearer old-token"));
+        QCOMPARE(fakes.preferences->values.value(u"rada.token"_s).toString(), u"new-token"_s);
+        QCOMPARE(RadaApi::i().martName, u"새이름마트"_s);
+        // The watcher runs: it polled once with the session.
+        QTRY_VERIFY(!server->requestsTo("GET", watchPath).isEmpty());
+        QVERIFY(Watcher::i()._pollTimer->isActive());
+        QVERIFY(qobject_cast<Shell *>(navKey->top()));
+    }
+
+    void storedSessionRefused_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("401") << 401;
+        QTest::newRow("403") << 403;
+    }
+    void storedSessionRefused() {
+        QFETCH(int, status);
+        storeSession();
+        HttpReply refused = HttpReply::json(status, R"({"detail":"다시 로그인해 주세요."})");
+        refused.delayMs = 200;
+        server->on("POST", refreshPath, refused);
+        start();
+        // The shell first, before the renewal has answered ...
+        QVERIFY(qobject_cast<Shell *>(navKey->top()));
+        QPointer<QWidget> shell = navKey->top();
+        // ... then the sign-in screen as the only page, with the stored session forgotten.
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(navKey->top()));
+        QCOMPARE(navKey->pages().size(), 1);
+        QTRY_VERIFY(!shell);
+        QVERIFY(RadaApi::i().token.isEmpty());
+        QVERIFY(RadaApi::i().martName.isEmpty());
+        QTRY_COMPARE(fakes.preferences->values.keys(), QStringList());
+    }
+
+    void storedSessionWithoutNetwork() {
+        storeSession();
+        server->on("POST", refreshPath, HttpReply::withMode(HttpReply::Mode::closeAtOnce));
+        start();
+        QVERIFY(qobject_cast<Shell *>(navKey->top()));
+        QTRY_COMPARE(server->requestsTo("POST", refreshPath).size(), 1);
+        QTest::qWait(300);
+        QVERIFY(qobject_cast<Shell *>(navKey->top()));
+        QCOMPARE(navKey->pages().size(), 1);
+        QCOMPARE(RadaApi::i().token, u"old-token"_s);
+        QCOMPARE(RadaApi::i().martName, u"행복마트"_s);
+        QCOMPARE(fakes.preferences->values.value(u"rada.token"_s).toString(), u"old-token"_s);
+    }
+
+    // The signed-out callback from anywhere: the sign-in screen becomes the only page.
+    void signedOutFromDeepInTheStack() {
+        storeSession();
+        start();
+        navKey->push(new QWidget);
+        navKey->push(new QWidget);
+        QCOMPARE(navKey->pages().size(), 3);
+        RadaApi::i().onSignedOut();
+        QCOMPARE(navKey->pages().size(), 1);
+        QVERIFY(qobject_cast<LoginScreen *>(navKey->top()));
+        // Without a navigation stack it does nothing.
+        window.reset();
+        QVERIFY(!navKey);
+        RadaApi::i().onSignedOut();
+    }
+
+    void koreanLocaleAndQtTexts() {
+        start();
+        QCOMPARE(QLocale().language(), QLocale::Korean);
+        QCOMPARE(QLocale().toString(12500), u"12,500"_s);
+        QVERIFY(QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + u"/qtbase_ko.qm"_s));
+        // A text of Qt's own line edit menu comes in Korean.
+        const QString copy = QCoreApplication::translate("QLineEdit", "&Copy");
+        QVERIFY2(copy != u"&Copy"_s, qPrintable(copy));
+        QVERIFY2(copy.contains(u"복사"_s), qPrintable(copy));
+    }
+
+    void screensFitTheSmallestWindow_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("sign-in screen") << false;
+        QTest::newRow("shell with a long mart name") << true;
+    }
+    void screensFitTheSmallestWindow() {
+        QFETCH(bool, signedIn);
+        if (signedIn) {
+            storeSession();
+            fakes.preferences->values[u"rada.mart_name"_s] = u"아주아주 길고 긴 이름을 가진 우리 동네 행복한 마트 본점 지하 1층"_s;
+        }
+        start();
+        QCOMPARE(qobject_cast<Shell *>(navKey->top()) != nullptr, signedIn);
+        // The screens must fit the smallest window the owner can make.
+        QVERIFY(window->minimumSizeHint().width() <= 1000);
+        QVERIFY(window->minimumSizeHint().height() <= 640);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
