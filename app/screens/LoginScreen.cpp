@@ -76,7 +76,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     _id = _idField->edit();
     _id->setObjectName(QStringLiteral("id"));
     col->addWidget(_idField);
-    col->addSpacing(14);
+    col->addSpacing(8);
 
     _passwordField = new TextField(QStringLiteral("비밀번호"), field, column);
     _password = _passwordField->edit();

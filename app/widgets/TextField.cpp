@@ -9,7 +9,11 @@
 #include <QPainterPathStroker>
 #include <QVariantAnimation>
 
+#include <cmath>
+
 namespace {
+qreal sizeOf(const QFont &f) { return f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96.0 / 72.0; }
+
 QColor mix(const QColor &a, const QColor &b, qreal t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
@@ -63,16 +67,23 @@ void TextField::_settle(bool animate) {
     _lift->start();
 }
 
+// Room above the box for the upper half of the floating label.
+int TextField::_inset() const {
+    const qreal floatScale = sizeOf(_look.floatingFont) / sizeOf(_look.labelFont);
+    return int(std::ceil(QFontMetricsF(_look.labelFont).height() * floatScale / 2));
+}
+
 QSize TextField::sizeHint() const {
     const QFontMetrics fm(_look.textFont);
-    return {240, 2 * _look.paddingV + qMax(fm.height(), 22)};
+    return {240, _inset() + 2 * _look.paddingV + qMax(fm.height(), 22)};
 }
 
 QSize TextField::minimumSizeHint() const { return {120, sizeHint().height()}; }
 
 void TextField::resizeEvent(QResizeEvent *) {
     const int h = _edit->sizeHint().height();
-    _edit->setGeometry(_look.paddingH, (height() - h) / 2, width() - 2 * _look.paddingH, h);
+    const int top = _inset();
+    _edit->setGeometry(_look.paddingH, top + (height() - top - h) / 2, width() - 2 * _look.paddingH, h);
 }
 
 void TextField::mousePressEvent(QMouseEvent *e) {
@@ -93,7 +104,8 @@ void TextField::paintEvent(QPaintEvent *) {
     p.setRenderHint(QPainter::Antialiasing);
     const bool focused = _edit->hasFocus();
     const qreal bw = focused ? _look.focusBorderWidth : _look.borderWidth;
-    const QRectF box = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
+    const int inset = _inset();
+    const QRectF box = QRectF(rect()).adjusted(bw / 2, inset + bw / 2, -bw / 2, -bw / 2);
     QPainterPath shape;
     shape.addRoundedRect(box, _look.radius, _look.radius);
     p.fillPath(shape, isEnabled() ? _look.fill : _look.fill.darker(103));
@@ -101,13 +113,10 @@ void TextField::paintEvent(QPaintEvent *) {
     // The label: from resting inside the field to a smaller one sitting on the top border.
     const qreal t = _liftValue;
     const QFontMetricsF restFm(_look.labelFont);
-    const qreal restSize = _look.labelFont.pixelSize() > 0 ? _look.labelFont.pixelSize() : _look.labelFont.pointSizeF();
-    const qreal floatSize =
-        _look.floatingFont.pixelSize() > 0 ? _look.floatingFont.pixelSize() : _look.floatingFont.pointSizeF();
-    const qreal scale = 1 + (floatSize / restSize - 1) * t;
+    const qreal scale = 1 + (sizeOf(_look.floatingFont) / sizeOf(_look.labelFont) - 1) * t;
     const qreal labelWidth = restFm.horizontalAdvance(_label) * scale;
-    const qreal restY = height() / 2.0;
-    const qreal floatY = bw / 2;
+    const qreal restY = box.center().y();
+    const qreal floatY = box.top();
     const qreal centreY = restY + (floatY - restY) * t;
     const qreal x = _look.paddingH; // the label keeps its left edge
 
@@ -118,7 +127,7 @@ void TextField::paintEvent(QPaintEvent *) {
     if (t > 0) {
         const qreal gap = 4;
         QPainterPath notch;
-        notch.addRect(QRectF(x - gap, -1, (labelWidth + 2 * gap) * t, bw + 2));
+        notch.addRect(QRectF(x - gap, box.top() - bw, (labelWidth + 2 * gap) * t, 2 * bw));
         border = border.subtracted(notch);
     }
     p.fillPath(border, focused ? _look.focusBorder : _look.border);

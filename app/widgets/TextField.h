@@ -32,6 +32,7 @@ protected:
 private:
     void _settle(bool animate);
     bool _floating() const;
+    int _inset() const;
 
     QString _label;
     theme::TextFieldStyle _look;
