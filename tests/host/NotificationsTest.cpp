@@ -5,14 +5,14 @@
 #include "services/QtNotifications.h"
 #include "services/QtTray.h"
 
+#include "PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -53,41 +53,21 @@ public Q_SLOTS:
 class NotificationsTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir _dir;
-    QProcess _daemon;
+    PrivateBus _bus;
     QString _address;
 
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-            QSKIP("dbus-daemon is not installed (package dbus)");
-        QVERIFY(_dir.isValid());
-        // A bus of our own: nothing on it can be started on demand, nothing of the desktop's is there.
-        const QString config = _dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                                  "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
-                       .arg(_dir.path())
-                       .toUtf8());
-        file.close();
-        _daemon.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        QVERIFY2(_daemon.waitForStarted(5000), qPrintable(_daemon.errorString()));
-        QTRY_VERIFY_WITH_TIMEOUT(_daemon.canReadLine(), 5000);
-        _address = QString::fromUtf8(_daemon.readLine()).trimmed();
-        QVERIFY(_address.startsWith(QLatin1String("unix:")));
+        QString why;
+        if (!_bus.start(&why))
+            QSKIP(qPrintable(why));
+        _address = _bus.address;
     }
 
     void cleanupTestCase() {
         QDBusConnection::disconnectFromBus(QStringLiteral("server"));
         QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-        if (_daemon.state() != QProcess::NotRunning) {
-            _daemon.terminate();
-            _daemon.waitForFinished(3000);
-        }
     }
 
     void notificationReachesTheService_data() {
