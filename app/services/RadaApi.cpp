@@ -1,12 +1,12 @@
 #include "RadaApi.h"
 
 #include "Failure.h"
+#include "ReplyWait.h"
 #include "TokenVault.h"
 #include "config/Config.h"
 #include "models/Json.h"
 #include "platform/Platform.h"
 
-#include <QCoroNetworkReply>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -103,14 +103,13 @@ QNetworkRequest RadaApi::request(const QString &pathAndQuery, bool withSession) 
 // ---------------------------------------------------------------- transport
 
 QCoro::Task<RadaApi::Answer> RadaApi::_send(QNetworkReply *reply, std::chrono::milliseconds wait) {
-    if (!reply->isFinished()) {
-        // Whatever happens to the waiting, the reply deletes itself once it has finished.
+    const bool finished = co_await finishedWithin(reply, wait);
+    if (!finished) {
+        // Stop waiting, but let the request run on: it deletes itself when its late answer comes.
         QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-        if (!co_await qCoro(reply).waitForFinished(wait))
-            throw NoNetwork(NoNetwork::slow);
-    } else {
-        reply->deleteLater();
+        throw NoNetwork(NoNetwork::slow);
     }
+    reply->deleteLater();
     switch (troubleOf(reply)) {
     case Trouble::offline:
         throw NoNetwork(NoNetwork::offline);
@@ -121,7 +120,14 @@ QCoro::Task<RadaApi::Answer> RadaApi::_send(QNetworkReply *reply, std::chrono::m
     case Trouble::none:
         break;
     }
-    co_return Answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    // A connection that breaks in the middle of the body still finishes "without error" in Qt: an
+    // answer shorter than its announced length is a broken connection, not an answer.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (announced.isValid() && reply->rawHeader("Content-Encoding").isEmpty() &&
+        answer.body.size() < announced.toLongLong())
+        throw NoNetwork(NoNetwork::broken);
+    co_return answer;
 }
 
 QCoro::Task<RadaApi::Answer> RadaApi::_sendUpload(QNetworkRequest request, QHttpMultiPart *multipart) {
@@ -222,9 +228,9 @@ QCoro::Task<> RadaApi::login(QString id, QString password) {
     QNetworkRequest r = request(QStringLiteral("/marts/auth/login"), false);
     r.setHeader(QNetworkRequest::ContentTypeHeader, jsonType);
     const QByteArray body = json::OrderedObject()
-                                .add(QLatin1StringView("login_id"), id)
-                                .add(QLatin1StringView("login_pw"), password)
-                                .text();
+                                .text(QLatin1StringView("login_id"), id)
+                                .text(QLatin1StringView("login_pw"), password)
+                                .toJson();
     const Answer answer = co_await _send(network().post(r, body));
     const QJsonObject object = _json(answer.body);
     if (answer.status != 200)
@@ -287,9 +293,9 @@ std::optional<QPair<QDateTime, OrderPage>> RadaApi::cachedOrders() {
 
 QCoro::Task<RadaOrder> RadaApi::setStatus(RadaOrder order, OrderStatus status, QString reason) {
     const QByteArray body = json::OrderedObject()
-                                .add(QLatin1StringView("status"), wireName(status))
-                                .add(QLatin1StringView("reason"), reason)
-                                .text();
+                                .text(QLatin1StringView("status"), wireName(status))
+                                .text(QLatin1StringView("reason"), reason)
+                                .toJson();
     const QJsonObject answer =
         co_await _call("PATCH", QStringLiteral("/marts/me/orders/%1").arg(order.id), body);
     co_return RadaOrder::fromJson(answer);
@@ -298,16 +304,11 @@ QCoro::Task<RadaOrder> RadaApi::setStatus(RadaOrder order, OrderStatus status, Q
 QCoro::Task<QSet<int>> RadaApi::setPicked(qint64 orderId, QSet<int> picked) {
     QList<int> sorted(picked.begin(), picked.end());
     std::sort(sorted.begin(), sorted.end());
-    QJsonArray list;
-    for (int index : sorted)
-        list.append(index);
-    const QByteArray body = json::OrderedObject().add(QLatin1StringView("picked"), list).text();
+    const QByteArray body = json::OrderedObject().integers(QLatin1StringView("picked"), sorted).toJson();
     const QJsonObject answer =
         co_await _call("PUT", QStringLiteral("/marts/me/orders/%1/picked").arg(orderId), body);
-    QSet<int> stored;
-    for (const QJsonValue &v : json::list(answer, QLatin1StringView("picked")))
-        if (v.isDouble())
-            stored.insert(static_cast<int>(json::toInteger(v)));
+    const QList<int> list = pickedFrom(answer);
+    const QSet<int> stored(list.begin(), list.end());
     co_return stored;
 }
 
@@ -317,14 +318,7 @@ QCoro::Task<std::optional<CourierSpot>> RadaApi::courierSpot(qint64 orderId) {
             co_await _send(network().get(request(QStringLiteral("/marts/me/orders/%1/spot").arg(orderId))));
         if (answer.status != 200)
             co_return std::nullopt;
-        const QJsonObject object = _json(answer.body);
-        if (!json::flag(object, QLatin1StringView("live")))
-            co_return std::nullopt;
-        const auto lat = json::real(object, QLatin1StringView("lat"));
-        const auto lng = json::real(object, QLatin1StringView("lng"));
-        if (!lat || !lng)
-            co_return std::nullopt;
-        co_return CourierSpot{*lat, *lng};
+        co_return CourierSpot::fromJson(_json(answer.body));
     } catch (...) {
         co_return std::nullopt;
     }
@@ -381,10 +375,10 @@ QCoro::Task<> RadaApi::deleteProduct(qint64 productId) {
 QCoro::Task<MartProduct> RadaApi::setSale(qint64 productId, std::optional<QDateTime> end, qint64 price) {
     const QString endText = end ? end->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm")) : QString();
     const QByteArray body = json::OrderedObject()
-                                .add(QLatin1StringView("price"), price)
-                                .add(QLatin1StringView("start"), QString())
-                                .add(QLatin1StringView("end"), endText)
-                                .text();
+                                .integer(QLatin1StringView("price"), price)
+                                .text(QLatin1StringView("start"), QString())
+                                .text(QLatin1StringView("end"), endText)
+                                .toJson();
     const QJsonObject answer =
         co_await _call("PUT", QStringLiteral("/marts/me/products/%1/sale").arg(productId), body);
     co_return itemOrDefaults(answer);

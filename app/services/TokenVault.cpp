@@ -48,7 +48,8 @@ QCoro::Task<QString> TokenVault::read() {
     if (enabled()) {
         auto *job = new QKeychain::ReadPasswordJob(service, qApp);
         QString value;
-        if (co_await run(job, &value))
+        const bool read = co_await run(job, &value);
+        if (read)
             co_return value;
     }
     co_return platform::preferences().text(key).value_or(QString());
@@ -58,7 +59,8 @@ QCoro::Task<> TokenVault::write(QString token) {
     if (enabled()) {
         auto *job = new QKeychain::WritePasswordJob(service, qApp);
         job->setTextData(token);
-        if (co_await run(job)) {
+        const bool written = co_await run(job);
+        if (written) {
             // No copy in the clear may stay behind from a time without a keychain.
             try {
                 auto &prefs = platform::preferences();

@@ -13,6 +13,9 @@
 
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QRegularExpression>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -310,7 +313,7 @@ private Q_SLOTS:
             ++signedOutCalls;
             fieldsAtCallback = api().token + api().martName;
         };
-        Outcome out;
+        await::Outcome out;
         if (op == "orders") out = await::failure(api().orders());
         else if (op == "products") out = await::failure(api().products());
         else if (op == "saveSettings") out = await::failure(api().saveSettings(MartSettings::fromJson({})));
@@ -464,9 +467,13 @@ private Q_SLOTS:
         const HttpRequest r = server->requests.first();
         QCOMPARE(r.header("authorization"), QByteArray("Bearer tok-1"));
         QVERIFY(r.header("content-type").startsWith("multipart/form-data; boundary="));
-        const QByteArray boundary = r.header("content-type").mid(r.header("content-type").indexOf('=') + 1);
+        QByteArray boundary = r.header("content-type").mid(r.header("content-type").indexOf('=') + 1);
+        if (boundary.startsWith('"'))
+            boundary = boundary.mid(1, boundary.size() - 2);
         QCOMPARE(r.body.count("--" + boundary + "\r\n"), 1); // exactly one part
-        QVERIFY(r.body.contains(R"(Content-Disposition: form-data; name="image"; filename="두부 \"특\".png")"));
+        const QByteArray disposition =
+            "Content-Disposition: form-data; name=\"image\"; filename=\"두부 \\\"특\\\".png\"";
+        QVERIFY(r.body.contains(disposition));
         QVERIFY(r.body.contains("Content-Type: application/octet-stream\r\n"));
         QVERIFY(r.body.contains("Content-Length: " + QByteArray::number(bytes.size()) + "\r\n"));
         QVERIFY(r.body.contains("\r\n\r\n" + bytes + "\r\n--" + boundary + "--"));

@@ -13,13 +13,19 @@ HttpFixture::HttpFixture(QObject *parent) : QObject(parent) {
     _server = new QTcpServer(this);
     if (!_server->listen(QHostAddress::LocalHost, 0))
         qFatal("HttpFixture: cannot listen on 127.0.0.1");
-    connect(_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
-        while (auto *s = _server->nextPendingConnection())
-            _accept(s);
-    });
+    _drainConnections();
 }
 
 HttpFixture::~HttpFixture() = default;
+
+void HttpFixture::_drainConnections() {
+    auto drain = [this] {
+        while (auto *s = _server->nextPendingConnection())
+            _accept(s);
+    };
+    connect(_server, &QTcpServer::newConnection, this, drain);
+    connect(_server, &QTcpServer::pendingConnectionAvailable, this, drain);
+}
 
 void HttpFixture::useTls() {
     const quint16 keep = _server->serverPort();
@@ -37,10 +43,7 @@ void HttpFixture::useTls() {
         qFatal("HttpFixture: cannot listen for TLS");
     _server = tls;
     _tls = true;
-    connect(_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
-        while (auto *s = _server->nextPendingConnection())
-            _accept(s);
-    });
+    _drainConnections();
 }
 
 QString HttpFixture::baseUrl() const {

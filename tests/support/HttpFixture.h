@@ -78,6 +78,7 @@ Q_SIGNALS:
     void requestReceived();
 
 private:
+    void _drainConnections();
     void _accept(QTcpSocket *socket);
     void _read(QTcpSocket *socket);
     void _answer(QTcpSocket *socket, const HttpRequest &request);
