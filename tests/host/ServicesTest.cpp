@@ -2,6 +2,7 @@
 // as they should: version and build number, the URL opener's accepted addresses, the tray where
 // the desktop has none, and the file picker's dialog with its one filter.
 
+#include "FakePlatform.h"
 #include "GeneratedPlugins.h"
 #include "services/QtFilePicker.h"
 #include "services/QtTray.h"
@@ -43,6 +44,16 @@ private Q_SLOTS:
         windowManager().ensureInitialized();
         windowManager().setTitle(QStringLiteral("핀두마트 사장님"));
         QCOMPARE(window.windowTitle(), QStringLiteral("핀두마트 사장님")); // it serves this window
+    }
+
+    // The library's tests run on the fakes in the same order as the program runs on these.
+    void fakesAreRegisteredLikeTheHost() {
+        QMainWindow window;
+        Registry::clear();
+        RegisterGeneratedPlugins(&window);
+        const QStringList host = Registry::names();
+        FakePlatform::install();
+        QCOMPARE(Registry::names(), host);
     }
 
     void versionAndBuildNumber() {

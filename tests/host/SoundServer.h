@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 class SoundServer {
 public:
     // True when a sound server is ready; otherwise `why` tells what is missing.
@@ -31,6 +36,10 @@ public:
         env.insert(QStringLiteral("PULSE_STATE_PATH"), _dir.path());
         _process.setProcessEnvironment(env);
         _process.setStandardErrorFile(_dir.filePath(QStringLiteral("pulseaudio.log")));
+#ifdef Q_OS_LINUX
+        // Ends with us even when we end abruptly (a crash, a time limit).
+        _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
         _process.start(program, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
                                  QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
                                  QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),

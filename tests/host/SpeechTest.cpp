@@ -32,13 +32,22 @@ private Q_SLOTS:
             qInfo("no private sound server (%s)", qPrintable(_noServer));
         if (!QTextToSpeech::availableEngines().contains(QtSpeech::preferredEngine))
             QSKIP("Qt has no speech-dispatcher engine here (package qt6-speech-speechd-plugin)");
-        try {
-            _speech.engine();
-        } catch (const ServiceFailure &e) {
-            // speech-dispatcher is started on demand by its client library; here it could not be.
-            QSKIP(qPrintable(QStringLiteral("speech-dispatcher could not start: ") + QString::fromUtf8(e.what())));
-        }
-        QCOMPARE(_speech.engine().engine(), QtSpeech::preferredEngine);
+
+        // The engine starts in the background: the calls return at once and their settings wait.
+        _speech.setLanguage(QStringLiteral("ko-KR"));
+        _speech.setRate(0.45);
+        _speech.setVolume(0.7);
+        QVERIFY(!_speech.engine());
+        QVERIFY(!_speech.ready());
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, _speech.speak(QStringLiteral("아직")));
+        _speech.stop(); // harmless while starting
+
+        QTRY_VERIFY_WITH_TIMEOUT(_speech.ready(), 60000);
+        // speech-dispatcher is started on demand by its client library; here it could not be.
+        if (!_speech.engine() || _speech.engine()->state() == QTextToSpeech::Error)
+            QSKIP(qPrintable(QStringLiteral("speech-dispatcher could not start: ") +
+                             (_speech.engine() ? _speech.engine()->errorString() : QStringLiteral("no engine"))));
+        QCOMPARE(_speech.engine()->engine(), QtSpeech::preferredEngine);
     }
 
     void cleanupTestCase() {
@@ -51,14 +60,22 @@ private Q_SLOTS:
         }
     }
 
+    void settingsGivenWhileStartingAreApplied() {
+        QTextToSpeech &tts = *_speech.engine();
+        QCOMPARE(tts.locale().language(), QLocale::Korean);
+        QCOMPARE(tts.locale().territory(), QLocale::SouthKorea);
+        QVERIFY2(qAbs(tts.rate() - -0.1) < 0.001, qPrintable(QString::number(tts.rate())));
+        QVERIFY(qAbs(tts.volume() - 0.7) < 0.01);
+    }
+
     void acceptsKoreanAndTheRate() {
+        _speech.setLanguage(QStringLiteral("en-US"));
+        QCOMPARE(_speech.engine()->locale().language(), QLocale::English);
         _speech.setLanguage(QStringLiteral("ko-KR"));
-        QCOMPARE(_speech.engine().locale().language(), QLocale::Korean);
+        QCOMPARE(_speech.engine()->locale().language(), QLocale::Korean);
         _speech.setRate(0.45);
-        QVERIFY2(qAbs(_speech.engine().rate() - -0.1) < 0.01, qPrintable(QString::number(_speech.engine().rate())));
-        _speech.setVolume(0.7);
-        QVERIFY(qAbs(_speech.engine().volume() - 0.7) < 0.01);
-        QVERIFY(_speech.engine().state() != QTextToSpeech::Error);
+        QVERIFY2(qAbs(_speech.engine()->rate() - -0.1) < 0.001, qPrintable(QString::number(_speech.engine()->rate())));
+        QVERIFY(_speech.engine()->state() != QTextToSpeech::Error);
     }
 
     void rateScale_data() {
@@ -73,33 +90,47 @@ private Q_SLOTS:
         QFETCH(double, rate);
         QFETCH(double, engineRate);
         _speech.setRate(rate);
-        QVERIFY2(qAbs(_speech.engine().rate() - engineRate) < 0.01, qPrintable(QString::number(_speech.engine().rate())));
+        QVERIFY2(qAbs(_speech.engine()->rate() - engineRate) < 0.01, qPrintable(QString::number(_speech.engine()->rate())));
     }
 
     void refusesUnknownLanguages_data() {
         QTest::addColumn<QString>("tag");
-        QTest::newRow("no language") << QStringLiteral("xx-YY");
+        QTest::newRow("no such language") << QStringLiteral("xx-YY");
         QTest::newRow("empty") << QString();
+        QTest::newRow("no voice for it") << QStringLiteral("zu-ZA");
     }
     void refusesUnknownLanguages() {
         QFETCH(QString, tag);
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, _speech.setLanguage(tag));
+        _speech.setLanguage(QStringLiteral("ko-KR"));
+    }
+
+    // Given before the engine was ready, a language that it lacks cannot throw at once; every
+    // sentence fails afterwards instead of being read in another language's voice.
+    void missingLanguageGivenWhileStartingFailsTheSentences() {
+        QtSpeech speech;
+        speech.setLanguage(QStringLiteral("zu-ZA"));
+        QTRY_VERIFY_WITH_TIMEOUT(speech.ready(), 60000);
+        QVERIFY(speech.engine());
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, speech.speak(QStringLiteral("Sawubona")));
+        speech.setLanguage(QStringLiteral("ko-KR")); // a language it has mends it
+        QVERIFY(speech.engine()->state() != QTextToSpeech::Error);
     }
 
     void speaksASentence() {
         _speech.setLanguage(QStringLiteral("ko-KR"));
         _speech.setRate(0.45);
         QList<QTextToSpeech::State> states;
-        connect(&_speech.engine(), &QTextToSpeech::stateChanged, this,
+        connect(_speech.engine(), &QTextToSpeech::stateChanged, this,
                 [&](QTextToSpeech::State s) { states << s; });
         _speech.speak(QStringLiteral("새 주문이 들어왔습니다."));
         QTRY_VERIFY_WITH_TIMEOUT(states.contains(QTextToSpeech::Speaking) || states.contains(QTextToSpeech::Error),
                                  10000);
         if (states.contains(QTextToSpeech::Error))
             QSKIP(qPrintable(QStringLiteral("the engine has no audio output here (%1): %2")
-                                 .arg(_noServer, _speech.engine().errorString())));
+                                 .arg(_noServer, _speech.engine()->errorString())));
         _speech.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(_speech.engine().state(), QTextToSpeech::Ready, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(_speech.engine()->state(), QTextToSpeech::Ready, 10000);
     }
 };
 

@@ -10,6 +10,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 class PrivateBus {
 public:
     PrivateBus() = default;
@@ -46,6 +51,10 @@ public:
                        .arg(_dir.path())
                        .toUtf8());
         file.close();
+#ifdef Q_OS_LINUX
+        // Ends with us even when we end abruptly (a crash, a time limit).
+        _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
         _process.start(program, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                  QStringLiteral("--print-address")});
         QDeadlineTimer deadline(5000);

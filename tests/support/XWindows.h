@@ -10,6 +10,11 @@
 #include <QStandardPaths>
 #include <QString>
 
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#endif
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -40,6 +45,10 @@ public:
             return false;
         }
         // -displayfd 1: the server writes the number of the display it took to standard output.
+#ifdef Q_OS_LINUX
+        // Ends with us even when we end abruptly (a crash, a time limit).
+        _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
         _process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                  QStringLiteral("0"),
                                  QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
