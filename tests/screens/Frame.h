@@ -28,9 +28,20 @@ inline void setUpOnce() {
     TokenVault::setKeychainEnabled(false);
 }
 
-// Fresh fakes and a signed-out client that talks to `server`; the watcher at its defaults.
+// Stops the shared watcher and lets go of its audio player (made with an earlier test's fakes; its
+// release may fail for that reason, which the next start does not mind: it makes a new player).
+inline void stopWatcher() {
+    try {
+        await::run(Watcher::i().stop(), 10000);
+    } catch (const std::exception &) {
+    }
+    Watcher::i()._ringsLeft = 0;
+}
+
+// Fresh fakes and a signed-out client that talks to `server`; the watcher stopped, at its defaults.
 inline FakePlatform reset(const HttpFixture &server) {
     FakePlatform fakes = FakePlatform::install();
+    stopWatcher();
     config::setApiBaseUrlForTesting(server.baseUrl());
     auto &api = RadaApi::i();
     api.token.clear();
@@ -38,15 +49,8 @@ inline FakePlatform reset(const HttpFixture &server) {
     auto &w = Watcher::i();
     w.sound = true;
     w.cantWatch.set(false);
+    fakes.clearCalls();
     return fakes;
-}
-
-// Stops the shared watcher if a test started it (it polls every 5 seconds otherwise).
-inline void stopWatcher() {
-    auto &w = Watcher::i();
-    if (w._pollTimer && w._pollTimer->isActive())
-        await::run(w.stop(), 10000);
-    w._ringsLeft = 0;
 }
 
 // A main window holding the app root, as the host's window would after start-up.

@@ -128,7 +128,8 @@ private Q_SLOTS:
         QTest::mouseClick(button(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!screen()->busy(), 15000);
         QCOMPARE(shownError(), error);
-        QCOMPARE(server->requestsTo("POST", loginPath).size(), sent ? 1 : 0);
+        // (Qt sends a request once more when the connection closes before any answer.)
+        QCOMPARE(!server->requestsTo("POST", loginPath).isEmpty(), sent);
         // The owner stays here with the fields as typed and can try again.
         QCOMPARE(navKey->pages().size(), 1);
         QVERIFY(screen());

@@ -49,8 +49,8 @@ class TestShell : public QObject {
 
     // A signed-in window whose shell looks for updates at `periods`.
     void open(Shell::Periods periods = {}) {
+        window = frame::appWindow(); // on the sign-in screen: no shell of its own
         RadaApi::i().token = u"tok"_s;
-        window = frame::appWindow();
         shell = new Shell(periods);
         navKey->pushAndRemoveAll(shell);
         QVERIFY(frame::showActive(window.get()));
@@ -207,13 +207,13 @@ private Q_SLOTS:
         // A ringing series is under way when the owner turns the sound off: it stops at once.
         w._ringsLeft = 4;
         w._ringTimer->start(10000);
-        fakes.clearCalls();
+        const int speechStops = fakes.speech->stops;
         QTest::mouseClick(soundButton(), Qt::LeftButton);
         QTRY_COMPARE(soundButton()->text(), u"소리 끔"_s);
         QVERIFY(!w.sound);
         QCOMPARE(w._ringsLeft, 0);
         QVERIFY(!w._ringTimer->isActive());
-        QCOMPARE(fakes.speech->stops, 1);
+        QCOMPARE(fakes.speech->stops, speechStops + 1);
         QCOMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(false));
         QCOMPARE(soundButton()->toolTip(), u"소리 꺼짐 — 주문을 놓칠 수 있어요"_s);
         QCOMPARE(soundTile()->text(), u"소리 꺼짐\n주문을 놓칠 수 있어요"_s);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QTest::mouseClick(soundTile(), Qt::LeftButton);
         QTRY_COMPARE(soundTile()->text(), u"소리 켜짐"_s);
         QVERIFY(w.sound);
-        QCOMPARE(fakes.speech->stops, 1);
+        QCOMPARE(fakes.speech->stops, speechStops + 1);
         QVERIFY(fakes.audio->plays().isEmpty());
         QCOMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(true));
         QCOMPARE(soundButton()->text(), u"소리 켬"_s);

@@ -1,0 +1,195 @@
+// The app frame in the real program: `tolvane` in an Xvfb of the test's own, with a home of its own,
+// against the demo service started by the test on the API address the program was built with. The
+// window opens with its start-up options on the sign-in screen, the demo account typed on the
+// keyboard reaches the shell (with the update offered by the service), and closing the window ends
+// the program with exit status 0. Screenshots of both screens go to <build>/screenshots.
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "XWindows.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QSize screenSize(1920, 1080);
+const QRect expectedGeometry((1920 - 1280) / 2, (1080 - 820) / 2, 1280, 820);
+constexpr unsigned long brand = 0x0B8F55;   // the sign-in button
+constexpr unsigned long white = 0xFFFFFF;   // the shell's rail
+constexpr unsigned long grey = 0xF4F4F6;    // the screens' ground
+constexpr unsigned long greenBar = 0xE6F4ED; // the update bar
+
+// The window's pixels as an image.
+QImage grab(Display *display, Window window) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, window, &a))
+        return {};
+    XImage *x = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!x)
+        return {};
+    QImage image(a.width, a.height, QImage::Format_RGB32);
+    for (int row = 0; row < a.height; ++row) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(row));
+        for (int col = 0; col < a.width; ++col)
+            line[col] = 0xFF000000u | (XGetPixel(x, col, row) & 0xFFFFFF);
+    }
+    XDestroyImage(x);
+    return image;
+}
+
+unsigned long rgbAt(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+// True when a pixel of `rgb` lies in column x between rows y1 and y2.
+bool columnHas(const QImage &image, int x, int y1, int y2, unsigned long rgb) {
+    for (int y = y1; y <= y2 && y < image.height(); ++y)
+        if (rgbAt(image, x, y) == rgb)
+            return true;
+    return false;
+}
+
+bool onSignIn(const QImage &i) { return !i.isNull() && columnHas(i, i.width() / 2, 300, 700, brand) && rgbAt(i, 95, 400) == grey; }
+bool onShell(const QImage &i) { return !i.isNull() && rgbAt(i, 95, 400) == white && !columnHas(i, i.width() / 2, 300, 700, brand); }
+
+QString shot(const QString &name) {
+    QDir().mkpath(QStringLiteral(TOLVANE_SCREENSHOT_DIR));
+    return QStringLiteral(TOLVANE_SCREENSHOT_DIR "/") + name + QStringLiteral(".png");
+}
+
+} // namespace
+
+class AppFrameProgram : public QObject {
+    Q_OBJECT
+
+    xwin::XServer _x;
+    QTemporaryDir _home;
+    QProcess _service;
+    QProcess _program;
+    Window _window = 0;
+
+    // Runs xdotool against the test's X server.
+    bool xdotool(const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, _x.display);
+        p.setProcessEnvironment(env);
+        p.start(u"xdotool"_s, args);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QImage screen() { return grab(_x.x, _window); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(_home.isValid());
+        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            QSKIP("xdotool is not installed (package xdotool)");
+
+        // The program talks to the API address it was built with: the demo service must listen there.
+        const QUrl api(QStringLiteral(TOLVANE_API_BASE_URL));
+        if (api.scheme() != u"http" || (api.host() != u"127.0.0.1" && api.host() != u"localhost") || api.port() <= 0)
+            QSKIP(qPrintable(u"the program is built for the API at %1, not for a demo service on this machine"_s.arg(api.toString())));
+        const int port = api.port();
+        {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHost, quint16(port)))
+                QSKIP(qPrintable(u"127.0.0.1:%1 is taken (a demo service or the app's own is running); "
+                                  "the whole-program test needs that port"_s.arg(port)));
+        }
+        _service.setProcessChannelMode(QProcess::SeparateChannels);
+        _service.start(QStringLiteral(TOLVANE_DEMO_SERVICE),
+                       {u"--port"_s, QString::number(port), u"--db"_s, _home.filePath(u"demo.sqlite"_s),
+                        u"--order-every"_s, u"0"_s, u"--latest-version"_s, u"9.9.9"_s, u"--latest-url"_s,
+                        u"https://example.com/tolvane-9.9.9"_s, u"--latest-notes"_s, u"주문 목록이 더 빨라졌어요"_s});
+        QVERIFY2(_service.waitForStarted(5000), qPrintable(_service.errorString()));
+        QDeadlineTimer ready(20000);
+        while (!_service.canReadLine() && !ready.hasExpired() && _service.state() == QProcess::Running)
+            _service.waitForReadyRead(100);
+        if (_service.state() != QProcess::Running)
+            QSKIP(qPrintable(u"the demo service did not start: "_s + QString::fromLocal8Bit(_service.readAllStandardError())));
+        QVERIFY2(_service.readLine().startsWith("listening on"), "the demo service did not report its address");
+
+        QString why;
+        if (!_x.start(screenSize, &why))
+            QSKIP(qPrintable(why));
+    }
+
+    void cleanupTestCase() {
+        if (_program.state() != QProcess::NotRunning) {
+            _program.kill();
+            _program.waitForFinished(3000);
+        }
+        // A speech-dispatcher that the program's speech engine started in the private runtime folder.
+        QFile pid(_home.filePath(u"run/speech-dispatcher/pid/speech-dispatcher.pid"_s));
+        if (pid.open(QIODevice::ReadOnly)) {
+            const qint64 id = pid.readAll().trimmed().toLongLong();
+            if (id > 1)
+                QProcess::execute(u"kill"_s, {QString::number(id)});
+        }
+        if (_service.state() != QProcess::NotRunning) {
+            _service.terminate();
+            if (!_service.waitForFinished(5000))
+                _service.kill();
+        }
+    }
+
+    void windowOpensOnTheSignInScreen() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, _x.display);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        // A home of its own: no stored session, nothing of the owner's touched.
+        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+            env.insert(QString::fromLatin1(name), _home.filePath(QString::fromLatin1(name)));
+        QDir().mkpath(_home.filePath(u"run"_s));
+        QFile::setPermissions(_home.filePath(u"run"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(u"XDG_RUNTIME_DIR"_s, _home.filePath(u"run"_s));
+        // No session bus: the keychain and the notification service are missing at once.
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + _home.filePath(u"no-bus"_s));
+        _program.setProcessEnvironment(env);
+        _program.setProcessChannelMode(QProcess::ForwardedChannels);
+        _program.start(QStringLiteral(TOLVANE_EXE), {});
+        QVERIFY2(_program.waitForStarted(5000), qPrintable(_program.errorString()));
+
+        QTRY_VERIFY_WITH_TIMEOUT((_window = xwin::windowOf(_x.x, _program.processId())) != 0, 15000);
+        QCOMPARE(xwin::titleOf(_x.x, _window), u"핀두마트 사장님"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(xwin::geometryOf(_x.x, _window), expectedGeometry, 5000);
+        QCOMPARE(xwin::minimumSizeOf(_x.x, _window), QSize(1000, 640));
+        QTRY_VERIFY_WITH_TIMEOUT(onSignIn(screen()), 15000);
+        QTest::qWait(300);
+        QVERIFY(screen().save(shot(u"program-login"_s)));
+    }
+
+    void demoAccountReachesTheShell() {
+        QVERIFY(_window);
+        QVERIFY(xdotool({u"windowfocus"_s, u"--sync"_s, QString::number(_window)}));
+        // The id field has the focus; Enter moves on to the password field, Enter there signs in.
+        QVERIFY(xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"demo"_s}));
+        QVERIFY(xdotool({u"key"_s, u"Return"_s}));
+        QVERIFY(xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"demo1234"_s}));
+        QVERIFY(xdotool({u"key"_s, u"Return"_s}));
+        QTRY_VERIFY_WITH_TIMEOUT(onShell(screen()), 20000);
+        // The shell asked the service for a newer version: the light green update bar is up.
+        QTRY_VERIFY_WITH_TIMEOUT(columnHas(screen(), 1100, 68, 120, greenBar), 15000);
+        QTest::qWait(300);
+        QVERIFY(screen().save(shot(u"program-shell"_s)));
+    }
+
+    void closingTheWindowEndsTheProgram() {
+        QVERIFY(_window);
+        xwin::askToClose(_x.x, _window);
+        QVERIFY2(_program.waitForFinished(15000), "the program did not end when its window closed");
+        QCOMPARE(_program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(_program.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(AppFrameProgram)
+#include "app_frame_program.moc"
