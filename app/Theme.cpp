@@ -268,6 +268,11 @@ void Rada::apply(const Theme &t) {
     if (!app)
         return;
     fonts::registerFonts();
+    // Once per application: the style sheet is parsed anew on every call.
+    const QString sheet = t.styleSheet();
+    if (app->property("radaStyleSheet").toString() == sheet)
+        return;
+    app->setProperty("radaStyleSheet", sheet);
     app->setStyle(new RadaStyle(t.tooltip.wakeUpMs));
     QPalette p = app->style()->standardPalette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -295,5 +300,5 @@ void Rada::apply(const Theme &t) {
     p.setColor(QPalette::Disabled, QPalette::ButtonText, t.hint);
     app->setPalette(p);
     app->setFont(t.baseFont);
-    app->setStyleSheet(t.styleSheet());
+    app->setStyleSheet(sheet);
 }

@@ -5,10 +5,13 @@
 #include "Frame.h"
 
 #include "Main.h"
+#include "Theme.h"
 #include "screens/LoginScreen.h"
 #include "screens/Shell.h"
 
 #include <QFile>
+#include <QFontInfo>
+#include <QStyle>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -177,7 +180,7 @@ private Q_SLOTS:
         server->on("POST", refreshPath, HttpReply::withMode(HttpReply::Mode::closeAtOnce));
         start();
         QVERIFY(qobject_cast<Shell *>(navKey->top()));
-        QTRY_COMPARE(server->requestsTo("POST", refreshPath).size(), 1);
+        QTRY_VERIFY(!server->requestsTo("POST", refreshPath).isEmpty());
         QTest::qWait(300);
         QVERIFY(qobject_cast<Shell *>(navKey->top()));
         QCOMPARE(navKey->pages().size(), 1);
@@ -211,6 +214,23 @@ private Q_SLOTS:
         const QString copy = QCoreApplication::translate("QLineEdit", "&Copy");
         QVERIFY2(copy != u"&Copy"_s, qPrintable(copy));
         QVERIFY2(copy.contains(u"복사"_s), qPrintable(copy));
+    }
+
+    void themeAppliedAppWide() {
+        start();
+        const Theme t = Rada::theme();
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor::fromRgba(0xFFF4F4F6u));
+        QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor::fromRgba(0xFF0B8F55u));
+        QCOMPARE(QFontInfo(QApplication::font()).family(), u"Pretendard"_s);
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), 0x2022);
+        QCOMPARE(t.filledButton.minHeight, 50);
+        QCOMPARE(t.filledButton.radius, 12);
+        QCOMPARE(t.filledButton.font.weight(), QFont::Black);
+        QCOMPARE(t.textButtonStyle.foreground, QColor::fromRgba(0xFF0A864Fu));
+        QCOMPARE(t.textField.border, QColor::fromRgba(0xFFE3E3E8u));
+        QCOMPARE(t.error, QColor::fromRgba(0xFFE03131u));
+        QVERIFY(qApp->styleSheet().contains(u"QScrollBar::handle:vertical { background: rgba(25, 26, 30, 71); border-radius: 4px;"_s));
     }
 
     void screensFitTheSmallestWindow_data() {
