@@ -1,8 +1,7 @@
 // Start-up of tolvane beside a bare Qt Widgets window, in one run under an Xvfb of our own.
 //
 // For each run a program is started with a fresh home (no stored session, so tolvane shows its
-// sign-in screen) on a session bus of the benchmark's own, as on a desktop (without one, D-Bus's
-// start-up through X11 costs every Qt program seconds). The clock runs from just before the process is started until its first painted
+// sign-in screen) on a session bus of the benchmark's own, as on a desktop. The clock runs from just before the process is started until its first painted
 // frame is on the screen: for tolvane, the first pixel of the brand green (the sign-in screen's mark
 // and button) in the window's middle column; for the bare window, its grey background there. The
 // resident memory (VmRSS) is read at that moment and again one second later, when start-up has
@@ -49,14 +48,8 @@ double rssMiB(qint64 pid) {
 
 std::optional<Sample> runOnce(const Program &program, xwin::XServer &server, const PrivateBus &bus, QString *why) {
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), server.display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-        env.insert(QString::fromLatin1(name), home.filePath(QString::fromLatin1(name)));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address);
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(xwin::programEnvironment(server.display, home.path(), bus.address));
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
 

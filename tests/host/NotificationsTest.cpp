@@ -29,11 +29,26 @@ struct Received {
     int expire = 0;
 };
 
-// A notification service like a desktop's, recording what it is asked.
+// A notification service like a desktop's, on the bus at `address`, recording what it is asked.
 class NotificationServer final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
+    explicit NotificationServer(const QString &address)
+        : _bus(QDBusConnection::connectToBus(address, QStringLiteral("server"))) {}
+    ~NotificationServer() override {
+        _bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
+        _bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    }
+
+    // Takes the service's name and path on the bus.
+    bool serve() {
+        return _bus.isConnected() &&
+               _bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,
+                                   QDBusConnection::ExportAllSlots) &&
+               _bus.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    }
+
     QList<Received> received;
     bool refuse = false; // answer Notify with an error
 
@@ -46,6 +61,9 @@ public Q_SLOTS:
         return uint(received.size());
     }
     QStringList GetCapabilities() { return {QStringLiteral("body")}; }
+
+private:
+    QDBusConnection _bus;
 };
 
 } // namespace
@@ -55,6 +73,14 @@ class NotificationsTest : public QObject {
 
     PrivateBus _bus;
     QString _address;
+
+    // The host's notifications, talking to the private bus, set up as the order watcher does.
+    std::unique_ptr<QtNotifications> notifications() {
+        auto n = std::make_unique<QtNotifications>(std::make_shared<QtTray>(),
+                                                   QDBusConnection::connectToBus(_address, QStringLiteral("client")));
+        n->setup(QStringLiteral("핀두마트 사장님"));
+        return n;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -81,21 +107,9 @@ private Q_SLOTS:
     void notificationReachesTheService() {
         QFETCH(QString, title);
         QFETCH(QString, body);
-        NotificationServer server;
-        QDBusConnection serverBus = QDBusConnection::connectToBus(_address, QStringLiteral("server"));
-        QVERIFY(serverBus.isConnected());
-        QVERIFY(serverBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
-                                         QDBusConnection::ExportAllSlots));
-        QVERIFY(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        auto cleanup = qScopeGuard([&] {
-            serverBus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-            serverBus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-        });
-
-        QtNotifications notifications(std::make_shared<QtTray>(),
-                                      QDBusConnection::connectToBus(_address, QStringLiteral("client")));
-        notifications.setup(QStringLiteral("핀두마트 사장님"));
-        notifications.show(title, body);
+        NotificationServer server(_address);
+        QVERIFY(server.serve());
+        notifications()->show(title, body);
 
         QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 1, 5000);
         const Received &r = server.received.first();
@@ -113,21 +127,12 @@ private Q_SLOTS:
     // A refusal by the service arrives after show() returned; it must not unwind into the caller
     // or the event loop.
     void refusalOfTheServiceIsSwallowed() {
-        NotificationServer server;
+        NotificationServer server(_address);
         server.refuse = true;
-        QDBusConnection serverBus = QDBusConnection::connectToBus(_address, QStringLiteral("server"));
-        QVERIFY(serverBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
-                                         QDBusConnection::ExportAllSlots));
-        QVERIFY(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
-        auto cleanup = qScopeGuard([&] {
-            serverBus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
-            serverBus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
-        });
-        QtNotifications notifications(std::make_shared<QtTray>(),
-                                      QDBusConnection::connectToBus(_address, QStringLiteral("client")));
-        notifications.setup(QStringLiteral("핀두마트 사장님"));
-        notifications.show(QStringLiteral("새 주문 1건"), QStringLiteral("본문"));
-        notifications.show(QStringLiteral("새 주문 2건"), QStringLiteral("본문"));
+        QVERIFY(server.serve());
+        const auto n = notifications();
+        n->show(QStringLiteral("새 주문 1건"), QStringLiteral("본문"));
+        n->show(QStringLiteral("새 주문 2건"), QStringLiteral("본문"));
         QTRY_COMPARE_WITH_TIMEOUT(server.received.size(), 2, 5000);
         QTest::qWait(100); // the error answers are handled here
         QCOMPARE(server.received.last().summary, QStringLiteral("새 주문 2건"));
@@ -139,10 +144,9 @@ private Q_SLOTS:
         QDBusConnection client = QDBusConnection::connectToBus(_address, QStringLiteral("client"));
         QVERIFY(client.isConnected());
         QVERIFY(!client.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value());
-        QtNotifications notifications(std::make_shared<QtTray>(), client);
-        notifications.setup(QStringLiteral("핀두마트 사장님"));
+        const auto n = notifications();
         try {
-            notifications.show(QStringLiteral("새 주문 1건"), QStringLiteral("본문"));
+            n->show(QStringLiteral("새 주문 1건"), QStringLiteral("본문"));
             QFAIL("a notification without service and tray must fail");
         } catch (const platform::ServiceFailure &e) {
             QVERIFY2(QByteArray(e.what()).contains("tray"), e.what());

@@ -26,14 +26,7 @@ private Q_SLOTS:
 
     void opensItsWindowAndEndsWhenItCloses() {
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), _server.display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        // A home and a session bus of its own: no stored session, nothing of the owner's touched.
-        for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
-            env.insert(QString::fromLatin1(name), _home.filePath(QString::fromLatin1(name)));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _bus.address); // a desktop's bus, empty
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(xwin::programEnvironment(_server.display, _home.path(), _bus.address));
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QStringLiteral(TOLVANE_EXE), {});
         QVERIFY2(program.waitForStarted(5000), qPrintable(program.errorString()));

@@ -16,6 +16,18 @@ using platform::ScreenArea;
 
 Q_DECLARE_METATYPE(QList<ScreenArea>)
 
+namespace {
+// The second window option of start-up: out of full screen, maximised and minimised states.
+void leaveSpecialStates(platform::WindowManager &wm) {
+    if (wm.isFullScreen())
+        wm.leaveFullScreen();
+    if (wm.isMaximized())
+        wm.unmaximize();
+    if (wm.isMinimized())
+        wm.restore();
+}
+} // namespace
+
 class WindowTest : public QObject {
     Q_OBJECT
 
@@ -31,12 +43,7 @@ private Q_SLOTS:
 
         wm.ensureInitialized();
         wm.setTitleBarNormal();
-        if (wm.isFullScreen())
-            wm.leaveFullScreen();
-        if (wm.isMaximized())
-            wm.unmaximize();
-        if (wm.isMinimized())
-            wm.restore();
+        leaveSpecialStates(wm);
         wm.setSize(QSize(1280, 820));
         wm.centerOnCursorScreen();
         wm.setMinimumSize(QSize(1000, 640));
@@ -101,12 +108,7 @@ private Q_SLOTS:
         QCOMPARE(wm.isFullScreen(), state == Qt::WindowFullScreen);
         QCOMPARE(wm.isMaximized(), state == Qt::WindowMaximized);
         QCOMPARE(wm.isMinimized(), state == Qt::WindowMinimized);
-        if (wm.isFullScreen())
-            wm.leaveFullScreen();
-        if (wm.isMaximized())
-            wm.unmaximize();
-        if (wm.isMinimized())
-            wm.restore();
+        leaveSpecialStates(wm);
         QCOMPARE(window.windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized),
                  Qt::WindowStates());
         wm.setSize(QSize(1280, 820));

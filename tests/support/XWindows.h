@@ -76,6 +76,19 @@ private:
     QProcess _process;
 };
 
+// The environment of a program run in the X server `display`: Qt's X11 platform, a home of its own
+// in the folder `home` (no stored session, nothing of the owner's touched) and the session bus at
+// `bus` (without any, D-Bus's start through X11 costs every Qt program seconds).
+inline QProcessEnvironment programEnvironment(const QString &display, const QString &home, const QString &bus) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        env.insert(QString::fromLatin1(name), home + u'/' + QString::fromLatin1(name));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    return env;
+}
+
 // The viewable top-level window of process `pid` (by _NET_WM_PID), or 0.
 inline Window windowOf(Display *display, qint64 pid) {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
