@@ -27,6 +27,7 @@ public:
         auto *guard = new QObject();
         auto *timer = new QTimer(guard);
         timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
         auto finish = [this, guard, waiter](bool finished) {
             _finished = finished;
             QObject::disconnect(_reply, nullptr, guard, nullptr);
