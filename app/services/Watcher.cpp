@@ -1,9 +1,9 @@
 #include "Watcher.h"
 
 #include "RadaApi.h"
+#include "ReplyWait.h"
 #include "models/Json.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +12,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -66,12 +69,14 @@ Watcher &Watcher::i() {
 Watcher::Watcher(Periods periods) : periods(periods) {
     _pollTimer = new QTimer(this);
     _pollTimer->setSingleShot(false);
+    _pollTimer->setTimerType(Qt::PreciseTimer);
     _pollTimer->setInterval(periods.poll);
     // Each tick is started and left to run: the timer never waits for a tick still in progress.
     connect(_pollTimer, &QTimer::timeout, this, [this] { _timerTick(); });
 
     _ringTimer = new QTimer(this);
     _ringTimer->setSingleShot(true);
+    _ringTimer->setTimerType(Qt::PreciseTimer);
     _ringTimer->setInterval(periods.ringSpacing);
     connect(_ringTimer, &QTimer::timeout, this, [this] {
         [](QPointer<Watcher> self) -> QCoro::Task<> {
@@ -202,14 +207,17 @@ QCoro::Task<> Watcher::_tick(bool first) {
     const quint64 stops = _stops;
     try {
         // 2. The request, with the session headers and its own time limit. A late answer is not
-        // cancelled; the reply deletes itself when it finishes and its answer is dropped.
-        QPointer<QNetworkReply> reply = api.network().get(
+        // cancelled: the reply deletes itself when it finishes and its answer is dropped.
+        QNetworkReply *reply = api.network().get(
             api.request(QStringLiteral("/marts/me/orders/watch?since=%1").arg(_latestId)));
-        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-        const bool finished = co_await qCoro(reply.data()).waitForFinished(periods.pollLimit);
+        const bool finished = co_await finishedWithin(reply, periods.pollLimit);
+        if (finished)
+            reply->deleteLater();
+        else
+            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
         if (!self || stops != _stops)
             co_return; // discarded or stopped meanwhile: the answer changes nothing
-        if (!finished || !reply)
+        if (!finished)
             throw std::runtime_error("watch request timed out");
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status != 200)

@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QTest>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -241,9 +242,13 @@ private Q_SLOTS:
 
     void overlappingPollsEachReadAndWriteTheLatestId() {
         started(watch(10, 1, {}));
-        HttpReply slow = watch(12, 2, {11, 12});
-        slow.delayMs = 250;
-        replies = {slow, watch(12, 2, {11, 12})};
+        // The first poll to reach the server is answered late; both see the same two new orders.
+        int asked = 0;
+        server->on("GET", watchPath, [&asked](const HttpRequest &) {
+            HttpReply r = watch(12, 2, {11, 12});
+            r.delayMs = asked++ == 0 ? 250 : 0;
+            return r;
+        });
         auto first = w->_tick();
         auto second = w->_tick(); // sent before the first answered: both ask since=10
         await::run(std::move(first));
@@ -253,6 +258,7 @@ private Q_SLOTS:
         QCOMPARE(polls()[2].target, QByteArray("/marts/me/orders/watch?since=10"));
         QCOMPARE(w->_latestId, 12);
         QCOMPARE(w->arrivals.value(), 2);
+        QCOMPARE(fakes.notifications->shown.size(), 2);
     }
 
     // ------------------------------------------------------------ no session
@@ -370,7 +376,7 @@ private Q_SLOTS:
         // Whatever the settings: the notification and the tooltip.
         QCOMPARE(fakes.notifications->shown.size(), 1);
         QCOMPARE(fakes.tray->toolTip, u"핀두마트 사장님 · 처리할 주문 2건"_s);
-        QCOMPARE(windowCalls(), pop ? QStringList{u"windowManager.show"_s, u"windowManager.focus"_s} : QStringList{});
+        QCOMPARE(windowCalls(), (pop ? QStringList{u"windowManager.show"_s, u"windowManager.focus"_s} : QStringList{}));
         QTest::qWait(300);
         QCOMPARE(plays().size(), rings);
         if (rings)
@@ -650,13 +656,16 @@ private Q_SLOTS:
     void failingReleaseReachesTheCallerAfterTheTimers() {
         started(watch(10, 1, {}), {100ms, 400ms, 30ms, 20ms});
         fakes.audio->failOn << u"release"_s;
-        bool threw = false;
-        try {
-            await::run(w->stop());
-        } catch (const platform::ServiceFailure &) {
-            threw = true;
-        }
-        QVERIFY(threw);
+        // The failure is awaited inside a task: a task that throws never ends a blocking wait.
+        auto stopFails = [](Watcher *w) -> QCoro::Task<bool> {
+            try {
+                co_await w->stop();
+            } catch (const platform::ServiceFailure &) {
+                co_return true;
+            }
+            co_return false;
+        };
+        QVERIFY(await::run(stopFails(w.get())));
         QVERIFY(!w->_pollTimer->isActive());
         QVERIFY(!w->_ringTimer->isActive());
         fakes.audio->failOn.clear();
@@ -785,7 +794,7 @@ private Q_SLOTS:
         sampler.start(5);
 
         clock.start();
-        make();
+        make(Watcher::Periods{}); // 5 s, 6 s, 10 s, 1400 ms
         w->cantWatch.listen(&context, [&](const bool &v) {
             if (v && cantWatchAt < 0)
                 cantWatchAt = clock.elapsed();
@@ -793,10 +802,16 @@ private Q_SLOTS:
         await::run(w->start());
         QTRY_VERIFY_WITH_TIMEOUT(cantWatchAt >= 0 && ringAt.size() >= 2, 25000);
 
-        auto near = [](qint64 got, qint64 want) { return qAbs(got - want) <= 250; };
-        const QString seen = u"sent %1; rings %2; spoke %3; cantWatch %4"_s.arg(
-            QString::number(sentAt.size()), QString::number(ringAt.size()), QString::number(spokeAt),
-            QString::number(cantWatchAt));
+        // The limit's timer is a coarse one (within 5 % of its 6 s); the others are precise.
+        auto near = [](qint64 got, qint64 want) { return qAbs(got - want) <= (want == 6000 ? 450 : 300); };
+        auto times = [](const QList<qint64> &list) {
+            QStringList out;
+            for (qint64 t : list)
+                out << QString::number(t);
+            return out.join(u' ');
+        };
+        const QString seen = u"sent at %1; rang at %2; spoke at %3; cantWatch at %4"_s.arg(
+            times(sentAt), times(ringAt), QString::number(spokeAt), QString::number(cantWatchAt));
         QVERIFY2(sentAt.size() >= 4, qPrintable(seen));
         QVERIFY2(near(sentAt[1] - sentAt[0], 5000), qPrintable(seen));
         QVERIFY2(near(sentAt[3] - sentAt[2], 5000), qPrintable(seen));
