@@ -126,6 +126,9 @@ struct ShellStyle {
     int railIconSize = 22;
     int railMarkWidth = 4;   // the short green bar at the left edge of the selected entry
     int railMarkHeight = 22;
+    int railItemIndent = 18; // from the entry's left edge to its icon
+    int railLabelGap = 12;   // between icon and label
+    int badgeInset = 12;     // from the badge to the entry's right edge
     QFont railFont;
     QFont railFontOn;
     QColor railText;         // entries not selected
@@ -136,12 +139,25 @@ struct ShellStyle {
     QFont soundTileNoteFont;
     int soundTileRadius = 12;
     QMargins soundTilePadding{12, 12, 12, 12};
+    int soundTileIconSize = 20;
+    int soundTileIconGap = 10;
+    int railFooterGap = 12;  // between the sound tile and the divider under it
+    int railDividerGap = 10; // between that divider and the key hint
+    int hintIndent = 4;
+    int hintIconSize = 20;
+    int hintIconGap = 10;
+    int versionGap = 8;      // between the key hint and the version text
     QFont hintFont;
     QFont versionFont;
     QColor quiet;            // key hint and version text
 
-    QMargins topBarPadding{22, 0, 16, 0};
+    QMargins topBarPadding{22, 0, 16, 0}; // also the update bar's
+    int topBarSpacing = 12;
     int topBarIconSize = 26;
+    int pillGap = 2;       // extra room between the mart's name and the pill
+    int statPadding = 6;   // on each side of a tally
+    int statGap = 8;       // between a tally's label and its figure
+    int clockGap = 6;      // extra room after the clock
     QFont martFont;
     QFont statLabelFont;
     QFont statValueFont;
@@ -149,14 +165,25 @@ struct ShellStyle {
     int separatorHeight = 26;
     QFont soundButtonFont;
     int iconButtonSize = 40;
+    int iconButtonIconSize = 22;
+    int soundButtonPaddingH = 14;
 
     int updateBarHeight = 54;
+    int updateIconSize = 22;
     QFont updateFont;
 };
 
 struct LoginStyle {
     int columnWidth = 380;
+    QMargins pagePadding{24, 32, 24, 32};
     int iconSize = 56;
+    int iconGap = 18;   // under the icon
+    int titleGap = 8;   // under the title
+    int lineGap = 36;   // under the line, before the fields
+    int fieldGap = 8;   // between the two fields
+    int errorGap = 14;  // above the error text
+    int buttonGap = 20; // above the button
+    int noteGap = 22;   // above the note
     QFont titleFont;
     QFont lineFont;
     QFont noteFont;

@@ -41,7 +41,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     scroll->setWidget(canvas);
     scroll->viewport()->setAutoFillBackground(false);
     auto *rows = new QVBoxLayout(canvas);
-    rows->setContentsMargins(24, 32, 24, 32);
+    rows->setContentsMargins(st.pagePadding);
     rows->addStretch(1);
 
     auto *column = new QWidget(canvas);
@@ -54,18 +54,18 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
 
     auto *icon = new IconView(Icon::store, st.iconSize, t.brand, column);
     col->addWidget(icon, 0, Qt::AlignHCenter);
-    col->addSpacing(18);
+    col->addSpacing(st.iconGap);
 
     auto *title = ui::label(TolvaneApp::title, st.titleFont, t.text, column);
     title->setAlignment(Qt::AlignHCenter);
     col->addWidget(title);
-    col->addSpacing(8);
+    col->addSpacing(st.titleGap);
 
     auto *line = ui::label(QStringLiteral("계산대에 두고 주문을 받는 프로그램이에요."), st.lineFont, t.textSecondary, column);
     line->setAlignment(Qt::AlignHCenter);
     line->setWordWrap(true);
     col->addWidget(line);
-    col->addSpacing(36);
+    col->addSpacing(st.lineGap);
 
     theme::TextFieldStyle field = t.textField;
     field.paddingV = st.fieldPaddingV;
@@ -76,7 +76,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     _id = _idField->edit();
     _id->setObjectName(QStringLiteral("id"));
     col->addWidget(_idField);
-    col->addSpacing(8);
+    col->addSpacing(st.fieldGap);
 
     _passwordField = new TextField(QStringLiteral("비밀번호"), field, column);
     _password = _passwordField->edit();
@@ -88,15 +88,15 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     _errorLine->setObjectName(QStringLiteral("error"));
     _errorLine->setAlignment(Qt::AlignHCenter);
     _errorLine->setWordWrap(true);
-    _errorLine->setContentsMargins(0, 14, 0, 0);
+    _errorLine->setContentsMargins(0, st.errorGap, 0, 0);
     col->addWidget(_errorLine);
-    col->addSpacing(20);
+    col->addSpacing(st.buttonGap);
 
     _button = new Button(signIn, t.filledButton, column);
     _button->setObjectName(QStringLiteral("login"));
     _button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     col->addWidget(_button);
-    col->addSpacing(22);
+    col->addSpacing(st.noteGap);
 
     auto *note = ui::label(QStringLiteral("계정은 핀두로드와 계약할 때 받습니다.\n잊으셨으면 문의해 주세요."), st.noteFont,
                            t.textSecondary, column);

@@ -100,12 +100,12 @@ protected:
                               _look.railMarkWidth / 2.0);
         }
         const QColor fg = _selected ? _look.railTextOn : _look.railText;
-        const int x = 18;
+        const int x = _look.railItemIndent;
         p.drawPixmap(QPointF(x, (height() - _look.railIconSize) / 2.0),
                      icons::pixmap(_selected ? _entry.on : _entry.icon, _look.railIconSize, fg, devicePixelRatioF()));
         p.setPen(fg);
         p.setFont(_selected ? _look.railFontOn : _look.railFont);
-        p.drawText(QRectF(x + _look.railIconSize + 12, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(x + _look.railIconSize + _look.railLabelGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
                    _entry.label);
     }
 
@@ -114,7 +114,7 @@ private:
         if (!_badge)
             return;
         const QSize s = _badge->sizeHint();
-        _badge->setGeometry(width() - s.width() - 12, (height() - s.height()) / 2, s.width(), s.height());
+        _badge->setGeometry(width() - s.width() - _look.badgeInset, (height() - s.height()) / 2, s.width(), s.height());
     }
 
     Entry _entry;
@@ -162,14 +162,14 @@ protected:
         p.setBrush(ground);
         p.drawRoundedRect(QRectF(rect()), s.soundTileRadius, s.soundTileRadius);
 
-        const int icon = 20;
+        const int icon = s.soundTileIconSize;
         const QFontMetricsF main(s.soundTileFont);
         const int left = s.soundTilePadding.left();
         const qreal top = s.soundTilePadding.top();
         p.drawPixmap(QPointF(left, top + (main.height() - icon) / 2),
                      icons::pixmap(_on ? Icon::volume : Icon::volumeOff, icon, fg, devicePixelRatioF()));
         const QStringList lines = text().split(QLatin1Char('\n'));
-        const qreal x = left + icon + 10;
+        const qreal x = left + icon + s.soundTileIconGap;
         p.setPen(fg);
         p.setFont(s.soundTileFont);
         p.drawText(QPointF(x, top + main.ascent()), lines.value(0));
@@ -285,24 +285,24 @@ QWidget *Shell::_rail() {
     col->addStretch(1);
 
     col->addWidget(_soundState());
-    col->addSpacing(12);
+    col->addSpacing(s.railFooterGap);
     col->addWidget(Surface::divider(t.divider, Qt::Horizontal, rail));
-    col->addSpacing(10);
+    col->addSpacing(s.railDividerGap);
 
     auto *hintRow = new QHBoxLayout;
-    hintRow->setContentsMargins(4, 0, 0, 0);
-    hintRow->setSpacing(10);
-    auto *keys = new IconView(Icon::keyboard, 20, s.quiet, rail);
+    hintRow->setContentsMargins(s.hintIndent, 0, 0, 0);
+    hintRow->setSpacing(s.hintIconGap);
+    auto *keys = new IconView(Icon::keyboard, s.hintIconSize, s.quiet, rail);
     hintRow->addWidget(keys, 0, Qt::AlignTop);
     auto *hint = ui::label(QStringLiteral("↑ ↓ 고르기\nF5 새로고침"), s.hintFont, s.quiet, rail);
     hint->setObjectName(QStringLiteral("keyHint"));
     hintRow->addWidget(hint, 1);
     col->addLayout(hintRow);
-    col->addSpacing(8);
+    col->addSpacing(s.versionGap);
 
     _version = ui::label({}, s.versionFont, s.quiet, rail);
     _version->setObjectName(QStringLiteral("version"));
-    _version->setContentsMargins(4, 0, 0, 0);
+    _version->setContentsMargins(s.hintIndent, 0, 0, 0);
     col->addWidget(_version);
     return rail;
 }
@@ -343,14 +343,14 @@ QWidget *Shell::_topBar() {
     _top->setFixedHeight(s.topBarHeight);
     auto *row = new QHBoxLayout(_top);
     row->setContentsMargins(s.topBarPadding);
-    row->setSpacing(12);
+    row->setSpacing(s.topBarSpacing);
 
     _storeIcon = new IconView(Icon::store, s.topBarIconSize, t.brand, _top);
     row->addWidget(_storeIcon);
     _martName = new ElidedLabel(s.martFont, t.text, _top);
     _martName->setObjectName(QStringLiteral("martName"));
     row->addWidget(_martName, 0);
-    row->addSpacing(2);
+    row->addSpacing(s.pillGap);
     _pill = new Pill(t.pill, _top);
     _pill->setObjectName(QStringLiteral("pill"));
     row->addWidget(_pill);
@@ -366,7 +366,7 @@ QWidget *Shell::_topBar() {
     _clock = new FigureLabel(s.clockFont, t.text, _top);
     _clock->setObjectName(QStringLiteral("clock"));
     row->addWidget(_clock);
-    row->addSpacing(6);
+    row->addSpacing(s.clockGap);
     row->addWidget(_soundBtn());
     row->addWidget(_iconBtn());
     return _top;
@@ -376,8 +376,8 @@ QWidget *Shell::_stat(const QString &label, QLabel **value) {
     const Theme t = Rada::theme();
     auto *box = new QWidget(_top);
     auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(6, 0, 6, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(t.shell.statPadding, 0, t.shell.statPadding, 0);
+    row->setSpacing(t.shell.statGap);
     auto *name = ui::label(label, t.shell.statLabelFont, t.textSecondary, box);
     _statLabels[_statLabels[0] ? 1 : 0] = name;
     row->addWidget(name, 0, Qt::AlignVCenter);
@@ -399,7 +399,7 @@ Button *Shell::_soundBtn() {
     theme::ButtonStyle look = t.filledButtonSmall;
     look.font = t.shell.soundButtonFont;
     look.minHeight = t.shell.iconButtonSize;
-    look.paddingH = 14;
+    look.paddingH = t.shell.soundButtonPaddingH;
     _soundButton = new Button(QString(), look, _top);
     _soundButton->setObjectName(QStringLiteral("soundButton"));
     _soundButton->setFocusPolicy(Qt::NoFocus);
@@ -412,7 +412,7 @@ Button *Shell::_iconBtn() {
     theme::ButtonStyle look = t.textButtonStyle;
     look.minHeight = t.shell.iconButtonSize;
     look.radius = t.shell.iconButtonSize / 2;
-    look.iconSize = 22;
+    look.iconSize = t.shell.iconButtonIconSize;
     _bell = new Button(QString(), look, _top);
     _bell->setObjectName(QStringLiteral("bell"));
     _bell->setIconShape(Icon::bell);
@@ -431,9 +431,9 @@ QWidget *Shell::_updateBar() {
     _updateStrip->setObjectName(QStringLiteral("updateBar"));
     _updateStrip->setFixedHeight(s.updateBarHeight);
     auto *row = new QHBoxLayout(_updateStrip);
-    row->setContentsMargins(22, 0, 16, 0);
-    row->setSpacing(12);
-    row->addWidget(new IconView(Icon::download, 22, t.brand, _updateStrip));
+    row->setContentsMargins(s.topBarPadding);
+    row->setSpacing(s.topBarSpacing);
+    row->addWidget(new IconView(Icon::download, s.updateIconSize, t.brand, _updateStrip));
     _updateText = ui::label({}, s.updateFont, t.text, _updateStrip);
     _updateText->setObjectName(QStringLiteral("updateText"));
     row->addWidget(_updateText, 1);

@@ -16,6 +16,7 @@ Toast::Toast(const theme::ToastStyle &look, QWidget *window) : QWidget(window), 
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _timer = new QTimer(this);
     _timer->setSingleShot(true);
+    _timer->setTimerType(Qt::PreciseTimer); // a coarse timer may end it up to 5 % early
     connect(_timer, &QTimer::timeout, this, &QWidget::hide);
     window->installEventFilter(this);
 }

@@ -184,7 +184,7 @@ private Q_SLOTS:
         // The watcher was started: it set up its services and polled once.
         QTRY_VERIFY(fakes.calls().contains(u"notifications.setup 핀두마트 사장님"_s));
         QTRY_COMPARE(server->requestsTo("GET", u"/marts/me/orders/watch"_s).size(), 1);
-        QVERIFY(Watcher::i()._pollTimer->isActive());
+        QTRY_VERIFY(Watcher::i()._pollTimer->isActive()); // after the first poll has been answered
     }
 
     void enterKeys() {

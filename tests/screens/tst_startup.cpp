@@ -147,7 +147,7 @@ private Q_SLOTS:
         QCOMPARE(RadaApi::i().martName, u"새이름마트"_s);
         // The watcher runs: it polled once with the session.
         QTRY_VERIFY(!server->requestsTo("GET", watchPath).isEmpty());
-        QVERIFY(Watcher::i()._pollTimer->isActive());
+        QTRY_VERIFY(Watcher::i()._pollTimer->isActive());
         QVERIFY(qobject_cast<Shell *>(navKey->top()));
     }
 
