@@ -802,8 +802,7 @@ private Q_SLOTS:
         await::run(w->start());
         QTRY_VERIFY_WITH_TIMEOUT(cantWatchAt >= 0 && ringAt.size() >= 2, 25000);
 
-        // The limit's timer is a coarse one (within 5 % of its 6 s); the others are precise.
-        auto near = [](qint64 got, qint64 want) { return qAbs(got - want) <= (want == 6000 ? 450 : 300); };
+        auto near = [](qint64 got, qint64 want) { return qAbs(got - want) <= 300; };
         auto times = [](const QList<qint64> &list) {
             QStringList out;
             for (qint64 t : list)

@@ -1,0 +1,379 @@
+// Chaos test of the order watcher against the real demo service: the real watcher with its real
+// periods (fakes only for the platform services) watches a demo service child process while orders
+// are placed at random moments, some several within one poll period, and the service's fault controls
+// drop connections, answer 500, slow down and stall at random.
+//
+// Phase one uses only faults after which no poll overlaps another (drops, 500s, latency well below the
+// poll period): the numbers of all notifications must add up to exactly the orders placed. Phase two
+// adds stalls and latencies just under the poll request's limit, so that polls overlap and may announce
+// an order twice: the sum must be at least the orders placed. Throughout, every run of two or more
+// failed polls must have raised `cantWatch`, and the next successful poll must have lowered it.
+//
+// Every poll is traced from outside the watcher (when its request was made, when and how it ended)
+// to know which polls failed and which overlapped. CHAOS_SEED=<n> repeats a run.
+
+#include "Await.h"
+#include "FakePlatform.h"
+#include "chaos_service.h"
+
+#include "config/Config.h"
+#include "services/RadaApi.h"
+#include "services/TokenVault.h"
+#include "services/Watcher.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint64 limitMs = 6000; // the poll request's limit
+// Polls ending this close to the limit could have gone either way.
+constexpr qint64 fuzzMs = 200;
+
+// One poll request as seen from outside the watcher.
+struct Poll {
+    qint64 start = -1;
+    qint64 end = -1; // -1 while unfinished
+    bool answered = false; // status 200 without a network error
+    // When the watcher took it in and how: at its end, or at its limit when it took longer.
+    qint64 seen() const { return end >= 0 && end - start <= limitMs ? end : start + limitMs; }
+    bool ok() const { return answered && end >= 0 && end - start <= limitMs; }
+    bool uncertain() const { return end >= 0 && std::abs(end - start - limitMs) < fuzzMs; }
+};
+
+// Watches the client's network manager: a reply is made as its child (its start) and reported by the
+// manager when it finished (its end). Only replies of the watch endpoint count.
+class PollTracer : public QObject {
+public:
+    PollTracer(QNetworkAccessManager &network, const QElapsedTimer &clock) : _clock(clock) {
+        network.installEventFilter(this);
+        connect(&network, &QNetworkAccessManager::finished, this, [this](QNetworkReply *reply) {
+            const auto it = _started.find(reply);
+            if (it == _started.end())
+                return;
+            Poll &p = polls[*it];
+            _started.erase(it);
+            p.end = _clock.elapsed();
+            p.answered = reply->error() == QNetworkReply::NoError &&
+                         reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+        });
+    }
+
+    QList<Poll> polls; // in the order they were made
+    bool anyOut() const { return !_started.isEmpty(); }
+
+    // Polls made while an earlier one was still awaited (up to its limit).
+    int overlaps(qint64 from, qint64 to) const {
+        int n = 0;
+        qint64 awaitedUntil = -1;
+        for (const Poll &b : polls) {
+            if (b.start >= from && b.start < to && b.start < awaitedUntil)
+                ++n;
+            awaitedUntil = std::max(awaitedUntil, b.seen());
+        }
+        return n;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::ChildAdded) {
+            // The child is still being made: look at it once it is whole, with the time it was made.
+            QPointer<QObject> child = static_cast<QChildEvent *>(event)->child();
+            const qint64 at = _clock.elapsed();
+            QMetaObject::invokeMethod(
+                this,
+                [this, child, at] {
+                    auto *reply = qobject_cast<QNetworkReply *>(child.data());
+                    if (!reply || !reply->url().path().endsWith(u"/orders/watch"_s))
+                        return;
+                    _started.insert(reply, polls.size());
+                    polls << Poll{at};
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QElapsedTimer &_clock;
+    QHash<QObject *, qsizetype> _started;
+};
+
+int sumOfNotified(const QList<FakeNotifications::Shown> &shown, qsizetype from, qsizetype to) {
+    static const QRegularExpression title(u"^새 주문 (\\d+)건$"_s);
+    int sum = 0;
+    for (qsizetype i = from; i < to; ++i) {
+        const auto m = title.match(shown[i].title);
+        if (!m.hasMatch())
+            return -1;
+        sum += m.captured(1).toInt();
+    }
+    return sum;
+}
+
+} // namespace
+
+class ChaosWatcher : public QObject {
+    Q_OBJECT
+
+    DemoServiceProcess service;
+    FakePlatform fakes;
+    QElapsedTimer clock;
+    QRandomGenerator rng;
+    Watcher *watcher = nullptr;
+    QList<QPair<qint64, bool>> cantWatchLog; // (when, value)
+    QList<qint64> placedIds;
+    bool placing = false;
+    QString faultsLog;
+
+    double uniform(double lo, double hi) { return lo + (hi - lo) * rng.generateDouble(); }
+
+    // One fault setting of the service (built outside any co_await: GCC 12 cannot keep a braced
+    // list alive across one).
+    static QJsonObject fault(const QString &name, const QJsonValue &value) {
+        QJsonObject o;
+        o.insert(name, value);
+        return o;
+    }
+
+    // Orders at random moments while `placing`: mostly one, sometimes a few at once or several in a
+    // row within one poll period.
+    QCoro::Task<> placeOrders() {
+        while (placing) {
+            const double gap = std::clamp(-std::log(1.0 - rng.generateDouble()) * 3.0, 0.2, 12.0);
+            co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(gap * 1000)));
+            if (!placing)
+                break;
+            const double kind = rng.generateDouble();
+            const int count = kind < 0.55 ? 1 : kind < 0.8 ? 2 : int(uniform(3, 6));
+            placedIds << co_await service.placeOrders(count);
+        }
+    }
+
+    // One fault episode, then calm. A stall ends by itself when its period is over.
+    QCoro::Task<> episode(QJsonObject faults, double seconds) {
+        faultsLog += u"%1s %2 for %3s; "_s.arg(clock.elapsed() / 1000)
+                         .arg(QString::fromUtf8(QJsonDocument(faults).toJson(QJsonDocument::Compact)))
+                         .arg(seconds, 0, 'f', 1);
+        co_await service.setFaults(faults);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(seconds * 1000)));
+        co_await service.setFaults(QJsonObject());
+        co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(uniform(4, 10) * 1000)));
+    }
+
+    // Faults after which no poll overlaps another.
+    QCoro::Task<> gentleFaults(qint64 until) {
+        co_await episode(fault(u"drop"_s, 1.0), uniform(11, 16)); // at least one outage
+        while (clock.elapsed() < until) {
+            switch (rng.bounded(4)) {
+            case 0:
+                co_await episode(fault(u"drop"_s, 1.0), uniform(3, 18));
+                break;
+            case 1:
+                co_await episode(fault(u"fail_500"_s, 1.0), uniform(3, 18));
+                break;
+            case 2:
+                co_await episode(fault(u"drop"_s, 0.5), uniform(8, 16));
+                break;
+            default:
+                co_await episode(fault(u"latency_ms"_s, int(uniform(300, 3000))), uniform(6, 12));
+            }
+        }
+    }
+
+    // Faults that make polls overlap: stalls and answers just inside the limit.
+    QCoro::Task<> overlappingFaults(qint64 until) {
+        auto stall = [this](double lo, double hi) {
+            const int ms = int(uniform(lo, hi));
+            return episode(fault(u"silent_for_ms"_s, ms), ms / 1000.0);
+        };
+        co_await stall(11000, 14000); // at least one outage, and overlaps when it ends
+        while (clock.elapsed() < until) {
+            switch (rng.bounded(3)) {
+            case 0:
+                co_await stall(3000, 14000);
+                break;
+            case 1:
+                co_await episode(fault(u"latency_ms"_s, int(uniform(5100, 5500))), uniform(8, 14));
+                break;
+            default:
+                co_await episode(fault(u"drop"_s, 1.0), uniform(3, 14));
+            }
+        }
+    }
+
+    // No faults and no new orders until the watcher knows the last order placed and no poll is out.
+    QCoro::Task<> settle(PollTracer &tracer) {
+        placing = false;
+        co_await service.setFaults(QJsonObject());
+        const qint64 deadline = clock.elapsed() + 40000;
+        while (clock.elapsed() < deadline) {
+            co_await QCoro::sleepFor(500ms);
+            const bool caughtUp = placedIds.isEmpty() || watcher->_latestId >= placedIds.last();
+            if (caughtUp && !tracer.anyOut() && !watcher->cantWatch.value())
+                co_return;
+        }
+    }
+
+    QCoro::Task<> run(PollTracer &tracer, qsizetype &phaseOneShown, qsizetype &phaseOnePlaced, qint64 &phaseOneEnd) {
+        placing = true;
+        auto orders = placeOrders();
+        co_await gentleFaults(clock.elapsed() + 85000);
+        co_await settle(tracer);
+        co_await std::move(orders);
+        phaseOneShown = fakes.notifications->shown.size();
+        phaseOnePlaced = placedIds.size();
+        phaseOneEnd = clock.elapsed();
+
+        placing = true;
+        auto moreOrders = placeOrders();
+        co_await overlappingFaults(clock.elapsed() + 75000);
+        co_await settle(tracer);
+        co_await std::move(moreOrders);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        TokenVault::setKeychainEnabled(false);
+    }
+
+    void chaos() {
+        const quint32 seed = qEnvironmentVariableIsSet("CHAOS_SEED") ? qEnvironmentVariableIntValue("CHAOS_SEED")
+                                                                    : QRandomGenerator::global()->generate();
+        rng.seed(seed);
+        qInfo("CHAOS_SEED=%u", seed);
+
+        const QString failed = service.start({u"--order-every"_s, u"0"_s});
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        config::setApiBaseUrlForTesting(service.baseUrl());
+        fakes = FakePlatform::install();
+        await::run(RadaApi::i().login(u"demo"_s, u"demo1234"_s));
+        QVERIFY(RadaApi::i().signedIn());
+
+        clock.start();
+        PollTracer tracer(RadaApi::i().network(), clock);
+        watcher = &Watcher::i(); // the program's own watcher, real periods
+        watcher->cantWatch.listen(this, [this](const bool &v) { cantWatchLog << qMakePair(clock.elapsed(), v); });
+        await::run(watcher->start());
+        QCOMPARE(tracer.polls.size(), qsizetype(1));
+        const qint64 firstLatest = watcher->_latestId;
+        QVERIFY(fakes.notifications->shown.isEmpty());
+
+        qsizetype phaseOneShown = 0, phaseOnePlaced = 0;
+        qint64 phaseOneEnd = 0;
+        await::run(run(tracer, phaseOneShown, phaseOnePlaced, phaseOneEnd), 330000);
+        const qint64 end = clock.elapsed();
+
+        // Nothing crashed and the watcher still watches.
+        QVERIFY(service.running());
+        QVERIFY(watcher->_pollTimer->isActive());
+        QVERIFY(!watcher->cantWatch.value());
+
+        // Every order placed was announced: exactly once while no poll overlapped another, at least once
+        // when some did.
+        const auto &shown = fakes.notifications->shown;
+        const int notifiedOne = sumOfNotified(shown, 0, phaseOneShown);
+        const int notifiedTwo = sumOfNotified(shown, phaseOneShown, shown.size());
+        const qsizetype placedOne = phaseOnePlaced, placedTwo = placedIds.size() - phaseOnePlaced;
+        const int overlapsOne = tracer.overlaps(0, phaseOneEnd), overlapsTwo = tracer.overlaps(phaseOneEnd, end);
+        QVERIFY(!placedIds.isEmpty() && placedIds.first() > firstLatest);
+        QCOMPARE(watcher->_latestId, placedIds.last());
+        QCOMPARE(qsizetype(watcher->arrivals.value()), shown.size());
+
+        // The outages, from the traced polls in the order the watcher took them in.
+        QList<Poll> seen = tracer.polls;
+        std::stable_sort(seen.begin(), seen.end(), [](const Poll &a, const Poll &b) { return a.seen() < b.seen(); });
+        auto cantWatchAt = [this](qint64 t) {
+            bool v = false;
+            for (const auto &[when, value] : cantWatchLog)
+                if (when <= t)
+                    v = value;
+            return v;
+        };
+        int failedPolls = 0, outages = 0, checkedOutages = 0, uncertainRuns = 0;
+        QStringList wrong;
+        qsizetype i = 0;
+        while (i < seen.size()) {
+            if (seen[i].ok()) {
+                ++i;
+                continue;
+            }
+            // A run of failed polls, ended by the next good one (or by the end of the run).
+            qsizetype j = i;
+            bool uncertain = i > 0 && seen[i - 1].uncertain();
+            while (j < seen.size() && !seen[j].ok()) {
+                uncertain = uncertain || seen[j].uncertain();
+                ++j;
+            }
+            const qsizetype fails = j - i;
+            failedPolls += int(fails);
+            if (j < seen.size())
+                uncertain = uncertain || seen[j].uncertain();
+            if (fails >= 2)
+                ++outages;
+            if (uncertain) {
+                ++uncertainRuns;
+                i = j;
+                continue;
+            }
+            const qint64 next = j < seen.size() ? seen[j].seen() : end;
+            // A good poll taken in right after the second failure leaves too little time to look.
+            if (fails >= 2 && next - seen[i + 1].seen() < 100) {
+                ++uncertainRuns;
+                i = j;
+                continue;
+            }
+            if (fails >= 2) {
+                ++checkedOutages;
+                const qint64 raised = seen[i + 1].seen();
+                if (!cantWatchAt(std::min(raised + 50, (raised + next) / 2)))
+                    wrong << u"no cantWatch after failed polls at %1 ms and %2 ms"_s.arg(seen[i].seen()).arg(raised);
+                if (j < seen.size() && cantWatchAt(next + 50))
+                    wrong << u"cantWatch still up after the good poll at %1 ms"_s.arg(next);
+            } else if (cantWatchAt(std::min(seen[i].seen() + 50, (seen[i].seen() + next) / 2))) {
+                wrong << u"cantWatch up after one failed poll at %1 ms"_s.arg(seen[i].seen());
+            }
+            i = j;
+        }
+        const int rises = int(std::count_if(cantWatchLog.begin(), cantWatchLog.end(), [](const auto &e) { return e.second; }));
+
+        qInfo("chaos run: %.0f s, %lld polls (%d failed), %d outages of two polls or more (%d checked, %d rises of "
+              "cantWatch), %d overlapping polls (phase one %d)",
+              end / 1000.0, qlonglong(tracer.polls.size()), failedPolls, outages, checkedOutages, rises,
+              overlapsOne + overlapsTwo, overlapsOne);
+        qInfo("orders placed %lld (phase one %lld, phase two %lld), notifications %lld, announced %d + %d",
+              qlonglong(placedIds.size()), qlonglong(placedOne), qlonglong(placedTwo), qlonglong(shown.size()),
+              notifiedOne, notifiedTwo);
+        qInfo("faults: %s", qPrintable(faultsLog));
+
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
+        if (uncertainRuns == 0)
+            QCOMPARE(rises, outages);
+        QVERIFY2(outages >= 2, "the run brought too few outages to show anything");
+        QVERIFY2(overlapsOne == 0, "a poll overlapped another in the phase without overlapping faults");
+        QCOMPARE(notifiedOne, int(placedOne));
+        QVERIFY2(notifiedTwo >= placedTwo, qPrintable(u"%1 announced, %2 placed"_s.arg(notifiedTwo).arg(placedTwo)));
+    }
+};
+
+QTEST_MAIN(ChaosWatcher)
+#include "chaos_watcher.moc"
