@@ -8,6 +8,10 @@
 #include <cmath>
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 using platform::ServiceFailure;
 
 namespace {
@@ -60,6 +64,12 @@ bool QtSpeech::ready() {
         return true;
     }
     const QString name = engines.contains(preferredEngine) ? preferredEngine : QString();
+#ifdef Q_OS_UNIX
+    // speech-dispatcher's client library writes to its socket without guarding against SIGPIPE;
+    // a write racing with speech-dispatcher's end would end the whole program. Qt's own sockets
+    // never raise it, so ignoring it costs nothing else.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QThread *ui = thread();
     auto made = _made = std::make_shared<QTextToSpeech *>(nullptr);
     _starter = QThread::create([name, ui, made] {

@@ -7,9 +7,11 @@
 #include "SoundServer.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <QTest>
 #include <QTextToSpeech>
+#include <QThread>
 
 using platform::ServiceFailure;
 
@@ -19,7 +21,14 @@ class SpeechTest : public QObject {
     SoundServer _server;
     QString _noServer;
     QTemporaryDir _runtime;
-    QtSpeech _speech;
+    std::unique_ptr<QtSpeech> _owned = std::make_unique<QtSpeech>();
+    QtSpeech &_speech = *_owned;
+
+    // The speech-dispatcher that this test started (by its client library), or 0.
+    qint64 dispatcher() const {
+        QFile pid(_runtime.filePath(QStringLiteral("speech-dispatcher/pid/speech-dispatcher.pid")));
+        return pid.open(QIODevice::ReadOnly) ? pid.readAll().trimmed().toLongLong() : 0;
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -51,13 +60,10 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() {
+        _owned.reset(); // its engine says goodbye to speech-dispatcher first
         // End the speech-dispatcher that this test started (it would end by itself when idle).
-        QFile pid(_runtime.filePath(QStringLiteral("speech-dispatcher/pid/speech-dispatcher.pid")));
-        if (pid.open(QIODevice::ReadOnly)) {
-            const qint64 id = pid.readAll().trimmed().toLongLong();
-            if (id > 1)
-                QProcess::execute(QStringLiteral("kill"), {QString::number(id)});
-        }
+        if (const qint64 id = dispatcher(); id > 1)
+            QProcess::execute(QStringLiteral("kill"), {QString::number(id)});
     }
 
     void settingsGivenWhileStartingAreApplied() {
@@ -121,7 +127,8 @@ private Q_SLOTS:
         _speech.setLanguage(QStringLiteral("ko-KR"));
         _speech.setRate(0.45);
         QList<QTextToSpeech::State> states;
-        connect(_speech.engine(), &QTextToSpeech::stateChanged, this,
+        QObject scope; // the listener ends with this test
+        connect(_speech.engine(), &QTextToSpeech::stateChanged, &scope,
                 [&](QTextToSpeech::State s) { states << s; });
         _speech.speak(QStringLiteral("새 주문이 들어왔습니다."));
         QTRY_VERIFY_WITH_TIMEOUT(states.contains(QTextToSpeech::Speaking) || states.contains(QTextToSpeech::Error),
@@ -131,6 +138,28 @@ private Q_SLOTS:
                                  .arg(_noServer, _speech.engine()->errorString())));
         _speech.stop();
         QTRY_COMPARE_WITH_TIMEOUT(_speech.engine()->state(), QTextToSpeech::Ready, 10000);
+    }
+
+    // speech-dispatcher ending under a running program: sentences fail or fall silent, the engine
+    // can still be let go, and the program goes on (writing to the dead speech-dispatcher's socket
+    // would otherwise end it with SIGPIPE).
+    void speechDispatcherGoneIsNoCrash() {
+        const qint64 id = dispatcher();
+        if (id <= 1)
+            QSKIP("speech-dispatcher was started elsewhere; this test ends only its own");
+        QCOMPARE(QProcess::execute(QStringLiteral("kill"), {QString::number(id)}), 0);
+        // Straight on, before the engine's reader notices that the connection is gone.
+        while (QFile::exists(QStringLiteral("/proc/%1").arg(id)))
+            QThread::usleep(200);
+        for (int i = 0; i < 3; ++i) {
+            try {
+                _speech.speak(QStringLiteral("새 주문이 들어왔습니다."));
+            } catch (const ServiceFailure &) {
+            }
+        }
+        _speech.stop();
+        _owned.reset(); // the engine's goodbye to the dead speech-dispatcher
+        QVERIFY(true);  // still here
     }
 };
 
