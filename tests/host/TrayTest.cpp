@@ -47,6 +47,23 @@ private:
     QStringList _items;
 };
 
+// Reads an array of images, a(iiay): width, height, ARGB pixels. The number of images, or -1 when
+// an image's pixels do not match its size.
+int readImages(const QDBusArgument &arg) {
+    int images = 0;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        int w = 0, h = 0;
+        QByteArray argb;
+        arg.beginStructure();
+        arg >> w >> h >> argb;
+        arg.endStructure();
+        images = images < 0 || argb.size() != w * h * 4 ? -1 : images + 1;
+    }
+    arg.endArray();
+    return images;
+}
+
 // The answer to a call; the item answers from this thread's event loop, so it runs meanwhile.
 QDBusMessage finished(QDBusPendingCall call) {
     QDeadlineTimer deadline(5000);
@@ -121,15 +138,7 @@ private:
         QString icon, title, text;
         tip.beginStructure();
         tip >> icon;
-        tip.beginArray();
-        while (!tip.atEnd()) {
-            int w = 0, h = 0;
-            QByteArray argb;
-            tip.beginStructure();
-            tip >> w >> h >> argb;
-            tip.endStructure();
-        }
-        tip.endArray();
+        readImages(tip);
         tip >> title >> text;
         tip.endStructure();
         return title;
@@ -179,19 +188,8 @@ private Q_SLOTS:
 
         // IconPixmap: a(iiay), the image in sizes of the tray's choosing.
         const QDBusArgument pixmaps = propertyOf(_probe, item(), QStringLiteral("IconPixmap"));
-        int images = 0;
-        pixmaps.beginArray();
-        while (!pixmaps.atEnd()) {
-            int w = 0, h = 0;
-            QByteArray argb;
-            pixmaps.beginStructure();
-            pixmaps >> w >> h >> argb;
-            pixmaps.endStructure();
-            QCOMPARE(argb.size(), w * h * 4);
-            ++images;
-        }
-        pixmaps.endArray();
-        QVERIFY(images > 0);
+        const int images = readImages(pixmaps);
+        QVERIFY2(images > 0, "no image, or one whose size does not match its pixels");
 
         QTRY_COMPARE_WITH_TIMEOUT(toolTipTitle(), QStringLiteral("핀두마트 사장님 · 처리할 주문 3건"), 5000);
     }
