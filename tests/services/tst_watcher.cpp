@@ -687,6 +687,16 @@ private Q_SLOTS:
         QCOMPARE(w->arrivals.value(), 0);
         QVERIFY(fakes.notifications->shown.isEmpty());
 
+        // Stopped between an alert and its sentence: the sentence is not spoken.
+        replies = {watch(10, 1, {})};
+        await::run(w->start());
+        replies = {watch(11, 2, {11})};
+        tick();
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        await::run(w->stop());
+        QTest::qWait(100);
+        QVERIFY(fakes.speech->spoken.isEmpty());
+
         // Stopped while the first poll of a start is out: no timer afterwards.
         w.reset();
         HttpReply first = watch(12, 3, {});

@@ -205,11 +205,13 @@ class ChaosWatcher : public QObject {
             const int ms = int(uniform(lo, hi));
             return episode(fault(u"silent_for_ms"_s, ms), ms / 1000.0);
         };
-        co_await stall(11000, 14000); // at least one outage, and overlaps when it ends
+        // At least one outage (a stall of over 16 s holds two polls past their limit), and overlaps when
+        // it ends.
+        co_await stall(16500, 19000);
         while (clock.elapsed() < until) {
             switch (rng.bounded(3)) {
             case 0:
-                co_await stall(3000, 14000);
+                co_await stall(3000, 19000);
                 break;
             case 1:
                 co_await episode(fault(u"latency_ms"_s, int(uniform(5100, 5500))), uniform(8, 14));
@@ -236,7 +238,7 @@ class ChaosWatcher : public QObject {
     QCoro::Task<> run(PollTracer &tracer, qsizetype &phaseOneShown, qsizetype &phaseOnePlaced, qint64 &phaseOneEnd) {
         placing = true;
         auto orders = placeOrders();
-        co_await gentleFaults(clock.elapsed() + 85000);
+        co_await gentleFaults(clock.elapsed() + 95000);
         co_await settle(tracer);
         co_await std::move(orders);
         phaseOneShown = fakes.notifications->shown.size();
@@ -245,7 +247,7 @@ class ChaosWatcher : public QObject {
 
         placing = true;
         auto moreOrders = placeOrders();
-        co_await overlappingFaults(clock.elapsed() + 75000);
+        co_await overlappingFaults(clock.elapsed() + 90000);
         co_await settle(tracer);
         co_await std::move(moreOrders);
     }
@@ -364,6 +366,14 @@ private Q_SLOTS:
               qlonglong(placedIds.size()), qlonglong(placedOne), qlonglong(placedTwo), qlonglong(shown.size()),
               notifiedOne, notifiedTwo);
         qInfo("faults: %s", qPrintable(faultsLog));
+        QStringList trace;
+        for (const Poll &p : seen)
+            trace << u"%1%2"_s.arg(p.seen()).arg(p.ok() ? u"+"_s : p.end < 0 || p.end - p.start > limitMs ? u"t"_s : u"x"_s);
+        qInfo("polls as taken in (+ good, x failed, t timed out): %s", qPrintable(trace.join(u' ')));
+        QStringList flips;
+        for (const auto &[when, value] : cantWatchLog)
+            flips << u"%1%2"_s.arg(when).arg(value ? u"↑"_s : u"↓"_s);
+        qInfo("cantWatch: %s", qPrintable(flips.join(u' ')));
 
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u"; "_s)));
         if (uncertainRuns == 0)
