@@ -312,6 +312,13 @@ QCoro::Task<> Watcher::_ringOnce() {
     if (_ringsLeft <= 0)
         co_return;
     --_ringsLeft;
+    _playSound();
+    if (_ringsLeft > 0)
+        _ringTimer->start();
+}
+
+void Watcher::_playSound() {
+    // At the set loudness, from the start; a failure (or no live player) skips the play.
     try {
         if (!_player)
             throw platform::ServiceFailure(QStringLiteral("no audio player"));
@@ -319,8 +326,6 @@ QCoro::Task<> Watcher::_ringOnce() {
         _player->play(soundAsset);
     } catch (...) {
     }
-    if (_ringsLeft > 0)
-        _ringTimer->start();
 }
 
 void Watcher::_say(const QString &sentence) {
@@ -396,13 +401,7 @@ QCoro::Task<> Watcher::savePrefs() {
 }
 
 QCoro::Task<> Watcher::testSound() {
-    try {
-        if (!_player)
-            throw platform::ServiceFailure(QStringLiteral("no audio player"));
-        _player->setVolume(volume);
-        _player->play(soundAsset);
-    } catch (...) {
-    }
+    _playSound();
     co_return;
 }
 

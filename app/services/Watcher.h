@@ -84,6 +84,7 @@ private:
     // A poll started from the timer: a top-level task that keeps its failures to itself.
     QCoro::Task<> _timerTick();
     void _bringForward();
+    void _playSound();
     void _makePlayer();
 
     std::unique_ptr<platform::AudioPlayer> _player;
