@@ -656,16 +656,13 @@ private Q_SLOTS:
     void failingReleaseReachesTheCallerAfterTheTimers() {
         started(watch(10, 1, {}), {100ms, 400ms, 30ms, 20ms});
         fakes.audio->failOn << u"release"_s;
-        // The failure is awaited inside a task: a task that throws never ends a blocking wait.
-        auto stopFails = [](Watcher *w) -> QCoro::Task<bool> {
-            try {
-                co_await w->stop();
-            } catch (const platform::ServiceFailure &) {
-                co_return true;
-            }
-            co_return false;
-        };
-        QVERIFY(await::run(stopFails(w.get())));
+        bool threw = false;
+        try {
+            await::run(w->stop());
+        } catch (const platform::ServiceFailure &) {
+            threw = true;
+        }
+        QVERIFY(threw);
         QVERIFY(!w->_pollTimer->isActive());
         QVERIFY(!w->_ringTimer->isActive());
         fakes.audio->failOn.clear();
