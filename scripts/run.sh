@@ -19,7 +19,7 @@ if ! (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
     grep -q "^listening on" "$build/demo-service.log" 2>/dev/null && break
     sleep 0.1
   done
-  echo "demo service: $(head -n 1 "$build/demo-service.log") (log: $build/demo-service.log)"
+  echo "demo service: $(grep -m 1 "^listening on" "$build/demo-service.log" || echo "not started") (log: $build/demo-service.log)"
 else
   echo "demo service: already answering on 127.0.0.1:$port"
 fi
