@@ -2,11 +2,10 @@
 
 #include "Json.h"
 
-#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
-MartInfo MartInfo::fromJson(const QJsonObject &o) {
+MartInfo MartInfo::fromJson(const json::Object &o) {
     MartInfo m;
     m.name = json::text(o, "name"_L1);
     m.phone = json::text(o, "tel"_L1);
@@ -17,13 +16,13 @@ MartInfo MartInfo::fromJson(const QJsonObject &o) {
 }
 
 namespace {
-QString textOr(const QJsonObject &o, QLatin1StringView key, const QString &fallback) {
-    const QJsonValue v = o.value(key);
+QString textOr(const json::Object &o, QLatin1StringView key, const QString &fallback) {
+    const json::Value v = o.value(key);
     return json::absent(v) ? fallback : json::textOf(v);
 }
 } // namespace
 
-OrderHour OrderHour::fromJson(const QJsonObject &o) {
+OrderHour OrderHour::fromJson(const json::Object &o) {
     OrderHour h;
     h.day = json::smallInteger(o, "day"_L1);
     h.open = textOr(o, "open"_L1, h.open);
@@ -41,13 +40,13 @@ QByteArray OrderHour::toJson() const {
         .toJson();
 }
 
-MartSettings MartSettings::fromJson(const QJsonObject &o) {
+MartSettings MartSettings::fromJson(const json::Object &o) {
     MartSettings s;
     s.minOrder = json::integer(o, "min_order"_L1);
     s.deliveryFee = json::integer(o, "delivery_fee"_L1);
     s.delivers = json::flagDefaultYes(o, "delivers"_L1);
     s.orderHours = json::records<OrderHour>(o, "order_hours"_L1);
-    for (const QJsonValue &e : json::list(o, "dongs"_L1))
+    for (const json::Value e : json::list(o, "dongs"_L1))
         if (QString dong = json::textOf(e); !dong.isEmpty())
             s.dongs.append(std::move(dong));
     s.prepMin = json::integer(o, "prep_min"_L1);

@@ -5,7 +5,7 @@
 #include "AppExport.h"
 
 #include <QByteArray>
-#include <QJsonObject>
+#include "Json.h"
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,7 +20,7 @@ struct APP_EXPORT MartInfo {
     QString contractEnd;
     std::optional<qint64> contractDaysLeft;
 
-    static MartInfo fromJson(const QJsonObject &o);
+    static MartInfo fromJson(const json::Object &o);
     bool hasContract() const { return !contractStart.isEmpty() && !contractEnd.isEmpty(); }
     bool operator==(const MartInfo &) const = default;
 };
@@ -32,7 +32,7 @@ struct APP_EXPORT OrderHour {
     QString close = QStringLiteral("22:00");
     bool closed = false;
 
-    static OrderHour fromJson(const QJsonObject &o);
+    static OrderHour fromJson(const json::Object &o);
     // {"day","open","close","closed"} in that order, as UTF-8.
     QByteArray toJson() const;
     bool operator==(const OrderHour &) const = default;
@@ -62,7 +62,7 @@ struct APP_EXPORT MartSettings {
         std::optional<bool> autoAccept;
     };
 
-    static MartSettings fromJson(const QJsonObject &o);
+    static MartSettings fromJson(const json::Object &o);
     // Exactly seven days, 0 to 6: the last entry of `orderHours` for each day, else open 09:00 to 22:00.
     QList<OrderHour> sevenDays() const;
     // s.copyWith({.delivers = false, .prepMin = 15})

@@ -2,7 +2,6 @@
 
 #include "Json.h"
 
-#include <QJsonArray>
 #include <algorithm>
 #include <cmath>
 
@@ -21,10 +20,10 @@ OrderStatus orderStatusFrom(const QString &wire) {
 
 QString wireName(OrderStatus s) { return wireNames[int(s)]; }
 
-OrderItem OrderItem::fromJson(const QJsonObject &o) {
+OrderItem OrderItem::fromJson(const json::Object &o) {
     OrderItem it;
     it.name = json::text(o, "name"_L1);
-    const QJsonValue size = o.value("size"_L1);
+    const json::Value size = o.value("size"_L1);
     it.size = json::absent(size) ? json::text(o, "spec"_L1) : json::textOf(size);
     it.qty = json::integer(o, "qty"_L1, 1);
     it.price = json::integer(o, "price"_L1);
@@ -32,15 +31,15 @@ OrderItem OrderItem::fromJson(const QJsonObject &o) {
     return it;
 }
 
-std::optional<QDateTime> RadaOrder::_at(const QJsonValue &v) { return json::dateTimeOf(v); }
+std::optional<QDateTime> RadaOrder::_at(const json::Value &v) { return json::dateTimeOf(v); }
 
 namespace {
-QList<int> readPicked(const QJsonObject &o) {
-    const QJsonArray a = json::list(o, "picked"_L1);
+QList<int> readPicked(const json::Object &o) {
+    const json::Array a = json::list(o, "picked"_L1);
     QList<int> out;
     out.reserve(a.size());
-    for (const QJsonValue &e : a)
-        if (e.isDouble())
+    for (const json::Value e : a)
+        if (e.isNumber())
             out.append(json::clampToInt(json::toInteger(e)));
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -48,12 +47,12 @@ QList<int> readPicked(const QJsonObject &o) {
 }
 } // namespace
 
-QList<int> pickedFrom(const QJsonObject &o) { return readPicked(o); }
+QList<int> pickedFrom(const json::Object &o) { return readPicked(o); }
 
-RadaOrder RadaOrder::fromJson(const QJsonObject &o) {
+RadaOrder RadaOrder::fromJson(const json::Object &o) {
     RadaOrder r;
     r.id = json::integer(o, "id"_L1);
-    const QJsonValue status = o.value("status"_L1);
+    const json::Value status = o.value("status"_L1);
     r.status = json::absent(status) ? OrderStatus::newOrder : orderStatusFrom(json::textOf(status));
     r.pickup = json::flag(o, "pickup"_L1);
     r.items = json::records<OrderItem>(o, "items"_L1);
@@ -142,14 +141,14 @@ bool RadaOrder::hasSpot() const {
 
 bool RadaOrder::isPicked(int index) const { return std::binary_search(picked.begin(), picked.end(), index); }
 
-OrderPage OrderPage::fromJson(const QJsonObject &o) {
+OrderPage OrderPage::fromJson(const json::Object &o) {
     OrderPage p;
     p.items = json::records<RadaOrder>(o, "items"_L1);
     p.live = json::integer(o, "live"_L1);
     return p;
 }
 
-std::optional<CourierSpot> CourierSpot::fromJson(const QJsonObject &o) {
+std::optional<CourierSpot> CourierSpot::fromJson(const json::Object &o) {
     if (!json::flag(o, "live"_L1))
         return std::nullopt;
     const auto lat = json::real(o, "lat"_L1);

@@ -6,7 +6,7 @@
 #include "AppExport.h"
 
 #include <QDateTime>
-#include <QJsonObject>
+#include "Json.h"
 #include <QList>
 #include <QString>
 
@@ -30,7 +30,7 @@ struct APP_EXPORT OrderItem {
     qint64 price = 0; // unit price in won
     QString image;    // the product's photo address as the server gives it
 
-    static OrderItem fromJson(const QJsonObject &o);
+    static OrderItem fromJson(const json::Object &o);
     qint64 amount() const { return qty * price; }
     bool operator==(const OrderItem &) const = default;
 };
@@ -63,9 +63,9 @@ struct APP_EXPORT RadaOrder {
     std::optional<double> martLat;
     std::optional<double> martLng;
 
-    static RadaOrder fromJson(const QJsonObject &o);
+    static RadaOrder fromJson(const json::Object &o);
     // The date-time reading rule used for every date-time member: none when missing or unreadable.
-    static std::optional<QDateTime> _at(const QJsonValue &v);
+    static std::optional<QDateTime> _at(const json::Value &v);
 
     // "O-" and the id padded with zeros to at least 8 digits: O-00004127.
     QString no() const;
@@ -88,14 +88,14 @@ struct APP_EXPORT RadaOrder {
 
 // The `picked` member of an answer as a set: numbers cut to integers, other entries skipped,
 // ascending and each once; missing gives the empty set; a member that is not a list throws.
-APP_EXPORT QList<int> pickedFrom(const QJsonObject &o);
+APP_EXPORT QList<int> pickedFrom(const json::Object &o);
 
 // The answer of the order list.
 struct APP_EXPORT OrderPage {
     QList<RadaOrder> items;
     qint64 live = 0; // orders still to be handled, as the server counts them
 
-    static OrderPage fromJson(const QJsonObject &o);
+    static OrderPage fromJson(const json::Object &o);
     bool operator==(const OrderPage &) const = default;
 };
 
@@ -106,6 +106,6 @@ struct APP_EXPORT CourierSpot {
 
     // The answer of the courier position: a position only when `live` is the JSON value true and
     // both `lat` and `lng` are numbers; nothing otherwise. A coordinate that is not a number throws.
-    static std::optional<CourierSpot> fromJson(const QJsonObject &o);
+    static std::optional<CourierSpot> fromJson(const json::Object &o);
     bool operator==(const CourierSpot &) const = default;
 };

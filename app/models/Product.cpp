@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-MartProduct MartProduct::fromJson(const QJsonObject &o) {
+MartProduct MartProduct::fromJson(const json::Object &o) {
     MartProduct p;
     p.id = json::integer(o, "id"_L1);
     p.name = json::text(o, "name"_L1);

@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QJsonObject>
+#include "Json.h"
 #include <QString>
 
 #include <optional>
@@ -27,7 +27,7 @@ struct APP_EXPORT MartProduct {
     bool onSale = false;
     qint64 priceNow = 0; // `price_now`, else `price`
 
-    static MartProduct fromJson(const QJsonObject &o);
+    static MartProduct fromJson(const json::Object &o);
 
     // An uploaded photo waits for review and there is no approved one.
     bool photoWaiting() const { return photoUrl.isEmpty() && !photoPending.isEmpty(); }

@@ -4,12 +4,11 @@
 #include "services/Failure.h"
 
 #include <QDate>
-#include <QJsonArray>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
 
-MonthStat MonthStat::fromJson(const QJsonObject &o) {
+MonthStat MonthStat::fromJson(const json::Object &o) {
     MonthStat m;
     m.month = json::smallInteger(o, "month"_L1);
     m.count = json::integer(o, "count"_L1);
@@ -18,13 +17,13 @@ MonthStat MonthStat::fromJson(const QJsonObject &o) {
     return m;
 }
 
-OrderStats OrderStats::fromJson(const QJsonObject &o) {
+OrderStats OrderStats::fromJson(const json::Object &o) {
     OrderStats s;
     s.year = json::smallInteger(o, "year"_L1, QDate::currentDate().year());
-    const QJsonArray years = json::list(o, "years"_L1);
+    const json::Array years = json::list(o, "years"_L1);
     s.years.reserve(years.size());
-    for (const QJsonValue &y : years) {
-        if (!y.isDouble())
+    for (const json::Value y : years) {
+        if (!y.isNumber())
             throw BadAnswer(u"years"_s);
         s.years.append(json::clampToInt(json::toInteger(y)));
     }
@@ -46,7 +45,7 @@ template <class T> qint64 largestAmount(const QList<T> &entries) {
 
 qint64 OrderStats::maxAmount() const { return largestAmount(months); }
 
-DayStat DayStat::fromJson(const QJsonObject &o) {
+DayStat DayStat::fromJson(const json::Object &o) {
     DayStat d;
     d.day = json::smallInteger(o, "day"_L1);
     d.weekday = json::smallInteger(o, "weekday"_L1);
@@ -55,7 +54,7 @@ DayStat DayStat::fromJson(const QJsonObject &o) {
     return d;
 }
 
-MonthDays MonthDays::fromJson(const QJsonObject &o) {
+MonthDays MonthDays::fromJson(const json::Object &o) {
     MonthDays m;
     m.count = json::integer(o, "count"_L1);
     m.amount = json::integer(o, "amount"_L1);

@@ -3,7 +3,7 @@
 
 #include "AppExport.h"
 
-#include <QJsonObject>
+#include "Json.h"
 #include <QList>
 
 struct APP_EXPORT MonthStat {
@@ -12,7 +12,7 @@ struct APP_EXPORT MonthStat {
     qint64 amount = 0; // won
     qint64 canceled = 0;
 
-    static MonthStat fromJson(const QJsonObject &o);
+    static MonthStat fromJson(const json::Object &o);
     bool operator==(const MonthStat &) const = default;
 };
 
@@ -26,7 +26,7 @@ struct APP_EXPORT OrderStats {
     QList<MonthStat> months;
 
     // `years` must hold numbers only: any other entry throws BadAnswer.
-    static OrderStats fromJson(const QJsonObject &o);
+    static OrderStats fromJson(const json::Object &o);
     // The largest month amount, at least 1 (the month bars are sized by it).
     qint64 maxAmount() const;
     bool operator==(const OrderStats &) const = default;
@@ -38,7 +38,7 @@ struct APP_EXPORT DayStat {
     qint64 count = 0;
     qint64 amount = 0; // won
 
-    static DayStat fromJson(const QJsonObject &o);
+    static DayStat fromJson(const json::Object &o);
     // The weekday as Qt numbers it (Monday = 1 ... Sunday = 7).
     Qt::DayOfWeek dayOfWeek() const { return Qt::DayOfWeek(weekday + 1); }
     bool operator==(const DayStat &) const = default;
@@ -50,7 +50,7 @@ struct APP_EXPORT MonthDays {
     qint64 amount = 0; // won
     QList<DayStat> days;
 
-    static MonthDays fromJson(const QJsonObject &o);
+    static MonthDays fromJson(const json::Object &o);
     // The largest day amount, at least 1.
     qint64 maxAmount() const;
     // The days with at least one order.

@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -56,7 +54,7 @@ Trouble troubleOf(const QNetworkReply *reply) {
 }
 
 // The token and mart name as the answer of a sign-in or renewal gives them.
-QPair<QString, QString> session(const QJsonObject &answer) {
+QPair<QString, QString> session(const json::Object &answer) {
     return {json::text(answer, QLatin1StringView("token")), json::text(answer, QLatin1StringView("name"))};
 }
 
@@ -136,15 +134,14 @@ QCoro::Task<RadaApi::Answer> RadaApi::_sendUpload(QNetworkRequest request, QHttp
     co_return co_await _send(reply, 45s);
 }
 
-QJsonObject RadaApi::_json(const QByteArray &body) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+json::Document RadaApi::_json(const QByteArray &body) {
+    std::optional<json::Document> doc = json::Document::parse(body);
+    if (!doc || !doc->root().isObject())
         return {};
-    return doc.object();
+    return std::move(*doc);
 }
 
-QString RadaApi::_reason(const QJsonObject &answer, int status) {
+QString RadaApi::_reason(const json::Object &answer, int status) {
     const QString d = json::text(answer, QLatin1StringView("detail"));
     if (!d.isEmpty())
         return d;
@@ -152,7 +149,7 @@ QString RadaApi::_reason(const QJsonObject &answer, int status) {
                         : QStringLiteral("서버가 잠깐 쉬고 있어요(%1).").arg(status);
 }
 
-QString RadaApi::_detail(const QJsonObject &answer, int status) {
+QString RadaApi::_detail(const json::Object &answer, int status) {
     if (status == 401 || status == 403) {
         logout(); // started, not awaited: the fields are empty before the callback runs
         if (onSignedOut)
@@ -161,52 +158,53 @@ QString RadaApi::_detail(const QJsonObject &answer, int status) {
     return _reason(answer, status);
 }
 
-void RadaApi::_cache(const QString &name, const QJsonObject &answer) {
+void RadaApi::_cache(const QString &name, const json::Document &answer) {
     try {
-        const QJsonObject entry{{QStringLiteral("at"), json::localIso(QDateTime::currentDateTime())},
-                                {QStringLiteral("v"), answer}};
-        platform::preferences().setText(cachePrefix + name,
-                                        QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
+        const QByteArray entry = json::OrderedObject()
+                                     .text(QLatin1StringView("at"), json::localIso(QDateTime::currentDateTime()))
+                                     .raw(QLatin1StringView("v"), answer.toJson())
+                                     .toJson();
+        platform::preferences().setText(cachePrefix + name, QString::fromUtf8(entry));
     } catch (const std::exception &) {
     }
 }
 
-std::optional<QPair<QDateTime, QJsonObject>> RadaApi::cached(const QString &name) {
+std::optional<RadaApi::Stored> RadaApi::cached(const QString &name) {
     try {
         const auto stored = platform::preferences().text(cachePrefix + name);
         if (!stored)
             return std::nullopt;
-        const QJsonDocument doc = QJsonDocument::fromJson(stored->toUtf8());
-        if (!doc.isObject())
+        std::optional<json::Document> doc = json::Document::parse(stored->toUtf8());
+        if (!doc)
             return std::nullopt;
-        const QJsonObject entry = doc.object();
-        const QJsonValue at = entry.value(QLatin1StringView("at"));
-        const QJsonValue v = entry.value(QLatin1StringView("v"));
+        const json::Object entry = doc->object();
+        const json::Value at = entry.value(QLatin1StringView("at"));
+        const json::Value v = entry.value(QLatin1StringView("v"));
         if (json::absent(at) || !v.isObject())
             return std::nullopt;
-        const auto when = json::parseDateTime(json::textOf(at));
+        const auto when = json::dateTimeOf(at);
         if (!when)
             return std::nullopt;
-        return QPair<QDateTime, QJsonObject>{*when, v.toObject()};
+        return Stored{*when, std::move(*doc), v.toObject()};
     } catch (const std::exception &) {
         return std::nullopt;
     }
 }
 
-QJsonObject RadaApi::_item(const QJsonObject &answer) {
-    const QJsonValue item = answer.value(QLatin1StringView("item"));
+json::Object RadaApi::_item(const json::Object &answer) {
+    const json::Value item = answer.value(QLatin1StringView("item"));
     return item.isObject() ? item.toObject() : answer;
 }
 
-QCoro::Task<QJsonObject> RadaApi::_call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body) {
+QCoro::Task<json::Document> RadaApi::_call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body) {
     QNetworkRequest r = request(pathAndQuery);
     if (body)
         r.setHeader(QNetworkRequest::ContentTypeHeader, jsonType);
     QNetworkReply *reply = network().sendCustomRequest(r, verb, body.value_or(QByteArray()));
     const Answer answer = co_await _send(reply);
-    const QJsonObject object = _json(answer.body);
+    json::Document object = _json(answer.body);
     if (answer.status != 200)
-        throw Refused(_detail(object, answer.status));
+        throw Refused(_detail(object.object(), answer.status));
     co_return object;
 }
 
@@ -232,10 +230,10 @@ QCoro::Task<> RadaApi::login(QString id, QString password) {
                                 .text(QLatin1StringView("login_pw"), password)
                                 .toJson();
     const Answer answer = co_await _send(network().post(r, body));
-    const QJsonObject object = _json(answer.body);
+    const json::Document object = _json(answer.body);
     if (answer.status != 200)
-        throw Refused(_reason(object, answer.status));
-    const auto [newToken, newName] = session(object);
+        throw Refused(_reason(object.object(), answer.status));
+    const auto [newToken, newName] = session(object.object());
     co_await _keep(newToken, newName);
 }
 
@@ -245,14 +243,14 @@ QCoro::Task<> RadaApi::refresh() {
     try {
         const QString sentWith = token;
         const Answer answer = co_await _send(network().post(request(QStringLiteral("/marts/me/refresh")), QByteArray()));
-        const QJsonObject object = _json(answer.body);
+        const json::Document object = _json(answer.body);
         if (answer.status == 401 || answer.status == 403) {
-            _detail(object, answer.status);
+            _detail(object.object(), answer.status);
             co_return;
         }
         if (answer.status != 200)
             co_return;
-        const auto [newToken, newName] = session(object);
+        const auto [newToken, newName] = session(object.object());
         // A renewal that lands after the owner signed out (or in again) must not bring back its token.
         if (newToken.isEmpty() || token != sentWith)
             co_return;
@@ -275,9 +273,9 @@ QCoro::Task<> RadaApi::logout() {
 // ---------------------------------------------------------------- orders
 
 QCoro::Task<OrderPage> RadaApi::orders() {
-    const QJsonObject answer = co_await _call("GET", QStringLiteral("/marts/me/orders?limit=200"));
+    const json::Document answer = co_await _call("GET", QStringLiteral("/marts/me/orders?limit=200"));
     _cache(QStringLiteral("orders"), answer);
-    co_return OrderPage::fromJson(answer);
+    co_return OrderPage::fromJson(answer.object());
 }
 
 std::optional<QPair<QDateTime, OrderPage>> RadaApi::cachedOrders() {
@@ -285,7 +283,7 @@ std::optional<QPair<QDateTime, OrderPage>> RadaApi::cachedOrders() {
     if (!entry)
         return std::nullopt;
     try {
-        return QPair<QDateTime, OrderPage>{entry->first, OrderPage::fromJson(entry->second)};
+        return QPair<QDateTime, OrderPage>{entry->at, OrderPage::fromJson(entry->answer)};
     } catch (const std::exception &) {
         return std::nullopt; // a stored answer that no longer reads is no copy at all
     }
@@ -296,18 +294,18 @@ QCoro::Task<RadaOrder> RadaApi::setStatus(RadaOrder order, OrderStatus status, Q
                                 .text(QLatin1StringView("status"), wireName(status))
                                 .text(QLatin1StringView("reason"), reason)
                                 .toJson();
-    const QJsonObject answer =
+    const json::Document answer =
         co_await _call("PATCH", QStringLiteral("/marts/me/orders/%1").arg(order.id), body);
-    co_return RadaOrder::fromJson(answer);
+    co_return RadaOrder::fromJson(answer.object());
 }
 
 QCoro::Task<QSet<int>> RadaApi::setPicked(qint64 orderId, QSet<int> picked) {
     QList<int> sorted(picked.begin(), picked.end());
     std::sort(sorted.begin(), sorted.end());
     const QByteArray body = json::OrderedObject().integers(QLatin1StringView("picked"), sorted).toJson();
-    const QJsonObject answer =
+    const json::Document answer =
         co_await _call("PUT", QStringLiteral("/marts/me/orders/%1/picked").arg(orderId), body);
-    const QList<int> list = pickedFrom(answer);
+    const QList<int> list = pickedFrom(answer.object());
     const QSet<int> stored(list.begin(), list.end());
     co_return stored;
 }
@@ -318,7 +316,7 @@ QCoro::Task<std::optional<CourierSpot>> RadaApi::courierSpot(qint64 orderId) {
             co_await _send(network().get(request(QStringLiteral("/marts/me/orders/%1/spot").arg(orderId))));
         if (answer.status != 200)
             co_return std::nullopt;
-        co_return CourierSpot::fromJson(_json(answer.body));
+        co_return CourierSpot::fromJson(_json(answer.body).object());
     } catch (...) {
         co_return std::nullopt;
     }
@@ -327,23 +325,19 @@ QCoro::Task<std::optional<CourierSpot>> RadaApi::courierSpot(qint64 orderId) {
 // ---------------------------------------------------------------- products
 
 namespace {
-QList<MartProduct> productList(const QJsonObject &answer) {
-    QList<MartProduct> items;
-    for (const QJsonObject &o : json::objects(answer, QLatin1StringView("items")))
-        items.append(MartProduct::fromJson(o));
-    return items;
+QList<MartProduct> productList(const json::Object &answer) {
+    return json::records<MartProduct>(answer, QLatin1StringView("items"));
 }
 
-MartProduct itemOrDefaults(const QJsonObject &answer) {
-    const QJsonValue item = answer.value(QLatin1StringView("item"));
-    return MartProduct::fromJson(item.isObject() ? item.toObject() : QJsonObject());
+MartProduct itemOrDefaults(const json::Object &answer) {
+    return MartProduct::fromJson(answer.value(QLatin1StringView("item")).toObject());
 }
 } // namespace
 
 QCoro::Task<QList<MartProduct>> RadaApi::products() {
-    const QJsonObject answer = co_await _call("GET", QStringLiteral("/marts/me/products"));
+    const json::Document answer = co_await _call("GET", QStringLiteral("/marts/me/products"));
     _cache(QStringLiteral("products"), answer);
-    co_return productList(answer);
+    co_return productList(answer.object());
 }
 
 std::optional<QPair<QDateTime, QList<MartProduct>>> RadaApi::cachedProducts() {
@@ -351,21 +345,21 @@ std::optional<QPair<QDateTime, QList<MartProduct>>> RadaApi::cachedProducts() {
     if (!entry)
         return std::nullopt;
     try {
-        return QPair<QDateTime, QList<MartProduct>>{entry->first, productList(entry->second)};
+        return QPair<QDateTime, QList<MartProduct>>{entry->at, productList(entry->answer)};
     } catch (const std::exception &) {
         return std::nullopt;
     }
 }
 
 QCoro::Task<MartProduct> RadaApi::addProduct(MartProduct product) {
-    const QJsonObject answer = co_await _call("POST", QStringLiteral("/marts/me/products"), product.toJson());
-    co_return MartProduct::fromJson(_item(answer));
+    const json::Document answer = co_await _call("POST", QStringLiteral("/marts/me/products"), product.toJson());
+    co_return MartProduct::fromJson(_item(answer.object()));
 }
 
 QCoro::Task<MartProduct> RadaApi::saveProduct(MartProduct product) {
-    const QJsonObject answer =
+    const json::Document answer =
         co_await _call("PATCH", QStringLiteral("/marts/me/products/%1").arg(product.id), product.toJson());
-    co_return MartProduct::fromJson(_item(answer));
+    co_return MartProduct::fromJson(_item(answer.object()));
 }
 
 QCoro::Task<> RadaApi::deleteProduct(qint64 productId) {
@@ -379,9 +373,9 @@ QCoro::Task<MartProduct> RadaApi::setSale(qint64 productId, std::optional<QDateT
                                 .text(QLatin1StringView("start"), QString())
                                 .text(QLatin1StringView("end"), endText)
                                 .toJson();
-    const QJsonObject answer =
+    const json::Document answer =
         co_await _call("PUT", QStringLiteral("/marts/me/products/%1/sale").arg(productId), body);
-    co_return itemOrDefaults(answer);
+    co_return itemOrDefaults(answer.object());
 }
 
 QCoro::Task<MartProduct> RadaApi::uploadProductPhoto(qint64 productId, QString filePath) {
@@ -399,33 +393,38 @@ QCoro::Task<MartProduct> RadaApi::uploadProductPhoto(qint64 productId, QString f
     multipart->append(part);
     const Answer answer =
         co_await _sendUpload(request(QStringLiteral("/marts/me/products/%1/photo").arg(productId)), multipart);
-    const QJsonObject object = _json(answer.body);
+    const json::Document object = _json(answer.body);
     if (answer.status != 200)
-        throw Refused(_detail(object, answer.status));
-    co_return itemOrDefaults(object);
+        throw Refused(_detail(object.object(), answer.status));
+    co_return itemOrDefaults(object.object());
 }
 
 // ---------------------------------------------------------------- mart
 
 QCoro::Task<MartInfo> RadaApi::me() {
-    co_return MartInfo::fromJson(co_await _call("GET", QStringLiteral("/marts/me")));
+    const json::Document answer = co_await _call("GET", QStringLiteral("/marts/me"));
+    co_return MartInfo::fromJson(answer.object());
 }
 
 QCoro::Task<MartSettings> RadaApi::settings() {
-    co_return MartSettings::fromJson(co_await _call("GET", QStringLiteral("/marts/me/settings")));
+    const json::Document answer = co_await _call("GET", QStringLiteral("/marts/me/settings"));
+    co_return MartSettings::fromJson(answer.object());
 }
 
 QCoro::Task<MartSettings> RadaApi::saveSettings(MartSettings settings) {
-    co_return MartSettings::fromJson(co_await _call("PUT", QStringLiteral("/marts/me/settings"), settings.toJson()));
+    const json::Document answer = co_await _call("PUT", QStringLiteral("/marts/me/settings"), settings.toJson());
+    co_return MartSettings::fromJson(answer.object());
 }
 
 // ---------------------------------------------------------------- statistics
 
 QCoro::Task<OrderStats> RadaApi::stats(int year) {
-    co_return OrderStats::fromJson(co_await _call("GET", QStringLiteral("/marts/me/stats?year=%1").arg(year)));
+    const json::Document answer = co_await _call("GET", QStringLiteral("/marts/me/stats?year=%1").arg(year));
+    co_return OrderStats::fromJson(answer.object());
 }
 
 QCoro::Task<MonthDays> RadaApi::statsDays(int year, int month) {
-    co_return MonthDays::fromJson(
-        co_await _call("GET", QStringLiteral("/marts/me/stats/days?year=%1&month=%2").arg(year).arg(month)));
+    const json::Document answer =
+        co_await _call("GET", QStringLiteral("/marts/me/stats/days?year=%1&month=%2").arg(year).arg(month));
+    co_return MonthDays::fromJson(answer.object());
 }

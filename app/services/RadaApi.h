@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -81,12 +80,19 @@ public:
     // NoNetwork. A request whose limit passed is not cancelled: its late answer is dropped.
     static QCoro::Task<Answer> _send(QNetworkReply *reply, std::chrono::milliseconds wait = 12s);
     QCoro::Task<Answer> _sendUpload(QNetworkRequest request, QHttpMultiPart *multipart);
-    static QJsonObject _json(const QByteArray &body);
-    static QString _reason(const QJsonObject &answer, int status);
-    QString _detail(const QJsonObject &answer, int status);
-    void _cache(const QString &name, const QJsonObject &answer);
-    std::optional<QPair<QDateTime, QJsonObject>> cached(const QString &name);
-    static QJsonObject _item(const QJsonObject &answer);
+    // The body as JSON; an empty object when it is not a JSON object.
+    static json::Document _json(const QByteArray &body);
+    static QString _reason(const json::Object &answer, int status);
+    QString _detail(const json::Object &answer, int status);
+    void _cache(const QString &name, const json::Document &answer);
+    // A stored answer: when it was stored, and the answer object (a view into `entry`).
+    struct Stored {
+        QDateTime at;
+        json::Document entry;
+        json::Object answer;
+    };
+    std::optional<Stored> cached(const QString &name);
+    static json::Object _item(const json::Object &answer);
 
     // A request to the API base URL followed by `pathAndQuery`.
     QNetworkRequest request(const QString &pathAndQuery, bool withSession = true) const;
@@ -98,7 +104,7 @@ public:
 private:
     RadaApi();
     // The operation pattern: send, decode, 200 gives the answer, anything else fails with _detail.
-    QCoro::Task<QJsonObject> _call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body = {});
+    QCoro::Task<json::Document> _call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body = {});
     QCoro::Task<> _keep(QString newToken, QString newName);
 
     QNetworkAccessManager *_network = nullptr;

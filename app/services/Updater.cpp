@@ -3,9 +3,6 @@
 #include "platform/Platform.h"
 #include "services/RadaApi.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QStringList>
 
@@ -33,9 +30,9 @@ qint64 part(const QStringList &pieces, int k) {
 }
 
 // A member that must be a text when present; missing and null give the empty text.
-QString textMember(const QJsonObject &o, QLatin1StringView key) {
-    const QJsonValue v = o.value(key);
-    if (v.isUndefined() || v.isNull())
+QString textMember(const json::Object &o, QLatin1StringView key) {
+    const json::Value v = o.value(key);
+    if (json::absent(v))
         return {};
     if (!v.isString())
         throw std::runtime_error("member of the wrong type");
@@ -68,11 +65,10 @@ QCoro::Task<std::optional<AppUpdate>> Updater::check() {
         const RadaApi::Answer answer = co_await RadaApi::_send(reply, limit);
         if (answer.status != 200)
             co_return std::nullopt;
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject())
+        const std::optional<json::Document> doc = json::Document::parse(answer.body);
+        if (!doc || !doc->root().isObject())
             co_return std::nullopt;
-        const QJsonObject object = doc.object();
+        const json::Object object = doc->object();
         const QString version = textMember(object, QLatin1StringView("version"));
         const QString url = textMember(object, QLatin1StringView("url"));
         if (version.isEmpty() || url.isEmpty())

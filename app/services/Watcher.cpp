@@ -4,9 +4,6 @@
 #include "ReplyWait.h"
 #include "models/Json.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -37,21 +34,20 @@ struct WatchAnswer {
 };
 
 // The body as a JSON object; anything else is a failed poll.
-QJsonObject objectOf(const QByteArray &body) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+json::Document objectOf(const QByteArray &body) {
+    std::optional<json::Document> doc = json::Document::parse(body);
+    if (!doc || !doc->root().isObject())
         throw std::runtime_error("watch answer is not a JSON object");
-    return doc.object();
+    return std::move(*doc);
 }
 
 // The new order ids: a list of numbers (missing or null gives the empty list).
-QList<qint64> idsOf(const QJsonObject &answer) {
-    const QJsonArray a = json::list(answer, QLatin1StringView("new_ids"));
+QList<qint64> idsOf(const json::Object &answer) {
+    const json::Array a = json::list(answer, QLatin1StringView("new_ids"));
     QList<qint64> ids;
     ids.reserve(a.size());
-    for (const QJsonValue &v : a) {
-        if (!v.isDouble())
+    for (const json::Value v : a) {
+        if (!v.isNumber())
             throw std::runtime_error("new_ids holds something that is not a number");
         ids.append(json::toInteger(v));
     }
@@ -224,7 +220,8 @@ QCoro::Task<> Watcher::_tick(bool first) {
             throw std::runtime_error("watch request failed");
 
         // 3. The body as a JSON object.
-        const QJsonObject answer = objectOf(reply->readAll());
+        const json::Document document = objectOf(reply->readAll());
+        const json::Object answer = document.object();
 
         // 4. Watching again.
         _misses = 0;

@@ -2,6 +2,7 @@
 // every member filled (about 300 KB of JSON, Korean texts, 1 to 8 lines per order); it is made once.
 // Each iteration parses the text and reads the page. A counter reports the heap held by the 200
 // records (the JSON document excluded). Targets: at most 2 ms per page, records under 1 MB.
+// Run it in the counter's zone (TZ=Asia/Seoul): in UTC the times need no offset and read faster.
 
 #include "models/Order.h"
 
@@ -103,10 +104,17 @@ const QByteArray &page() {
     return text;
 }
 
+json::Document parsed() {
+    std::optional<json::Document> doc = json::Document::parse(page());
+    if (!doc)
+        std::abort();
+    return std::move(*doc);
+}
+
 // Heap held by the records of one page, read from an already parsed document.
 size_t recordsHeap() {
-    const QJsonDocument doc = QJsonDocument::fromJson(page());
-    const QJsonObject root = doc.object();
+    const json::Document doc = parsed();
+    const json::Object root = doc.object();
     const size_t before = mallinfo2().uordblks;
     const OrderPage read = OrderPage::fromJson(root);
     const size_t after = mallinfo2().uordblks;
@@ -118,8 +126,8 @@ size_t recordsHeap() {
 
 void BM_ReadOrderPage(benchmark::State &state) {
     for (auto _ : state) {
-        const QJsonDocument doc = QJsonDocument::fromJson(page());
-        OrderPage read = OrderPage::fromJson(doc.object());
+        const std::optional<json::Document> doc = json::Document::parse(page());
+        OrderPage read = OrderPage::fromJson(doc->object());
         benchmark::DoNotOptimize(read);
     }
     state.counters["json_kb"] = double(page().size()) / 1024;
@@ -131,15 +139,15 @@ BENCHMARK(BM_ReadOrderPage)->Unit(benchmark::kMillisecond);
 // The two halves of the above, to see where the time goes.
 void BM_ParseOnly(benchmark::State &state) {
     for (auto _ : state) {
-        QJsonDocument doc = QJsonDocument::fromJson(page());
+        std::optional<json::Document> doc = json::Document::parse(page());
         benchmark::DoNotOptimize(doc);
     }
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
 void BM_RecordsOnly(benchmark::State &state) {
-    const QJsonDocument doc = QJsonDocument::fromJson(page());
-    const QJsonObject root = doc.object();
+    const json::Document doc = parsed();
+    const json::Object root = doc.object();
     for (auto _ : state) {
         OrderPage read = OrderPage::fromJson(root);
         benchmark::DoNotOptimize(read);

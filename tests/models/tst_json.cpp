@@ -7,13 +7,14 @@
 #include "JsonText.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 // {"v": <valueText>}, or {} when valueText is empty (the member is missing).
-QJsonObject withV(const QByteArray &valueText) {
+ParsedAnswer withV(const QByteArray &valueText) {
     return parse(valueText.isEmpty() ? "{}" : "{\"v\":" + valueText + "}");
 }
 const auto v = "v"_L1;
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void dateTime_data();
     void dateTime();
     void localIsoReadsBack();
+    void documents();
+    void documentViews();
     void objects_data();
     void objects();
     void orderedBody();
@@ -58,6 +61,10 @@ void TestJson::integer_data() {
     QTest::newRow("beyond 2^53 exact") << QByteArray("9007199254740993") << false << qint64(9007199254740993);
     QTest::newRow("largest 64-bit") << QByteArray("9223372036854775807") << false
                                     << std::numeric_limits<qint64>::max();
+    QTest::newRow("above 64-bit clamps") << QByteArray("18446744073709551615") << false
+                                         << std::numeric_limits<qint64>::max();
+    QTest::newRow("far above 64-bit clamps") << QByteArray("1e30") << false << std::numeric_limits<qint64>::max();
+    QTest::newRow("far below 64-bit clamps") << QByteArray("-1e30") << false << std::numeric_limits<qint64>::min();
     QTest::newRow("missing gives fallback") << QByteArray() << false << qint64(5);
     QTest::newRow("null gives fallback") << QByteArray("null") << false << qint64(5);
     QTest::newRow("text throws") << QByteArray("\"12\"") << true << qint64(0);
@@ -70,7 +77,7 @@ void TestJson::integer() {
     QFETCH(QByteArray, value);
     QFETCH(bool, throws);
     QFETCH(qint64, expected);
-    const QJsonObject o = withV(value);
+    const auto o = withV(value);
     if (throws) {
         QVERIFY_THROWS_EXCEPTION(BadAnswer, json::integer(o, v, 5));
         QVERIFY_THROWS_EXCEPTION(BadAnswer, json::maybeInteger(o, v));
@@ -115,6 +122,10 @@ void TestJson::text_data() {
     QTest::newRow("whole number") << QByteArray("3000") << u"3000"_s;
     QTest::newRow("real") << QByteArray("12.5") << u"12.5"_s;
     QTest::newRow("64-bit number") << QByteArray("9007199254740993") << u"9007199254740993"_s;
+    QTest::newRow("unsigned 64-bit number") << QByteArray("18446744073709551615") << u"18446744073709551615"_s;
+    QTest::newRow("whole real") << QByteArray("12.0") << u"12"_s;
+    QTest::newRow("escapes") << QByteArray(R"("a\"b\\c\n\u00e9\ud55c")") << u"a\"b\\c\né한"_s;
+    QTest::newRow("list as JSON") << QByteArray(R"([1, "x" ,null])") << uR"([1,"x",null])"_s;
     QTest::newRow("true") << QByteArray("true") << u"true"_s;
     QTest::newRow("false") << QByteArray("false") << u"false"_s;
     QTest::newRow("missing") << QByteArray() << QString();
@@ -205,9 +216,11 @@ void TestJson::dateTime() {
         return;
     }
     QVERIFY(read);
-    QCOMPARE(read->timeSpec(), Qt::LocalTime);
+    // Local time: the wall clock of Korea and the same instant as the expected local time.
+    QCOMPARE(read->offsetFromUtc(), 9 * 3600);
     QCOMPARE(read->date(), expected.date());
     QCOMPARE(read->time(), expected.time());
+    QCOMPARE(*read, expected);
     QCOMPARE(json::dateTimeOf(withV(value).value(v)), read);
 }
 
@@ -217,6 +230,60 @@ void TestJson::localIsoReadsBack() {
     QCOMPARE(json::parseDateTime(json::localIso(t)), std::optional<QDateTime>(t));
     const QDateTime utc(QDate(2025, 3, 1), QTime(0, 15), Qt::UTC);
     QCOMPARE(json::localIso(utc), u"2025-03-01T09:15:00.000"_s);
+}
+
+void TestJson::documents() {
+    // Only valid JSON is a document; the root may be any value.
+    for (const QByteArray bad : {QByteArray(), QByteArray("{"), QByteArray("{\"a\":}"), QByteArray("<html>"),
+                                 QByteArray("{\"a\":1} x"), QByteArray("{\"a\":\"\xff\"}"), QByteArray("[1,]")})
+        QVERIFY2(!json::Document::parse(bad), bad.constData());
+    const auto list = json::Document::parse(" [1, 2] ");
+    QVERIFY(list && list->root().isArray());
+    QVERIFY(list->object().isEmpty()); // not an object: read as the empty one
+
+    // The default document is an empty object.
+    const json::Document none;
+    QVERIFY(none.root().isObject());
+    QVERIFY(none.object().isEmpty());
+    QCOMPARE(none.toJson(), QByteArray("{}"));
+    QVERIFY(none.object().value("a"_L1).isMissing());
+}
+
+void TestJson::documentViews() {
+    std::optional<json::Document> parsed = json::Document::parse(
+        R"({"n":null,"b":false,"t":"한글 text","r":-2.5,"l":[{"id":1},[],"x"],"o":{"k":{"deep":[true]}}})");
+    QVERIFY(parsed);
+    // Views stay valid when the document moves.
+    const json::Object root = parsed->object();
+    const json::Document moved = std::move(*parsed);
+    parsed.reset();
+
+    QCOMPARE(root.size(), 6);
+    QVERIFY(root.value("n"_L1).isNull());
+    QVERIFY(root.value("absent"_L1).isMissing());
+    QVERIFY(root.value("N"_L1).isMissing()); // names match exactly
+    QVERIFY(root.value("b"_L1).isBool() && !root.value("b"_L1).toBool());
+    QCOMPARE(root.value("t"_L1).toString(), u"한글 text"_s);
+    QCOMPARE(root.value("t"_L1).utf8(), QByteArrayView("한글 text"));
+    QCOMPARE(root.value("r"_L1).toDouble(), -2.5);
+    QCOMPARE(root.value("t"_L1).toDouble(), 0.0);
+    QVERIFY(root.value("r"_L1).toString().isEmpty());
+
+    const json::Array l = root.value("l"_L1).toArray();
+    QCOMPARE(l.size(), 3);
+    QList<json::Value::Type> types;
+    for (const json::Value e : l)
+        types.append(e.type());
+    QCOMPARE(types, (QList{json::Value::Type::object, json::Value::Type::array, json::Value::Type::string}));
+    QCOMPARE(json::integer((*l.begin()).toObject(), "id"_L1), 1);
+    QVERIFY(root.value("r"_L1).toArray().isEmpty());
+    QVERIFY(root.value("l"_L1).toObject().isEmpty());
+
+    const json::Value deep = root.value("o"_L1).toObject().value("k"_L1);
+    QCOMPARE(deep.toJson(), QByteArray(R"({"deep":[true]})"));
+    QCOMPARE(moved.toJson(), QByteArray(R"({"n":null,"b":false,"t":"한글 text","r":-2.5,"l":[{"id":1},[],"x"],)"
+                                        R"("o":{"k":{"deep":[true]}}})"));
+    QVERIFY(json::Value().toJson().isEmpty());
 }
 
 void TestJson::objects_data() {
@@ -238,14 +305,14 @@ void TestJson::objects() {
     QFETCH(QByteArray, value);
     QFETCH(bool, throws);
     QFETCH(QList<int>, ids);
-    const QJsonObject o = withV(value);
+    const auto o = withV(value);
     if (throws) {
         QVERIFY_THROWS_EXCEPTION(BadAnswer, json::objects(o, v));
         QVERIFY_THROWS_EXCEPTION(BadAnswer, json::list(o, v));
         return;
     }
     QList<int> read;
-    for (const QJsonObject &e : json::objects(o, v))
+    for (const json::Object &e : json::objects(o, v))
         read.append(int(json::integer(e, "id"_L1)));
     QCOMPARE(read, ids);
 }

@@ -44,7 +44,7 @@ void TestMart::profile() {
         "contract_end":"2025-12-31","contract_days_left":12,"address":"서울","amenities":["주차"]})"));
     QCOMPARE(m, (MartInfo{u"행복마트"_s, u"02-123-4567"_s, u"2025-01-01"_s, u"2025-12-31"_s, 12}));
     QVERIFY(m.hasContract());
-    QCOMPARE(MartInfo::fromJson(QJsonObject()), MartInfo());
+    QCOMPARE(MartInfo::fromJson(json::Object()), MartInfo());
     QVERIFY(!MartInfo().contractDaysLeft);
 }
 
@@ -106,7 +106,7 @@ void TestMart::settingsMembers() {
     QCOMPARE(s.bagPrice, 100);
     QCOMPARE(s.icePrice, 500);
 
-    const MartSettings none = MartSettings::fromJson(QJsonObject());
+    const MartSettings none = MartSettings::fromJson(json::Object());
     QCOMPARE(none, MartSettings());
     QVERIFY(none.delivers); // only false turns it off
     QVERIFY(MartSettings::fromJson(parse(R"({"delivers":null})")).delivers);

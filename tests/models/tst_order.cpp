@@ -317,13 +317,13 @@ void TestOrder::picked_data() {
 void TestOrder::picked() {
     QFETCH(QByteArray, picked);
     QFETCH(QList<int>, expected);
-    const QJsonObject answer = parse(R"({"picked":)" + picked + "}");
+    const auto answer = parse(R"({"picked":)" + picked + "}");
     const RadaOrder o = RadaOrder::fromJson(answer);
     QCOMPARE(o.picked, expected);
     QCOMPARE(pickedFrom(answer), expected);
     for (int i = 0; i < 4; ++i)
         QCOMPARE(o.isPicked(i), expected.contains(i));
-    QCOMPARE(pickedFrom(QJsonObject()), QList<int>{});
+    QCOMPARE(pickedFrom(json::Object()), QList<int>{});
 }
 
 void TestOrder::times() {
@@ -340,9 +340,10 @@ void TestOrder::times() {
     QVERIFY(bad.createdAt >= before && bad.createdAt <= QDateTime::currentDateTime());
     QVERIFY(!bad.acceptedAt && !bad.doneAt && !bad.courierAt);
 
-    QCOMPARE(RadaOrder::_at(QJsonValue(u"2025-03-01T00:15:00Z"_s)), std::optional(local(2025, 3, 1, 9, 15)));
-    QVERIFY(!RadaOrder::_at(QJsonValue()));
-    QVERIFY(!RadaOrder::_at(QJsonValue(u"soon"_s)));
+    QCOMPARE(RadaOrder::_at(parse(R"({"v":"2025-03-01T00:15:00Z"})").value("v"_L1)),
+             std::optional(local(2025, 3, 1, 9, 15)));
+    QVERIFY(!RadaOrder::_at(json::Value()));
+    QVERIFY(!RadaOrder::_at(parse(R"({"v":"soon"})").value("v"_L1)));
 }
 
 void TestOrder::page() {
@@ -354,7 +355,7 @@ void TestOrder::page() {
     QCOMPARE(p.items[1].id, 2);
     QCOMPARE(p.live, 4);
 
-    const OrderPage empty = OrderPage::fromJson(QJsonObject());
+    const OrderPage empty = OrderPage::fromJson(json::Object());
     QVERIFY(empty.items.isEmpty());
     QCOMPARE(empty.live, 0);
 

@@ -54,7 +54,7 @@ void TestProduct::everyMember() {
 }
 
 void TestProduct::defaults() {
-    const MartProduct p = MartProduct::fromJson(QJsonObject());
+    const MartProduct p = MartProduct::fromJson(json::Object());
     QCOMPARE(p, MartProduct());
     QCOMPARE(p.id, 0);
     QVERIFY(p.inStock);
@@ -112,7 +112,8 @@ void TestProduct::photo() {
     QFETCH(QString, photoPending);
     QFETCH(bool, waiting);
     QFETCH(QString, shown);
-    const MartProduct p = MartProduct::fromJson(QJsonObject{{u"photo_url"_s, photoUrl}, {u"photo_pending"_s, photoPending}});
+    const MartProduct p = MartProduct::fromJson(
+        parse(json::OrderedObject().text("photo_url"_L1, photoUrl).text("photo_pending"_L1, photoPending).toJson()));
     QCOMPARE(p.photoWaiting(), waiting);
     QCOMPARE(p.shownPhoto(), shown);
 }

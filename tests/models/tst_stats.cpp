@@ -25,7 +25,7 @@ private Q_SLOTS:
 };
 
 void TestStats::emptyYear() {
-    const OrderStats s = OrderStats::fromJson(QJsonObject());
+    const OrderStats s = OrderStats::fromJson(json::Object());
     QCOMPARE(s.year, QDate::currentDate().year());
     QVERIFY(s.years.isEmpty());
     QCOMPARE(s.count, 0);
@@ -65,7 +65,7 @@ void TestStats::years() {
     QFETCH(QByteArray, years);
     QFETCH(bool, throws);
     QFETCH(QList<int>, expected);
-    const QJsonObject answer = parse(R"({"years":)" + years + "}");
+    const auto answer = parse(R"({"years":)" + years + "}");
     if (throws)
         QVERIFY_THROWS_EXCEPTION(BadAnswer, OrderStats::fromJson(answer));
     else
@@ -104,7 +104,7 @@ void TestStats::monthDays() {
     QCOMPARE(quiet.busyDays(), 0);
     QCOMPARE(quiet.maxAmount(), 1);
 
-    const MonthDays empty = MonthDays::fromJson(QJsonObject());
+    const MonthDays empty = MonthDays::fromJson(json::Object());
     QCOMPARE(empty, MonthDays());
     QCOMPARE(empty.busyDays(), 0);
 }
@@ -120,7 +120,7 @@ void TestStats::weekday_data() {
 void TestStats::weekday() {
     QFETCH(int, weekday);
     QFETCH(Qt::DayOfWeek, dayOfWeek);
-    const DayStat d = DayStat::fromJson(QJsonObject{{QStringLiteral("weekday"), weekday}});
+    const DayStat d = DayStat::fromJson(parse(R"({"weekday":)" + QByteArray::number(weekday) + "}"));
     QCOMPARE(d.weekday, weekday);
     QCOMPARE(d.dayOfWeek(), dayOfWeek);
 }

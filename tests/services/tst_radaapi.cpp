@@ -4,6 +4,7 @@
 #include "Await.h"
 #include "FakePlatform.h"
 #include "HttpFixture.h"
+#include "JsonText.h"
 
 #include "config/Config.h"
 #include "models/Json.h"
@@ -11,11 +12,9 @@
 #include "services/RadaApi.h"
 #include "services/TokenVault.h"
 
-#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QRegularExpression>
-#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -116,10 +115,9 @@ private Q_SLOTS:
         QFETCH(bool, json);
         server->otherwise(HttpReply::json(200, "{}"));
 
-        MartProduct milk = MartProduct::fromJson(QJsonObject{{"id", 31}, {"name", "우유"}, {"size", "1L"},
-                                                             {"price", 2500}, {"sort", 4},
-                                                             {"photo_url", "/uploads/m.png"}, {"sale_price", 1900}});
-        const RadaOrder order = RadaOrder::fromJson(QJsonObject{{"id", 4127}});
+        MartProduct milk = MartProduct::fromJson(parse(R"({"id":31,"name":"우유","size":"1L","price":2500,"sort":4,)"
+                                                       R"("photo_url":"/uploads/m.png","sale_price":1900})"));
+        const RadaOrder order = RadaOrder::fromJson(parse(R"({"id":4127})"));
         try {
             if (op == "orders") await::run(api().orders());
             else if (op == "accept") await::run(api().setStatus(order, OrderStatus::accepted));
@@ -129,7 +127,7 @@ private Q_SLOTS:
             else if (op == "spot") await::run(api().courierSpot(9));
             else if (op == "products") await::run(api().products());
             else if (op == "add") await::run(api().addProduct(MartProduct::fromJson(
-                                     QJsonObject{{"name", "우유"}, {"size", "1L"}, {"price", 2500}})));
+                                     parse(R"({"name":"우유","size":"1L","price":2500})"))));
             else if (op == "save") await::run(api().saveProduct(milk.copyWith(false)));
             else if (op == "delete") await::run(api().deleteProduct(31));
             else if (op == "saleEnd") await::run(api().setSale(31, QDateTime(QDate(2025, 3, 5), QTime(19, 5)), 1900));
@@ -213,14 +211,14 @@ private Q_SLOTS:
         QCOMPARE(await::run(api().setPicked(5, {0, 1})), (QSet<int>{0, 1, 2}));
 
         server->on("PATCH", u"/marts/me/orders/5"_s, HttpReply::json(200, R"({"id":5,"status":"delivering"})"));
-        const RadaOrder changed = await::run(api().setStatus(RadaOrder::fromJson({{"id", 5}}), OrderStatus::delivering));
+        const RadaOrder changed = await::run(api().setStatus(RadaOrder::fromJson(parse(R"({"id":5})")), OrderStatus::delivering));
         QCOMPARE(changed.status, OrderStatus::delivering);
 
         // Products: with and without the item wrapper; sale and photo answers fall back to defaults.
         server->on("PATCH", u"/marts/me/products/7"_s, HttpReply::json(200, R"({"id":7,"name":"두부"})"));
-        QCOMPARE(await::run(api().saveProduct(MartProduct::fromJson({{"id", 7}}))).name, u"두부"_s);
+        QCOMPARE(await::run(api().saveProduct(MartProduct::fromJson(parse(R"({"id":7})")))).name, u"두부"_s);
         server->on("POST", u"/marts/me/products"_s, HttpReply::json(200, R"({"item":{"id":8,"name":"계란"}})"));
-        QCOMPARE(await::run(api().addProduct(MartProduct::fromJson({{"name", "계란"}}))).id, 8);
+        QCOMPARE(await::run(api().addProduct(MartProduct::fromJson(parse(R"({"name":"계란"})")))).id, 8);
         server->on("PUT", u"/marts/me/products/7/sale"_s, HttpReply::json(200, R"({"id":7,"name":"두부"})"));
         const MartProduct sale = await::run(api().setSale(7, std::nullopt, 0));
         QCOMPARE(sale.id, 0);
@@ -316,8 +314,8 @@ private Q_SLOTS:
         await::Outcome out;
         if (op == "orders") out = await::failure(api().orders());
         else if (op == "products") out = await::failure(api().products());
-        else if (op == "saveSettings") out = await::failure(api().saveSettings(MartSettings::fromJson({})));
-        else out = await::failure(api().saveProduct(MartProduct::fromJson({{"id", 2}})));
+        else if (op == "saveSettings") out = await::failure(api().saveSettings(MartSettings::fromJson(json::Object())));
+        else out = await::failure(api().saveProduct(MartProduct::fromJson(parse(R"({"id":2})"))));
         QCOMPARE(out.kind, u"Refused"_s);
         QCOMPARE(out.text, u"다시 로그인해 주세요."_s);
         QCOMPARE(signedOutCalls, 1);
@@ -493,11 +491,11 @@ private Q_SLOTS:
         const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
         await::run(api().orders());
         const QString stored = prefs().text(u"rada.cache.orders"_s).value_or(QString());
-        const QJsonObject entry = QJsonDocument::fromJson(stored.toUtf8()).object();
+        const auto entry = parse(stored.toUtf8());
         QVERIFY(QRegularExpression(u"^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"_s)
-                    .match(entry.value("at").toString())
+                    .match(entry.value("at"_L1).toString())
                     .hasMatch());
-        QCOMPARE(entry.value("v").toObject(), (QJsonObject{{"items", QJsonArray()}, {"live", 0}}));
+        QCOMPARE(entry.value("v"_L1).toJson(), QByteArray(R"({"items":[],"live":0})"));
         const auto copy = api().cachedOrders();
         QVERIFY(copy);
         QVERIFY(copy->first >= before && copy->first <= QDateTime::currentDateTime());

@@ -89,9 +89,13 @@ void HttpFixture::_accept(QTcpSocket *socket) {
 }
 
 void HttpFixture::_read(QTcpSocket *socket) {
-    QByteArray &buf = _buffers[socket];
-    buf += socket->readAll();
+    _buffers[socket] += socket->readAll();
     for (;;) {
+        // An answer that drops the connection forgets the socket's buffer: look it up each time.
+        const auto found = _buffers.find(socket);
+        if (found == _buffers.end())
+            return;
+        QByteArray &buf = *found;
         const qsizetype end = buf.indexOf("\r\n\r\n");
         if (end < 0)
             return;
