@@ -189,7 +189,18 @@ std::optional<Document> Document::parse(QByteArrayView text) {
     thread_local dom::parser parser;
     Document d;
     dom::element root;
-    if (parser.parse_into_document(d._d->doc, text.data(), size_t(text.size())).get(root))
+    auto error = parser.parse_into_document(d._d->doc, text.data(), size_t(text.size())).get(root);
+    if (error == simdjson::NUMBER_ERROR) {
+        // simdjson refuses integers beyond 64 bits, which are valid JSON. Such a rare answer is read
+        // by Qt (which takes them as reals) and written again in its number forms.
+        QJsonParseError qtError;
+        const QJsonDocument qt = QJsonDocument::fromJson(text.toByteArray(), &qtError);
+        if (qtError.error != QJsonParseError::NoError)
+            return std::nullopt;
+        const QByteArray again = qt.toJson(QJsonDocument::Compact);
+        error = parser.parse_into_document(d._d->doc, again.data(), size_t(again.size())).get(root);
+    }
+    if (error)
         return std::nullopt;
     d._d->root = Access::value(root);
     return d;

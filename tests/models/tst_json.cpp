@@ -65,6 +65,10 @@ void TestJson::integer_data() {
                                          << std::numeric_limits<qint64>::max();
     QTest::newRow("far above 64-bit clamps") << QByteArray("1e30") << false << std::numeric_limits<qint64>::max();
     QTest::newRow("far below 64-bit clamps") << QByteArray("-1e30") << false << std::numeric_limits<qint64>::min();
+    QTest::newRow("integer of 30 digits clamps") << QByteArray("123456789012345678901234567890") << false
+                                                 << std::numeric_limits<qint64>::max();
+    QTest::newRow("below 64-bit integer clamps") << QByteArray("-9223372036854775809") << false
+                                                 << std::numeric_limits<qint64>::min();
     QTest::newRow("missing gives fallback") << QByteArray() << false << qint64(5);
     QTest::newRow("null gives fallback") << QByteArray("null") << false << qint64(5);
     QTest::newRow("text throws") << QByteArray("\"12\"") << true << qint64(0);
@@ -124,6 +128,8 @@ void TestJson::text_data() {
     QTest::newRow("64-bit number") << QByteArray("9007199254740993") << u"9007199254740993"_s;
     QTest::newRow("unsigned 64-bit number") << QByteArray("18446744073709551615") << u"18446744073709551615"_s;
     QTest::newRow("whole real") << QByteArray("12.0") << u"12"_s;
+    QTest::newRow("integer of 30 digits") << QByteArray("123456789012345678901234567890")
+                                          << u"1.2345678901234568e+29"_s;
     QTest::newRow("escapes") << QByteArray(R"("a\"b\\c\n\u00e9\ud55c")") << u"a\"b\\c\né한"_s;
     QTest::newRow("list as JSON") << QByteArray(R"([1, "x" ,null])") << uR"([1,"x",null])"_s;
     QTest::newRow("true") << QByteArray("true") << u"true"_s;
@@ -235,7 +241,8 @@ void TestJson::localIsoReadsBack() {
 void TestJson::documents() {
     // Only valid JSON is a document; the root may be any value.
     for (const QByteArray bad : {QByteArray(), QByteArray("{"), QByteArray("{\"a\":}"), QByteArray("<html>"),
-                                 QByteArray("{\"a\":1} x"), QByteArray("{\"a\":\"\xff\"}"), QByteArray("[1,]")})
+                                 QByteArray("{\"a\":1} x"), QByteArray("{\"a\":\"\xff\"}"), QByteArray("[1,]"),
+                                 QByteArray("{\"a\":01}"), QByteArray("{\"a\":1e400}")})
         QVERIFY2(!json::Document::parse(bad), bad.constData());
     const auto list = json::Document::parse(" [1, 2] ");
     QVERIFY(list && list->root().isArray());
