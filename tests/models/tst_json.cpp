@@ -291,6 +291,18 @@ void TestJson::documentViews() {
     QCOMPARE(moved.toJson(), QByteArray(R"({"n":null,"b":false,"t":"한글 text","r":-2.5,"l":[{"id":1},[],"x"],)"
                                         R"("o":{"k":{"deep":[true]}}})"));
     QVERIFY(json::Value().toJson().isEmpty());
+
+    // Reals written back (stored answers) read back as the same numbers.
+    const auto reals = json::Document::parse("[37.556512,126.913377,0.1,1e-7,-2.5e300,9007199254740993]");
+    const auto again = json::Document::parse(reals->toJson());
+    QVERIFY(again);
+    QList<double> first, second;
+    for (const json::Value e : reals->root().toArray())
+        first.append(e.toDouble());
+    for (const json::Value e : again->root().toArray())
+        second.append(e.toDouble());
+    QCOMPARE(second, first);
+    QCOMPARE(json::textOf(*std::next(again->root().toArray().begin(), 5)), u"9007199254740993"_s);
 }
 
 void TestJson::objects_data() {
