@@ -31,11 +31,11 @@ static_assert(std::is_trivially_copyable_v<dom::element> && std::is_trivially_co
 
 struct Access {
     template <class T> static T as(const Node &n) { return std::bit_cast<T>(n); }
-    template <class T> static Node node(const T &t) { return std::bit_cast<Node>(t); }
+    template <class T> static Node nodeOf(const T &t) { return std::bit_cast<Node>(t); }
 
     static Value value(const dom::element &e) {
         Value v;
-        v._node = node(e);
+        v._node = nodeOf(e);
         switch (e.type()) {
         case dom::element_type::ARRAY:
             v._type = Value::Type::array;
@@ -78,7 +78,7 @@ struct Access {
     }
     static Array::const_iterator iterator(const dom::array::iterator &i) {
         Array::const_iterator out;
-        out._node = node(i);
+        out._node = nodeOf(i);
         return out;
     }
     // The value of an empty object that belongs to no document.
@@ -147,10 +147,7 @@ qsizetype Object::size() const {
 }
 
 QByteArray Object::toJson() const {
-    Value v = Access::emptyObject();
-    if (Access::some(_node))
-        v = Access::value(Access::as<dom::element>(_node));
-    return v.toJson();
+    return Access::some(_node) ? Access::value(Access::as<dom::element>(_node)).toJson() : QByteArray("{}");
 }
 
 Value Array::const_iterator::operator*() const { return Access::value(*Access::as<dom::array::iterator>(_node)); }
@@ -158,7 +155,7 @@ Value Array::const_iterator::operator*() const { return Access::value(*Access::a
 Array::const_iterator &Array::const_iterator::operator++() {
     auto i = Access::as<dom::array::iterator>(_node);
     ++i;
-    _node = Access::node(i);
+    _node = Access::nodeOf(i);
     return *this;
 }
 
@@ -203,6 +200,13 @@ std::optional<Document> Document::parse(QByteArrayView text) {
     if (error)
         return std::nullopt;
     d._d->root = Access::value(root);
+    return d;
+}
+
+std::optional<Document> Document::parseObject(QByteArrayView text) {
+    std::optional<Document> d = parse(text);
+    if (d && !d->root().isObject())
+        return std::nullopt;
     return d;
 }
 

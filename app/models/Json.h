@@ -5,7 +5,7 @@
 //
 // Views point into their Document and are valid while it lives; a Document can be moved freely.
 // Read records (which own their data) before the Document goes away:
-//     const json::Document answer = json::Document::parse(body).value_or(json::Document());
+//     const json::Document answer = json::Document::parseObject(body).value_or(json::Document());
 //     const OrderPage page = OrderPage::fromJson(answer.object());
 
 #include "AppExport.h"
@@ -127,6 +127,8 @@ public:
 
     // The text read as JSON (UTF-8); none when it is not valid JSON.
     static std::optional<Document> parse(QByteArrayView text);
+    // The same, and none as well when the root is not an object (what every answer must be).
+    static std::optional<Document> parseObject(QByteArrayView text);
 
     Value root() const;
     Object object() const { return root().toObject(); } // the root object; empty when the root is not one

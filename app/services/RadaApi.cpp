@@ -135,10 +135,7 @@ QCoro::Task<RadaApi::Answer> RadaApi::_sendUpload(QNetworkRequest request, QHttp
 }
 
 json::Document RadaApi::_json(const QByteArray &body) {
-    std::optional<json::Document> doc = json::Document::parse(body);
-    if (!doc || !doc->root().isObject())
-        return {};
-    return std::move(*doc);
+    return json::Document::parseObject(body).value_or(json::Document());
 }
 
 QString RadaApi::_reason(const json::Object &answer, int status) {
@@ -185,7 +182,7 @@ std::optional<RadaApi::Stored> RadaApi::cached(const QString &name) {
         const auto when = json::dateTimeOf(at);
         if (!when)
             return std::nullopt;
-        return Stored{*when, std::move(*doc), v.toObject()};
+        return Stored{*when, std::move(*doc)};
     } catch (const std::exception &) {
         return std::nullopt;
     }
@@ -283,7 +280,7 @@ std::optional<QPair<QDateTime, OrderPage>> RadaApi::cachedOrders() {
     if (!entry)
         return std::nullopt;
     try {
-        return QPair<QDateTime, OrderPage>{entry->at, OrderPage::fromJson(entry->answer)};
+        return QPair<QDateTime, OrderPage>{entry->at, OrderPage::fromJson(entry->answer())};
     } catch (const std::exception &) {
         return std::nullopt; // a stored answer that no longer reads is no copy at all
     }
@@ -345,7 +342,7 @@ std::optional<QPair<QDateTime, QList<MartProduct>>> RadaApi::cachedProducts() {
     if (!entry)
         return std::nullopt;
     try {
-        return QPair<QDateTime, QList<MartProduct>>{entry->at, productList(entry->answer)};
+        return QPair<QDateTime, QList<MartProduct>>{entry->at, productList(entry->answer())};
     } catch (const std::exception &) {
         return std::nullopt;
     }

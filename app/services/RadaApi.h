@@ -85,11 +85,11 @@ public:
     static QString _reason(const json::Object &answer, int status);
     QString _detail(const json::Object &answer, int status);
     void _cache(const QString &name, const json::Document &answer);
-    // A stored answer: when it was stored, and the answer object (a view into `entry`).
+    // A stored answer: when it was stored, and the stored entry whose `v` is the answer object.
     struct Stored {
         QDateTime at;
         json::Document entry;
-        json::Object answer;
+        json::Object answer() const { return entry.object().value(QLatin1StringView("v")).toObject(); }
     };
     std::optional<Stored> cached(const QString &name);
     static json::Object _item(const json::Object &answer);

@@ -65,8 +65,8 @@ QCoro::Task<std::optional<AppUpdate>> Updater::check() {
         const RadaApi::Answer answer = co_await RadaApi::_send(reply, limit);
         if (answer.status != 200)
             co_return std::nullopt;
-        const std::optional<json::Document> doc = json::Document::parse(answer.body);
-        if (!doc || !doc->root().isObject())
+        const std::optional<json::Document> doc = json::Document::parseObject(answer.body);
+        if (!doc)
             co_return std::nullopt;
         const json::Object object = doc->object();
         const QString version = textMember(object, QLatin1StringView("version"));

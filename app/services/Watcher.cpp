@@ -35,8 +35,8 @@ struct WatchAnswer {
 
 // The body as a JSON object; anything else is a failed poll.
 json::Document objectOf(const QByteArray &body) {
-    std::optional<json::Document> doc = json::Document::parse(body);
-    if (!doc || !doc->root().isObject())
+    std::optional<json::Document> doc = json::Document::parseObject(body);
+    if (!doc)
         throw std::runtime_error("watch answer is not a JSON object");
     return std::move(*doc);
 }

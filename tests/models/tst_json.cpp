@@ -240,7 +240,7 @@ void TestJson::localIsoReadsBack() {
 
 void TestJson::documents() {
     // Only valid JSON is a document; the root may be any value.
-    for (const QByteArray bad : {QByteArray(), QByteArray("{"), QByteArray("{\"a\":}"), QByteArray("<html>"),
+    for (const QByteArray &bad : {QByteArray(), QByteArray("{"), QByteArray("{\"a\":}"), QByteArray("<html>"),
                                  QByteArray("{\"a\":1} x"), QByteArray("{\"a\":\"\xff\"}"), QByteArray("[1,]"),
                                  QByteArray("{\"a\":01}"), QByteArray("{\"a\":1e400}")})
         QVERIFY2(!json::Document::parse(bad), bad.constData());

@@ -17,8 +17,8 @@ struct ParsedAnswer {
 };
 
 inline ParsedAnswer parse(const QByteArray &text) {
-    std::optional<json::Document> doc = json::Document::parse(text);
-    if (!doc || !doc->root().isObject())
+    std::optional<json::Document> doc = json::Document::parseObject(text);
+    if (!doc)
         qFatal("bad JSON in a test table: %s", text.constData());
     const json::Object object = doc->object();
     return ParsedAnswer{std::move(*doc), object};
