@@ -108,7 +108,12 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     api.onSignedOut = &TolvaneApp::signedOut;
     if (!window)
         co_return;
-    install(window, new TolvaneApp);
+    auto *app = new TolvaneApp;
+    install(window, app);
+    QObject::connect(&api, &RadaApi::restoredLate, app, [&api] {
+        TolvaneApp::signedIn();
+        api.refresh(); // not awaited
+    });
     if (api.signedIn())
         Watcher::i().start(); // not awaited
     api.refresh();            // not awaited; does nothing without a token

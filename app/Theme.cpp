@@ -3,6 +3,7 @@
 #include "Fonts.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -59,13 +60,23 @@ private:
 
 namespace theme {
 
+qreal fontDpi() {
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return 96;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->logicalDotsPerInchY();
+    return 96;
+}
+
+qreal pixelsOf(const QFont &f) { return f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * fontDpi() / 72.0; }
+
 QFont font(qreal px, int weight, qreal letterSpacing) {
     QFont f;
     f.setFamilies(families);
     if (std::floor(px) == px)
         f.setPixelSize(int(px));
     else
-        f.setPointSizeF(px * 72.0 / 96.0); // a logical pixel is 1/96 inch
+        f.setPointSizeF(px * 72.0 / fontDpi()); // points as the platform turns them into pixels
     f.setWeight(QFont::Weight(weight));
     if (letterSpacing != 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
@@ -227,7 +238,7 @@ QString Theme::styleSheet() const {
     css += QStringLiteral("QToolTip { color: %1; background-color: %2; border: none; border-radius: %3; "
                           "padding: 6px 10px; font-size: %4; }\n")
                .arg(rgba(tooltip.foreground), rgba(tooltip.background), px(tooltip.radius),
-                    px(tooltip.font.pixelSize() > 0 ? tooltip.font.pixelSize() : tooltip.font.pointSizeF() * 96.0 / 72.0));
+                    px(theme::pixelsOf(tooltip.font)));
     css += QStringLiteral("QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox { background: %1; color: %2; "
                           "border: %3 solid %4; border-radius: %5; padding: %6 %7; "
                           "selection-background-color: %8; selection-color: %2; }\n")

@@ -19,6 +19,10 @@ namespace theme {
 // Fonts of the theme: the app's own "Pretendard", then the CJK font of the system for any glyph it
 // lacks. Sizes are in logical pixels (fractions allowed), weights on the 100..900 scale.
 APP_EXPORT QFont font(qreal px, int weight = 400, qreal letterSpacing = 0);
+// The dots per inch with which the platform turns a font's points into logical pixels (96 on Linux
+// and Windows, 72 on macOS), and a font's size in logical pixels.
+APP_EXPORT qreal fontDpi();
+APP_EXPORT qreal pixelsOf(const QFont &f);
 
 struct ButtonStyle {
     QColor background;        // transparent for outlined and text buttons

@@ -4,6 +4,7 @@
 #include "screens/LoginScreen.h"
 #include "screens/Shell.h"
 #include "services/RadaApi.h"
+#include "services/Watcher.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -108,4 +109,10 @@ void TolvaneApp::signedOut() {
     if (!navKey)
         return;
     navKey->pushAndRemoveAll(new LoginScreen);
+}
+
+void TolvaneApp::signedIn() {
+    Watcher::i().start(); // not awaited
+    if (navKey)
+        navKey->pushAndRemoveAll(new Shell);
 }

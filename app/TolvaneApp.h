@@ -50,6 +50,9 @@ public:
     // The signed-out callback: replaces every page with the sign-in screen; nothing while no
     // navigation stack exists.
     static void signedOut();
+    // A session began (a sign-in, or a session restored late): starts the watcher and replaces
+    // every page with a new shell.
+    static void signedIn();
 
 private:
     NavStack *_nav = nullptr;

@@ -1,12 +1,12 @@
 #include "GeneratedPlugins.h"
 
 #include "platform/Platform.h"
-#include "services/QtAudio.h"
+#include "services/HelperAudio.h"
+#include "services/HelperSpeech.h"
 #include "services/QtFilePicker.h"
 #include "services/QtNotifications.h"
 #include "services/QtPreferences.h"
 #include "services/QtScreenInfo.h"
-#include "services/QtSpeech.h"
 #include "services/QtTray.h"
 #include "services/QtUrlOpener.h"
 #include "services/QtVersionInfo.h"
@@ -23,9 +23,9 @@ void RegisterGeneratedPlugins(QMainWindow *window) {
     auto screens = std::make_shared<QtScreenInfo>();
     auto tray = std::make_shared<QtTray>();
 
-    Registry::add(names::audio, std::make_shared<QtAudio>());
+    Registry::add(names::audio, std::make_shared<HelperAudio>());
     Registry::add(names::filePicker, std::make_shared<QtFilePicker>(window));
-    Registry::add(names::speech, std::make_shared<QtSpeech>());
+    Registry::add(names::speech, std::make_shared<HelperSpeech>());
     Registry::add(names::notifications, std::make_shared<QtNotifications>(tray));
     Registry::add(names::versionInfo, std::make_shared<QtVersionInfo>());
     Registry::add(names::screenInfo, screens);

@@ -7,7 +7,9 @@
 
 namespace config {
 
-// The scheme and host of the delivery service's API; every path is appended to it.
+// The scheme and host of the delivery service's API; every path is appended to it. It carries the
+// session token, so it is HTTPS, or plain HTTP only to this machine (the demo service): the build
+// refuses anything else, and so does this library's compilation.
 APP_EXPORT QString apiBaseUrl();
 // The map service's web address used for route links.
 APP_EXPORT QString mapUrl();

@@ -158,10 +158,10 @@ QCoro::Task<> LoginScreen::_login() {
         failed = QString::fromUtf8(e.what());
     }
     if (ok) {
-        Watcher::i().start(); // not awaited
-        if (!stillShown(self))
-            co_return;
-        navKey->pushAndRemoveAll(new Shell);
+        if (stillShown(self))
+            TolvaneApp::signedIn();
+        else
+            Watcher::i().start(); // not awaited
         co_return;
     }
     if (!stillShown(self))

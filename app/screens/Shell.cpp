@@ -245,6 +245,8 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     row->addWidget(_panes, 1);
 
     Watcher::i().cantWatch.listen(this, [this](const bool &) { _redraw(); });
+    // The sound switch shows the watcher's setting as soon as it is read, and after every save.
+    connect(&Watcher::i(), &Watcher::settingsChanged, this, [this] { _redraw(); });
 
     // 3. Look for an update now and every 6 hours.
     _updateTimer = new QTimer(this);

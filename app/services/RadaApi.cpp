@@ -101,12 +101,12 @@ QNetworkRequest RadaApi::request(const QString &pathAndQuery, bool withSession) 
 // ---------------------------------------------------------------- transport
 
 QCoro::Task<RadaApi::Answer> RadaApi::_send(QNetworkReply *reply, std::chrono::milliseconds wait) {
-    const bool finished = co_await finishedWithin(reply, wait);
-    if (!finished) {
-        // Stop waiting, but let the request run on: it deletes itself when its late answer comes.
-        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    const auto outcome = co_await finishedWithin(reply, wait);
+    // A request given up on has been aborted (its late answer would be dropped anyway).
+    if (outcome == finishedWithin::Outcome::timedOut)
         throw NoNetwork(NoNetwork::slow);
-    }
+    if (outcome == finishedWithin::Outcome::gone)
+        throw NoNetwork(NoNetwork::broken);
     reply->deleteLater();
     switch (troubleOf(reply)) {
     case Trouble::offline:
@@ -146,8 +146,10 @@ QString RadaApi::_reason(const json::Object &answer, int status) {
                         : QStringLiteral("서버가 잠깐 쉬고 있어요(%1).").arg(status);
 }
 
-QString RadaApi::_detail(const json::Object &answer, int status) {
-    if (status == 401 || status == 403) {
+QString RadaApi::_detail(const json::Object &answer, int status, const QString &sentWith) {
+    // Only a refusal of the session that exists now signs out: an answer to a request sent before a
+    // sign-out and a new sign-in, or before a renewal, speaks of a token that is no longer ours.
+    if ((status == 401 || status == 403) && !token.isEmpty() && token == sentWith) {
         logout(); // started, not awaited: the fields are empty before the callback runs
         if (onSignedOut)
             onSignedOut();
@@ -197,22 +199,37 @@ QCoro::Task<json::Document> RadaApi::_call(QByteArray verb, QString pathAndQuery
     QNetworkRequest r = request(pathAndQuery);
     if (body)
         r.setHeader(QNetworkRequest::ContentTypeHeader, jsonType);
+    const QString sentWith = token;
     QNetworkReply *reply = network().sendCustomRequest(r, verb, body.value_or(QByteArray()));
     const Answer answer = co_await _send(reply);
     json::Document object = _json(answer.body);
     if (answer.status != 200)
-        throw Refused(_detail(object.object(), answer.status));
+        throw Refused(_detail(object.object(), answer.status, sentWith));
     co_return object;
 }
 
 // ---------------------------------------------------------------- session
 
 QCoro::Task<> RadaApi::restore() {
-    token = co_await TokenVault::read();
+    const quint64 at = ++_sessionChanges;
+    // A keychain that answers after its limit still brings the session back, unless a sign-in or a
+    // sign-out came first.
+    std::function<void(QString)> late = [this, at](QString lateToken) {
+        if (at != _sessionChanges || !token.isEmpty())
+            return;
+        token = lateToken;
+        try {
+            martName = platform::preferences().text(martNameKey).value_or(QString());
+        } catch (const std::exception &) {
+        }
+        Q_EMIT restoredLate();
+    };
+    token = co_await TokenVault::read(std::move(late)); // named first: see TokenVault.cpp on GCC 12
     martName = platform::preferences().text(martNameKey).value_or(QString());
 }
 
 QCoro::Task<> RadaApi::_keep(QString newToken, QString newName) {
+    ++_sessionChanges;
     token = newToken;
     martName = newName;
     co_await TokenVault::write(newToken);
@@ -242,7 +259,7 @@ QCoro::Task<> RadaApi::refresh() {
         const Answer answer = co_await _send(network().post(request(QStringLiteral("/marts/me/refresh")), QByteArray()));
         const json::Document object = _json(answer.body);
         if (answer.status == 401 || answer.status == 403) {
-            _detail(object.object(), answer.status);
+            _detail(object.object(), answer.status, sentWith);
             co_return;
         }
         if (answer.status != 200)
@@ -257,6 +274,7 @@ QCoro::Task<> RadaApi::refresh() {
 }
 
 QCoro::Task<> RadaApi::logout() {
+    ++_sessionChanges;
     token.clear();
     martName.clear();
     co_await TokenVault::remove();
@@ -388,11 +406,12 @@ QCoro::Task<MartProduct> RadaApi::uploadProductPhoto(qint64 productId, QString f
     part.setBodyDevice(file.get());
     file.release()->setParent(multipart); // streamed from disk, freed with the request
     multipart->append(part);
+    const QString sentWith = token;
     const Answer answer =
         co_await _sendUpload(request(QStringLiteral("/marts/me/products/%1/photo").arg(productId)), multipart);
     const json::Document object = _json(answer.body);
     if (answer.status != 200)
-        throw Refused(_detail(object.object(), answer.status));
+        throw Refused(_detail(object.object(), answer.status, sentWith));
     co_return itemOrDefaults(object.object());
 }
 

@@ -77,13 +77,15 @@ public:
         QByteArray body;
     };
     // Waits at most `wait` for a started request and gives its answer; network trouble throws
-    // NoNetwork. A request whose limit passed is not cancelled: its late answer is dropped.
+    // NoNetwork. A request whose limit passed is aborted, so that its connection is freed.
     static QCoro::Task<Answer> _send(QNetworkReply *reply, std::chrono::milliseconds wait = 12s);
     QCoro::Task<Answer> _sendUpload(QNetworkRequest request, QHttpMultiPart *multipart);
     // The body as JSON; an empty object when it is not a JSON object.
     static json::Document _json(const QByteArray &body);
     static QString _reason(const json::Object &answer, int status);
-    QString _detail(const json::Object &answer, int status);
+    // The refusal text; a 401 or 403 to a request sent with the current token (`sentWith`) also signs
+    // out and calls onSignedOut.
+    QString _detail(const json::Object &answer, int status, const QString &sentWith);
     void _cache(const QString &name, const json::Document &answer);
     // A stored answer: when it was stored, and the stored entry whose `v` is the answer object.
     struct Stored {
@@ -101,6 +103,11 @@ public:
     static inline const QString cachePrefix = QStringLiteral("rada.cache.");
     static inline const QString martNameKey = QStringLiteral("rada.mart_name");
 
+Q_SIGNALS:
+    // The keychain answered after `restore` had given up on it, and its session is now restored
+    // (nothing signed in or out in between): the app shows the shell and starts the watcher.
+    void restoredLate();
+
 private:
     RadaApi();
     // The operation pattern: send, decode, 200 gives the answer, anything else fails with _detail.
@@ -108,4 +115,5 @@ private:
     QCoro::Task<> _keep(QString newToken, QString newName);
 
     QNetworkAccessManager *_network = nullptr;
+    quint64 _sessionChanges = 0; // raised by restore, every kept session and every sign-out
 };

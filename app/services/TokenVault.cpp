@@ -4,80 +4,232 @@
 
 #include <QCoroSignal>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
 
 #include <chrono>
+#include <optional>
+
+Q_LOGGING_CATEGORY(lcVault, "tolvane.keychain")
 
 namespace {
 
-bool &enabled() {
-    static bool on = true;
-    return on;
+const QString service = QStringLiteral("tolvane");
+const QString inKeychain = QStringLiteral("keychain");
+const QString inFile = QStringLiteral("file");
+const QString nowhere = QStringLiteral("none");
+
+Keychain::Result resultOf(const QKeychain::Job *job) {
+    switch (job->error()) {
+    case QKeychain::NoError:
+        return Keychain::Result::ok;
+    case QKeychain::EntryNotFound:
+        return Keychain::Result::notFound;
+    default:
+        return Keychain::Result::failed;
+    }
 }
 
-const QString service = QStringLiteral("tolvane");
-
-// Runs a keychain job with the time limit; true when it finished without error (a read job's text
-// then lands in `text`). A job that does not finish in time is left to finish and delete itself.
-QCoro::Task<bool> run(QKeychain::Job *job, QString *text = nullptr) {
-    job->setAutoDelete(false);
-    job->setKey(TokenVault::key);
-    job->start();
-    const auto done = co_await qCoro(job, &QKeychain::Job::finished, std::chrono::milliseconds(TokenVault::limitMs));
-    if (!done) {
-        QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
-        enabled() = false;
-        co_return false;
+// The system keychain through QtKeychain; each job deletes itself when it ends.
+class SystemKeychain final : public Keychain {
+public:
+    void read(std::function<void(Result, QString)> done) override {
+        auto *job = new QKeychain::ReadPasswordJob(service, QCoreApplication::instance());
+        QObject::connect(job, &QKeychain::Job::finished, job, [job, done] {
+            if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+                qCWarning(lcVault) << "keychain read failed:" << job->errorString();
+            done(resultOf(job), job->textData());
+        });
+        start(job);
     }
-    const QKeychain::Error e = job->error();
-    if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job); read && text)
-        *text = read->textData();
-    job->deleteLater();
-    if (e == QKeychain::NoBackendAvailable || e == QKeychain::NotImplemented || e == QKeychain::AccessDenied ||
-        e == QKeychain::OtherError)
-        enabled() = false;
-    co_return e == QKeychain::NoError;
+    void write(const QString &token, std::function<void(Result)> done) override {
+        auto *job = new QKeychain::WritePasswordJob(service, QCoreApplication::instance());
+        job->setTextData(token);
+        QObject::connect(job, &QKeychain::Job::finished, job, [job, done] {
+            if (job->error() != QKeychain::NoError)
+                qCWarning(lcVault) << "keychain write failed:" << job->errorString();
+            done(resultOf(job));
+        });
+        start(job);
+    }
+    void remove(std::function<void(Result)> done) override {
+        auto *job = new QKeychain::DeletePasswordJob(service, QCoreApplication::instance());
+        QObject::connect(job, &QKeychain::Job::finished, job, [job, done] {
+            if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+                qCWarning(lcVault) << "keychain delete failed:" << job->errorString();
+            done(resultOf(job));
+        });
+        start(job);
+    }
+
+private:
+    static void start(QKeychain::Job *job) {
+        job->setAutoDelete(true);
+        job->setKey(TokenVault::key);
+        job->start();
+    }
+};
+
+struct Slot {
+    bool set = false;
+    std::shared_ptr<Keychain> keychain;
+};
+Slot &slot() {
+    static Slot s;
+    return s;
+}
+
+// One keychain call waited for with the limit. It outlives the wait when the keychain is late:
+// the late result then goes to `late` (if any), and the call deletes itself.
+class Call final : public QObject {
+    Q_OBJECT
+public:
+    std::optional<Keychain::Result> result;
+    QString text;
+    bool gaveUp = false;
+    std::function<void(Keychain::Result, QString)> late;
+
+    void end(Keychain::Result r, const QString &t) {
+        if (result)
+            return; // a job ends once; a second call of `done` is ignored
+        result = r;
+        text = t;
+        if (gaveUp) {
+            if (late)
+                late(r, t);
+            deleteLater();
+            return;
+        }
+        Q_EMIT ended();
+    }
+
+Q_SIGNALS:
+    void ended();
+};
+
+// Waits for `call` at most the limit. Gives its result, or nothing when the limit passed first; the
+// call then hands a late result to its `late` and deletes itself.
+//
+// The calls are made in named steps, not inside the co_await expression: GCC 12 mishandles lambda
+// temporaries that live across a co_await.
+QCoro::Task<std::optional<std::pair<Keychain::Result, QString>>> waitFor(Call *call) {
+    if (!call->result) {
+        const auto ended = co_await qCoro(call, &Call::ended, std::chrono::milliseconds(TokenVault::limitMs));
+        if (!ended && !call->result) {
+            qCWarning(lcVault) << "the keychain did not answer within" << TokenVault::limitMs << "ms";
+            call->gaveUp = true;
+            co_return std::nullopt;
+        }
+    }
+    const auto out = std::make_pair(*call->result, call->text);
+    call->deleteLater();
+    co_return out;
+}
+
+// A token kept in the file moves home into the keychain once the keychain took it, unless another
+// token or a sign-out came first.
+void movedHome(const QString &token) {
+    try {
+        auto &p = platform::preferences();
+        if (p.text(TokenVault::placeKey) == inFile && p.text(TokenVault::key) == token) {
+            p.setText(TokenVault::placeKey, inKeychain);
+            p.remove(TokenVault::key);
+        }
+    } catch (const std::exception &) {
+    }
 }
 
 } // namespace
 
-void TokenVault::setKeychainEnabled(bool on) { enabled() = on; }
-bool TokenVault::keychainEnabled() { return enabled(); }
+Keychain::~Keychain() = default;
 
-QCoro::Task<QString> TokenVault::read() {
-    if (enabled()) {
-        auto *job = new QKeychain::ReadPasswordJob(service, qApp);
-        QString value;
-        const bool read = co_await run(job, &value);
-        if (read)
-            co_return value;
+std::shared_ptr<Keychain> TokenVault::keychain() {
+    Slot &s = slot();
+    if (!s.set) {
+        s.set = true;
+        s.keychain = std::make_shared<SystemKeychain>();
     }
-    co_return platform::preferences().text(key).value_or(QString());
+    return s.keychain;
+}
+
+void TokenVault::setKeychain(std::shared_ptr<Keychain> keychain) {
+    slot() = Slot{true, std::move(keychain)};
+}
+
+QCoro::Task<QString> TokenVault::read(std::function<void(QString)> late) {
+    auto &prefs = platform::preferences();
+    const QString place = prefs.text(placeKey).value_or(QString());
+    if (place == nowhere)
+        co_return QString();
+    const QString fileCopy = prefs.text(key).value_or(QString());
+    const std::shared_ptr<Keychain> kc = keychain();
+    if (place == inFile) {
+        // Kept in the file while the keychain failed: home again when the keychain answers now (not
+        // waited for).
+        if (kc && !fileCopy.isEmpty())
+            kc->write(fileCopy, [fileCopy](Keychain::Result r) {
+                if (r == Keychain::Result::ok)
+                    movedHome(fileCopy);
+            });
+        co_return fileCopy;
+    }
+    if (!kc)
+        co_return place == inKeychain ? QString() : fileCopy;
+
+    // In the keychain (or, from a store that recorded no place, the keychain first, then the file).
+    const bool knownPlace = place == inKeychain;
+    auto *call = new Call;
+    if (late && (knownPlace || fileCopy.isEmpty()))
+        call->late = [late](Keychain::Result r, const QString &token) {
+            if (r == Keychain::Result::ok && !token.isEmpty())
+                late(token);
+        };
+    kc->read([call](Keychain::Result r, QString t) { call->end(r, t); });
+    const auto r = co_await waitFor(call);
+    if (r && r->first == Keychain::Result::ok && !r->second.isEmpty())
+        co_return r->second;
+    co_return knownPlace ? QString() : fileCopy;
 }
 
 QCoro::Task<> TokenVault::write(QString token) {
-    if (enabled()) {
-        auto *job = new QKeychain::WritePasswordJob(service, qApp);
-        job->setTextData(token);
-        const bool written = co_await run(job);
-        if (written) {
+    if (const std::shared_ptr<Keychain> kc = keychain()) {
+        auto *call = new Call;
+        call->late = [token](Keychain::Result r, const QString &) { // a write that lands after the limit
+            if (r == Keychain::Result::ok)
+                movedHome(token);
+        };
+        kc->write(token, [call](Keychain::Result r) { call->end(r, {}); });
+        const auto r = co_await waitFor(call);
+        if (r && r->first == Keychain::Result::ok) {
+            auto &prefs = platform::preferences();
+            prefs.setText(placeKey, inKeychain);
             // No copy in the clear may stay behind from a time without a keychain.
-            try {
-                auto &prefs = platform::preferences();
-                if (prefs.text(key))
-                    prefs.remove(key);
-            } catch (const std::exception &) {
-            }
+            if (prefs.text(key))
+                prefs.remove(key);
             co_return;
         }
     }
-    platform::preferences().setText(key, token);
+    auto &prefs = platform::preferences();
+    prefs.setText(key, token);
+    prefs.setText(placeKey, inFile);
 }
 
 QCoro::Task<> TokenVault::remove() {
-    if (enabled()) {
-        auto *job = new QKeychain::DeletePasswordJob(service, qApp);
-        co_await run(job);
+    auto &prefs = platform::preferences();
+    prefs.remove(key);
+    // Recorded before the keychain is asked: whatever the keychain does now, the next start reads
+    // no token. Once the keychain has no token either, nothing needs recording.
+    prefs.setText(placeKey, nowhere);
+    bool gone = true;
+    if (const std::shared_ptr<Keychain> kc = keychain()) {
+        auto *call = new Call;
+        kc->remove([call](Keychain::Result r) { call->end(r, {}); });
+        const auto r = co_await waitFor(call);
+        gone = r && r->first != Keychain::Result::failed;
     }
-    platform::preferences().remove(key);
+    auto &after = platform::preferences();
+    if (gone && after.text(placeKey) == nowhere) // unless a new session was kept meanwhile
+        after.remove(placeKey);
 }
+
+#include "TokenVault.moc"

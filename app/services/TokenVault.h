@@ -1,26 +1,51 @@
 #pragma once
-// Where the session token is kept between runs: the system keychain, or, where no keychain service
-// answers (a headless machine), the preferences store under "rada.token" (an owner-only file).
-// Every keychain call has a time limit; one that stalls or fails marks the keychain unavailable for
-// the rest of the run so that start-up and sign-in never hang on it.
+// Where the session token is kept between runs. Its home is the system keychain; where the keychain
+// fails or does not answer within `limitMs`, the token goes to the preferences store under
+// "rada.token" (an owner-only file) instead. The preferences record under "rada.token_place" which
+// store holds the current token ("keychain" or "file"; "none" after a sign-out that the keychain
+// did not confirm), and only that store is believed: a copy left behind in the other one (a keychain
+// that stalled during a sign-out, a clear copy from a time without a keychain) never comes back. A sign-out is never undone and the
+// newest token always wins, whatever the keychain did in between.
+//
+// Every keychain call has the time limit, so start-up and sign-in never hang on a keyring waiting
+// for an unlock prompt. A keychain that answers after the limit at start-up still hands its token
+// over (see `read`), so a slow keyring does not sign the owner out.
 
 #include "AppExport.h"
 
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+// The system keychain, one entry for the token. Each call starts one job and calls `done` once when
+// the job ends, which may be long after (or, with a stuck keyring, never).
+class APP_EXPORT Keychain {
+public:
+    enum class Result { ok, notFound, failed };
+    virtual ~Keychain();
+    virtual void read(std::function<void(Result, QString)> done) = 0;
+    virtual void write(const QString &token, std::function<void(Result)> done) = 0;
+    virtual void remove(std::function<void(Result)> done) = 0;
+};
+
 class APP_EXPORT TokenVault {
 public:
     static inline const QString key = QStringLiteral("rada.token");
+    static inline const QString placeKey = QStringLiteral("rada.token_place");
 
-    // The stored token, or the empty text. Failures of the preferences store propagate.
-    static QCoro::Task<QString> read();
+    // The stored token, or the empty text. When the keychain holds it and does not answer within
+    // the limit, this gives the empty text at once and hands the token to `late` if the keychain
+    // answers afterwards. Failures of the preferences store propagate.
+    static QCoro::Task<QString> read(std::function<void(QString)> late = {});
     static QCoro::Task<> write(QString token);
     static QCoro::Task<> remove();
 
-    // Tests turn the keychain off so that nothing depends on a keychain being present.
-    static void setKeychainEnabled(bool on);
-    static bool keychainEnabled();
-    // How long one keychain call may take before the keychain counts as unavailable.
+    // The keychain in use: the system's unless one was set. Null means none at all (the file only);
+    // tests set null or a fake so that nothing depends on a keychain being present.
+    static std::shared_ptr<Keychain> keychain();
+    static void setKeychain(std::shared_ptr<Keychain> keychain);
+    // How long one keychain call may take before it counts as unavailable.
     static inline int limitMs = 3000;
 };

@@ -202,18 +202,16 @@ QCoro::Task<> Watcher::_tick(bool first) {
     QPointer self(this);
     const quint64 stops = _stops;
     try {
-        // 2. The request, with the session headers and its own time limit. A late answer is not
-        // cancelled: the reply deletes itself when it finishes and its answer is dropped.
+        // 2. The request, with the session headers and its own time limit. A poll given up on is
+        // aborted, so that a connection that never answers cannot hold up the polls after it.
         QNetworkReply *reply = api.network().get(
             api.request(QStringLiteral("/marts/me/orders/watch?since=%1").arg(_latestId)));
-        const bool finished = co_await finishedWithin(reply, periods.pollLimit);
-        if (finished)
+        const auto outcome = co_await finishedWithin(reply, periods.pollLimit);
+        if (outcome == finishedWithin::Outcome::finished)
             reply->deleteLater();
-        else
-            connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
         if (!self || stops != _stops)
             co_return; // discarded or stopped meanwhile: the answer changes nothing
-        if (!finished)
+        if (outcome != finishedWithin::Outcome::finished)
             throw std::runtime_error("watch request timed out");
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status != 200)
@@ -381,6 +379,7 @@ QCoro::Task<> Watcher::_loadPrefs() {
         speak = prefs.flag(speakKey).value_or(true);
     } catch (...) {
     }
+    Q_EMIT settingsChanged();
     co_return;
 }
 
@@ -394,6 +393,7 @@ QCoro::Task<> Watcher::savePrefs() {
         prefs.setFlag(speakKey, speak);
     } catch (...) {
     }
+    Q_EMIT settingsChanged();
     co_return;
 }
 

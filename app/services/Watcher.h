@@ -72,6 +72,11 @@ public:
 
     const Periods periods;
 
+Q_SIGNALS:
+    // The settings were read from the preferences or saved: whoever shows them draws them again.
+    void settingsChanged();
+
+public:
     // Fixed values.
     static inline const QString soundAsset = QStringLiteral("sounds/new_order.wav");
     static inline const QString trayAsset = QStringLiteral("assets/images/tray.png");

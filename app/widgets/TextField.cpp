@@ -12,7 +12,6 @@
 #include <cmath>
 
 namespace {
-qreal sizeOf(const QFont &f) { return f.pixelSize() > 0 ? f.pixelSize() : f.pointSizeF() * 96.0 / 72.0; }
 
 QColor mix(const QColor &a, const QColor &b, qreal t) {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
@@ -69,7 +68,7 @@ void TextField::_settle(bool animate) {
 
 // Room above the box for the upper half of the floating label.
 int TextField::_inset() const {
-    const qreal floatScale = sizeOf(_look.floatingFont) / sizeOf(_look.labelFont);
+    const qreal floatScale = theme::pixelsOf(_look.floatingFont) / theme::pixelsOf(_look.labelFont);
     return int(std::ceil(QFontMetricsF(_look.labelFont).height() * floatScale / 2));
 }
 
@@ -113,7 +112,7 @@ void TextField::paintEvent(QPaintEvent *) {
     // The label: from resting inside the field to a smaller one sitting on the top border.
     const qreal t = _liftValue;
     const QFontMetricsF restFm(_look.labelFont);
-    const qreal scale = 1 + (sizeOf(_look.floatingFont) / sizeOf(_look.labelFont) - 1) * t;
+    const qreal scale = 1 + (theme::pixelsOf(_look.floatingFont) / theme::pixelsOf(_look.labelFont) - 1) * t;
     const qreal labelWidth = restFm.horizontalAdvance(_label) * scale;
     const qreal restY = box.center().y();
     const qreal floatY = box.top();

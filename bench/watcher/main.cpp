@@ -182,7 +182,7 @@ QCoro::Task<int> run(QString mode, int amount) {
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    TokenVault::setKeychainEnabled(false);
+    TokenVault::setKeychain(nullptr);
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
     if (mode != u"latency"_s && mode != u"idle"_s) {

@@ -6,13 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 
 #ifdef TOLVANE_FREEDESKTOP
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #endif
+
+Q_LOGGING_CATEGORY(lcNotify, "tolvane.notifications")
 
 namespace {
 const QString service = QStringLiteral("org.freedesktop.Notifications");
@@ -46,38 +48,33 @@ void QtNotifications::setup(const QString &appName) {
         _icon = iconFile();
 }
 
-#ifdef TOLVANE_FREEDESKTOP
-bool QtNotifications::serviceAvailable() {
-    if (!_bus.isConnected())
-        return false;
-    QDBusConnectionInterface *bus = _bus.interface();
-    if (!bus)
-        return false;
-    if (bus->isServiceRegistered(service).value())
-        return true;
-    return bus->activatableServiceNames().value().contains(service);
-}
-#endif
-
 void QtNotifications::show(const QString &title, const QString &body) {
     const std::shared_ptr<QtTray> tray = _tray;
 #ifdef TOLVANE_FREEDESKTOP
-    if (serviceAvailable()) {
+    // Sent without asking the bus first whether the service is there (a blocking call that a stuck
+    // bus would hold for up to 25 s): a missing service answers the call with an error at once, and
+    // the message then goes to the tray; a bus that does not answer at all gets a few seconds.
+    if (_bus.isConnected()) {
         QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}}; // normal, not silent
         if (!QGuiApplication::desktopFileName().isEmpty())
             hints.insert(QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName());
         QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
                                                            service, QStringLiteral("Notify"));
         call << _appName << uint(0) << _icon << title << body << QStringList() << hints << int(-1);
-        auto *watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call), QCoreApplication::instance());
+        auto *watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call, answerLimitMs), QCoreApplication::instance());
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, tray, title, body] {
             watcher->deleteLater();
-            if (!watcher->isError() || !tray)
+            if (!watcher->isError())
                 return;
+            qCInfo(lcNotify).noquote() << "the notification service did not take the notification ("
+                                       << watcher->error().message() << "); it goes to the tray";
             try {
+                if (!tray)
+                    throw platform::ServiceFailure(QStringLiteral("no tray"));
                 tray->showMessage(title, body);
-            } catch (const std::exception &) {
+            } catch (const std::exception &e) {
                 // Nowhere left to show it; notifications are not worth a failure.
+                qCWarning(lcNotify) << "the notification could not be shown:" << e.what();
             }
         });
         return;

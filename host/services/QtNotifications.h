@@ -1,8 +1,8 @@
 #pragma once
-// Desktop notifications. Where a freedesktop notification service is on the session bus (or can be
-// started by it), a notification goes there (org.freedesktop.Notifications.Notify, sent without
-// waiting for the answer); elsewhere, or when the service answers with an error, it becomes a
-// message balloon of the tray icon. A notification that can go nowhere throws
+// Desktop notifications. Each notification is sent to the freedesktop notification service on the
+// session bus (org.freedesktop.Notifications.Notify) without waiting for the answer and without a
+// blocking question to the bus; where there is no bus, or the call answers with an error (no such
+// service) or not within a few seconds, it becomes a message balloon of the tray icon instead. A notification that can go nowhere throws
 // platform::ServiceFailure.
 
 #include "platform/Platform.h"
@@ -28,7 +28,7 @@ public:
 
 private:
 #ifdef TOLVANE_FREEDESKTOP
-    bool serviceAvailable();
+    static constexpr int answerLimitMs = 5000; // then the message goes to the tray instead
     QDBusConnection _bus;
 #endif
     std::shared_ptr<QtTray> _tray;

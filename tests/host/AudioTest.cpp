@@ -1,20 +1,27 @@
-// The new-order sound: the asset carried by the library is a short mono WAV that QSoundEffect
-// loads, and the player plays it from the start, stops it and releases it. Where the machine has
-// no audio output, playing reports a failure that the caller can swallow.
+// The new-order sound through the sound helper, for real: `tolvane-sound chime` plays the short mono
+// WAV with QSoundEffect into a private sound server. A play is answered once the sound has played
+// out; an asset that the app does not carry and a released player are refused at once; without a
+// sound server a play fails in the helper, never in the program; and when the sound server dies
+// and comes back, the sound plays again without restarting the program.
 
-#include "services/QtAudio.h"
-#include "services/QtAudioPlayer.h"
+#include "services/HelperAudio.h"
 
 #include "SoundServer.h"
 
-#include <QAudioDevice>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtEndian>
 
 using platform::ServiceFailure;
+using soundwire::Kind;
+using soundwire::Message;
+using namespace std::chrono_literals;
+
+namespace {
+const QString sound = QStringLiteral("sounds/new_order.wav");
+}
 
 class AudioTest : public QObject {
     Q_OBJECT
@@ -22,12 +29,27 @@ class AudioTest : public QObject {
     SoundServer _server;
     QString _noServer; // why there is no sound server, when there is none
 
-    static bool hasOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
+    static std::shared_ptr<SoundHelper> chime() {
+        return std::make_shared<SoundHelper>(SoundHelper::besideProgram(), QStringList{QStringLiteral("chime")},
+                                             QStringLiteral("chime"), SoundHelper::Limits{8000ms, 100ms, 400ms});
+    }
+
+    // Plays the sound once and gives the helper's answer and how long it took to come.
+    static std::pair<Message, qint64> ring(platform::AudioPlayer &player, SoundHelper &helper) {
+        QSignalSpy answers(&helper, &SoundHelper::answered);
+        QElapsedTimer clock;
+        clock.start();
+        player.play(sound);
+        if (!answers.wait(10000))
+            return {Message{Kind::failed, 0, QStringLiteral("no answer")}, clock.elapsed()};
+        return {answers.first().first().value<Message>(), clock.elapsed()};
+    }
 
 private Q_SLOTS:
     void initTestCase() {
         if (!_server.start(&_noServer))
             qInfo("no private sound server (%s): playing must then fail cleanly", qPrintable(_noServer));
+        QVERIFY2(QFile::exists(SoundHelper::besideProgram()), "the sound helper is not built beside the tests");
     }
 
     void assetIsAShortMonoWav() {
@@ -53,68 +75,71 @@ private Q_SLOTS:
         QVERIFY2(peak > 16000 && peak < 29300, qPrintable(QString::number(peak)));
     }
 
-    void soundEffectLoadsTheAsset() {
-        QSoundEffect effect;
-        effect.setSource(QUrl(QStringLiteral("qrc:/sounds/new_order.wav")));
-        QTRY_VERIFY_WITH_TIMEOUT(effect.status() != QSoundEffect::Loading && effect.status() != QSoundEffect::Null,
-                                 5000);
-        QCOMPARE(effect.status(), QSoundEffect::Ready);
-    }
-
-    void playsFromTheStartAndStops() {
-        QtAudio audio;
+    void playsOutAndIsAnswered() {
+        if (!_noServer.isEmpty())
+            QSKIP(qPrintable(_noServer));
+        HelperAudio audio(chime());
         auto player = audio.newPlayer();
-        auto *qt = dynamic_cast<QtAudioPlayer *>(player.get());
-        QVERIFY(qt);
         player->setVolume(0.4);
-        if (!hasOutput()) {
-            // No audio device: the failure is a ServiceFailure for the caller to swallow.
-            QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->play(QStringLiteral("sounds/new_order.wav")));
-            QVERIFY(qt->effect());
-            QTRY_COMPARE_WITH_TIMEOUT(qt->effect()->status(), QSoundEffect::Ready, 5000);
-            QSKIP(qPrintable(QStringLiteral("no audio output (%1): playing was reported as a failure, as it should be")
-                                 .arg(_noServer)));
-        }
-        player->play(QStringLiteral("sounds/new_order.wav"));
-        QSoundEffect *effect = qt->effect();
-        QVERIFY(effect);
-        QCOMPARE(effect->volume(), 0.4f);
-        QTRY_VERIFY_WITH_TIMEOUT(effect->isPlaying(), 5000);
-        // Played out to its end in well under two seconds.
-        QTRY_VERIFY_WITH_TIMEOUT(!effect->isPlaying(), 3000);
-
-        // A second play starts again; stop ends it at once.
-        player->play(QStringLiteral("sounds/new_order.wav"));
-        QTRY_VERIFY_WITH_TIMEOUT(effect->isPlaying(), 5000);
-        player->stop();
-        QVERIFY(!effect->isPlaying());
+        const auto [answer, ms] = ring(*player, audio.helper());
+        QCOMPARE(answer.kind, Kind::ended);
+        QVERIFY2(ms >= 300, qPrintable(QString::number(ms))); // it really played, for about its length
+        // A second play uses the same helper.
+        QCOMPARE(ring(*player, audio.helper()).first.kind, Kind::ended);
+        QCOMPARE(audio.helper().starts(), 1);
     }
 
-    void missingAssetFails() {
-        QtAudio audio;
+    void refusedAtOnce() {
+        HelperAudio audio(chime());
         auto player = audio.newPlayer();
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->play(QStringLiteral("sounds/nothing.wav")));
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->play(QStringLiteral("../sounds/new_order.wav")));
+        QCOMPARE(audio.helper().starts(), 0); // nothing was sent
+        player->release();
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->play(sound));
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->setVolume(1));
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->stop());
+        player->release(); // twice is harmless
+        // A new player of the same audio plays again.
+        audio.newPlayer()->play(sound);
+        QCOMPARE(audio.helper().starts(), 1);
     }
 
-    void releaseFreesTheEffect() {
-        QtAudio audio;
+    // The sound server dies under the running program, then comes back: the rings in between fail
+    // in the helper (never in the program), and once the server is back the sound plays again.
+    void soundServerGoneAndBack() {
+        if (!_noServer.isEmpty())
+            QSKIP(qPrintable(_noServer));
+        HelperAudio audio(chime());
         auto player = audio.newPlayer();
-        auto *qt = dynamic_cast<QtAudioPlayer *>(player.get());
-        try {
-            player->play(QStringLiteral("sounds/new_order.wav"));
-        } catch (const ServiceFailure &) {
-            // no audio output: the effect exists all the same
+        QCOMPARE(ring(*player, audio.helper()).first.kind, Kind::ended);
+
+        _server.stop(); // killed, as by a crash
+        int failed = 0;
+        for (int i = 0; i < 3; ++i) {
+            try {
+                failed += ring(*player, audio.helper()).first.kind == Kind::failed;
+            } catch (const ServiceFailure &) {
+                ++failed; // refused during a back-off
+            }
+            QTest::qWait(500);
         }
-        QPointer<QSoundEffect> effect = qt->effect();
-        QVERIFY(effect);
-        player->release();
-        QVERIFY(!effect);
-        QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->play(QStringLiteral("sounds/new_order.wav")));
-        QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->setVolume(1));
-        player->release(); // twice is harmless
+        QCOMPARE(failed, 3);
+
+        QVERIFY2(_server.start(&_noServer), qPrintable(_noServer)); // back on the same socket
+        bool playedAgain = false;
+        for (int i = 0; i < 6 && !playedAgain; ++i) {
+            try {
+                const auto [answer, ms] = ring(*player, audio.helper());
+                playedAgain = answer.kind == Kind::ended && ms >= 300;
+            } catch (const ServiceFailure &) {
+            }
+            if (!playedAgain)
+                QTest::qWait(500);
+        }
+        QVERIFY(playedAgain);
     }
 };
 
-QTEST_MAIN(AudioTest)
+QTEST_GUILESS_MAIN(AudioTest)
 #include "AudioTest.moc"

@@ -1,6 +1,7 @@
 // Desktop notifications reach a freedesktop notification service on a private session bus (a
 // dbus-daemon started by the test, with a small notification service registered on it), and fall
-// back to the tray icon where the bus has no such service.
+// back to the tray icon where the bus has no such service or does not answer. Showing one never
+// waits for the bus.
 
 #include "services/QtNotifications.h"
 #include "services/QtTray.h"
@@ -11,9 +12,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -68,6 +72,15 @@ private:
 
 } // namespace
 
+QStringList logged;
+QtMessageHandler previousHandler = nullptr;
+
+void keep(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (QByteArray(context.category) == "tolvane.notifications")
+        logged << text;
+    previousHandler(type, context, text);
+}
+
 class NotificationsTest : public QObject {
     Q_OBJECT
 
@@ -84,6 +97,7 @@ class NotificationsTest : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        previousHandler = qInstallMessageHandler(keep);
         QStandardPaths::setTestModeEnabled(true);
         QString why;
         if (!_bus.start(&why))
@@ -138,19 +152,32 @@ private Q_SLOTS:
         QCOMPARE(server.received.last().summary, QStringLiteral("새 주문 2건"));
     }
 
-    // Without a notification service the message goes to the tray icon; with no tray either (the
-    // offscreen platform has none) the failure reaches the caller, who swallows it.
+    // Without a notification service the message goes to the tray icon (the offscreen platform has
+    // none either, so it is shown nowhere and logged); the caller is never failed.
     void withoutServiceTheTrayIsAsked() {
         QDBusConnection client = QDBusConnection::connectToBus(_address, QStringLiteral("client"));
         QVERIFY(client.isConnected());
         QVERIFY(!client.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")).value());
+        logged.clear();
+        notifications()->show(QStringLiteral("새 주문 1건"), QStringLiteral("본문"));
+        QTRY_VERIFY(logged.join(u'\n').contains(QStringLiteral("goes to the tray")));
+        QTRY_VERIFY(logged.join(u'\n').contains(QStringLiteral("could not be shown")));
+    }
+
+    // A session bus that has stopped answering (here: its daemon is stopped) must not hold up the
+    // alert: show() returns at once, and the message goes to the tray after a few seconds.
+    void stuckBusNeverDelaysTheCaller() {
         const auto n = notifications();
-        try {
-            n->show(QStringLiteral("새 주문 1건"), QStringLiteral("본문"));
-            QFAIL("a notification without service and tray must fail");
-        } catch (const platform::ServiceFailure &e) {
-            QVERIFY2(QByteArray(e.what()).contains("tray"), e.what());
-        }
+        QVERIFY(_bus.pid() > 0);
+        ::kill(pid_t(_bus.pid()), SIGSTOP);
+        logged.clear();
+        QElapsedTimer clock;
+        clock.start();
+        n->show(QStringLiteral("새 주문 1건"), QStringLiteral("본문"));
+        const qint64 ms = clock.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(logged.join(u'\n').contains(QStringLiteral("goes to the tray")), 10000);
+        ::kill(pid_t(_bus.pid()), SIGCONT);
+        QVERIFY2(ms < 200, qPrintable(QString::number(ms)));
     }
 };
 

@@ -1,14 +1,22 @@
 // The preferences store: typed values survive a round trip through the INI file, keys can be
 // listed and removed, wrongly typed values and failed writes throw, and the file, which may hold
-// the session token, is readable by its owner only.
+// the session token, is readable by its owner only. Writes happen on a thread of their own: a
+// stalled write never holds up the caller, changes made meanwhile follow it, the store waits for
+// the last write when it goes away, and a program killed in the middle of writing leaves a whole
+// file behind.
 
 #include "services/QtPreferences.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 using platform::ServiceFailure;
 
@@ -106,6 +114,7 @@ private Q_SLOTS:
         store.setFlag(QStringLiteral("f"), true);
         store.setText(QStringLiteral("t"), QStringLiteral("abc"));
         store.setText(QStringLiteral("half"), QStringLiteral("1.5"));
+        store.waitForWritten();
         QtPreferences again;
         QCOMPARE(again.real(QStringLiteral("n")), std::optional<double>(3.0));
         QCOMPARE(again.text(QStringLiteral("f")), std::optional<QString>(QStringLiteral("true")));
@@ -130,6 +139,7 @@ private Q_SLOTS:
         store.remove(QStringLiteral("rada.cache")); // no such key: a prefix removes nothing
         store.remove(QStringLiteral("nothing"));
         QCOMPARE(store.text(QStringLiteral("rada.token")), std::nullopt);
+        store.waitForWritten();
         QtPreferences again;
         keys = again.keys();
         keys.sort();
@@ -151,6 +161,7 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         QtPreferences store;
         store.setText(QStringLiteral("rada.token"), QStringLiteral("secret"));
+        store.waitForWritten();
         const QFile::Permissions p = QFile::permissions(_path);
         QVERIFY(p & QFile::ReadOwner);
         QVERIFY(p & QFile::WriteOwner);
@@ -165,7 +176,74 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, store.setText(QStringLiteral("rada.token"), QStringLiteral("x")));
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, store.setReal(QStringLiteral("watch.volume"), qQNaN()));
     }
+
+    // A write that takes its time (a large cached list, a slow disk) does not hold up the caller:
+    // the value is there at once, later changes wait for the write under way and follow it in one
+    // more write, and going away waits for the last one.
+    void writesDoNotHoldTheCaller() {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<int> writes = 0;
+        auto slowWriter = [&, released](const QString &path, const QMap<QString, QVariant> &values) {
+            ++writes;
+            released.wait();
+            return QtPreferences::writeIni(path, values);
+        };
+        const QString page(300000, QChar(u'주')); // about the size of a cached 200-order page
+        {
+            QtPreferences store(_path, slowWriter);
+            store.setText(QStringLiteral("rada.cache.orders"), page); // returns while the write is held
+            QCOMPARE(store.text(QStringLiteral("rada.cache.orders")), std::optional<QString>(page));
+            store.setFlag(QStringLiteral("watch.sound"), false);
+            store.setInteger(QStringLiteral("watch.repeat"), 3);
+            QTRY_COMPARE(writes.load(), 1); // the later changes wait for the first write
+            QVERIFY(!QFile::exists(_path) || QFileInfo(_path).size() < 1000);
+            std::thread([&release] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                release.set_value();
+            }).detach();
+        } // waits for both writes
+        QCOMPARE(writes.load(), 2);
+        QtPreferences again;
+        QCOMPARE(again.text(QStringLiteral("rada.cache.orders")), std::optional<QString>(page));
+        QCOMPARE(again.flag(QStringLiteral("watch.sound")), std::optional<bool>(false));
+        QCOMPARE(again.integer(QStringLiteral("watch.repeat")), std::optional<qint64>(3));
+    }
+
+    // Killed at any moment while it writes large values, the program leaves the file whole: one of
+    // the values it wrote, never a part of one.
+    void killedDuringAWriteLeavesAWholeFile() {
+        QtPreferences(_path).setText(QStringLiteral("n"), QStringLiteral("0"));
+        for (int round = 0; round < 6; ++round) {
+            QProcess writer;
+            writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write-forever"), _path});
+            QVERIFY(writer.waitForStarted());
+            QTest::qWait(150 + 70 * round);
+            writer.kill();
+            QVERIFY(writer.waitForFinished());
+            QtPreferences after(_path);
+            const QString n = after.text(QStringLiteral("n")).value_or(QString());
+            const QString bulk = after.text(QStringLiteral("bulk")).value_or(QString());
+            QVERIFY2(!n.isEmpty(), "the file lost its values");
+            const bool whole = bulk.isEmpty() || (bulk.size() == 200000 && bulk.count(bulk.front()) == bulk.size());
+            QVERIFY2(whole, qPrintable(QStringLiteral("round %1: a value cut short (%2 characters)").arg(round).arg(bulk.size())));
+        }
+    }
 };
 
-QTEST_GUILESS_MAIN(PreferencesTest)
+// Run as `PreferencesTest --write-forever <path>`: writes large values until killed.
+int main(int argc, char *argv[]) {
+    if (argc == 3 && QByteArray(argv[1]) == "--write-forever") {
+        QCoreApplication app(argc, argv);
+        QtPreferences store(QString::fromLocal8Bit(argv[2]));
+        for (int n = 1;; ++n) {
+            store.setText(QStringLiteral("bulk"), QString(200000, QChar(u'가' + n % 100)));
+            store.setText(QStringLiteral("n"), QString::number(n));
+            store.waitForWritten();
+        }
+    }
+    QCoreApplication app(argc, argv);
+    PreferencesTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "PreferencesTest.moc"

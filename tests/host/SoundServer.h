@@ -18,7 +18,8 @@
 
 class SoundServer {
 public:
-    // True when a sound server is ready; otherwise `why` tells what is missing.
+    // True when a sound server is ready; otherwise `why` tells what is missing. After stop() it
+    // starts again on the same socket.
     bool start(QString *why) {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (program.isEmpty()) {
@@ -30,6 +31,7 @@ public:
             return false;
         }
         const QString socket = _dir.filePath(QStringLiteral("native"));
+        QFile::remove(socket); // left by an earlier run of this server
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), _dir.path());
         env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), _dir.path());
@@ -62,6 +64,14 @@ public:
     }
 
     QString folder() const { return _dir.path(); }
+
+    // Ends the server at once, as a crash would (its socket file stays behind).
+    void stop() {
+        if (_process.state() != QProcess::NotRunning) {
+            _process.kill();
+            _process.waitForFinished(3000);
+        }
+    }
 
     ~SoundServer() {
         if (_process.state() != QProcess::NotRunning) {

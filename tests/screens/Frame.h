@@ -25,7 +25,7 @@ namespace frame {
 // Once per test programme: test paths, no keychain.
 inline void setUpOnce() {
     QStandardPaths::setTestModeEnabled(true);
-    TokenVault::setKeychainEnabled(false);
+    TokenVault::setKeychain(nullptr);
 }
 
 // Stops the shared watcher and lets go of its audio player (made with an earlier test's fakes; its

@@ -48,7 +48,7 @@ class TestRadaApi : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        TokenVault::setKeychainEnabled(false);
+        TokenVault::setKeychain(nullptr);
     }
 
     void init() {

@@ -54,7 +54,7 @@ class TestUpdater : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        TokenVault::setKeychainEnabled(false);
+        TokenVault::setKeychain(nullptr);
     }
 
     void init() {

@@ -69,6 +69,7 @@ public:
     }
 
     QString address; // "unix:path=...,guid=..."
+    qint64 pid() const { return _process.processId(); }
 
 private:
     QTemporaryDir _dir;

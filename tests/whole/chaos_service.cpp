@@ -54,10 +54,9 @@ QCoro::Task<QJsonObject> DemoServiceProcess::_call(QByteArray verb, QString path
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     QNetworkReply *reply = _network.sendCustomRequest(request, verb, body);
-    if (!co_await finishedWithin(reply, std::chrono::milliseconds(10000))) {
-        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    const auto outcome = co_await finishedWithin(reply, std::chrono::milliseconds(10000));
+    if (outcome != finishedWithin::Outcome::finished)
         throw std::runtime_error("the demo service did not answer " + path.toStdString());
-    }
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError)
         throw std::runtime_error("the demo service failed " + path.toStdString() + ": " +

@@ -255,7 +255,7 @@ class ChaosWatcher : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
-        TokenVault::setKeychainEnabled(false);
+        TokenVault::setKeychain(nullptr);
     }
 
     void chaos() {

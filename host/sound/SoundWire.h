@@ -1,0 +1,40 @@
+#pragma once
+// What the program and its sound helper (`tolvane-sound`) say to each other over the helper's
+// standard input and output: length-prefixed messages written with QDataStream.
+//
+//   program → helper   say (id, sentence, language, rate, volume), play (id, asset, volume), stop
+//   helper → program   ended (id): the sentence was spoken or the sound played out (or was stopped)
+//                      failed (id, why): it could not be done
+//
+// Every say and play is answered exactly once by ended or failed; the program counts a request that
+// stays unanswered too long as a hung helper.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace soundwire {
+
+enum class Kind : quint8 { say = 1, play = 2, stop = 3, ended = 10, failed = 11 };
+
+struct Message {
+    Kind kind = Kind::stop;
+    quint32 id = 0;
+    QString text;        // say: the sentence; play: the asset ("sounds/new_order.wav"); failed: why
+    QString language;    // say: a BCP 47 tag, "ko-KR"
+    double rate = 0.5;   // say: 0 to 1, 0.5 is the platform's normal rate
+    double volume = 1.0; // say, play: 0 to 1
+};
+
+// A message larger than this is a broken stream.
+constexpr int maxFrame = 64 * 1024;
+
+// One message with its length in front.
+QByteArray frame(const Message &message);
+
+// Takes the first whole message off the front of `buffer`; nothing while it is still incomplete.
+// Throws std::runtime_error when the stream is broken (a frame too large or unreadable).
+std::optional<Message> take(QByteArray &buffer);
+
+} // namespace soundwire
