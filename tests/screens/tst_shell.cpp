@@ -363,6 +363,24 @@ private Q_SLOTS:
         QVERIFY(!updateTimer->isSingleShot());
     }
 
+    // Start-up installs the shell before the watcher has read its settings: with sound stored off,
+    // the switch shows it as soon as the watcher has read it, and a setting saved elsewhere (the
+    // settings screen) shows at once.
+    void soundStateFollowsTheWatcherFromTheStart() {
+        fakes.preferences->values[u"watch.sound"_s] = false;
+        open();
+        QCOMPARE(soundButton()->text(), u"소리 켬"_s); // the watcher's default, not yet read
+        auto starting = Watcher::i().start();       // reads the settings before its first poll
+        QCOMPARE(soundButton()->text(), u"소리 끔"_s);
+        QCOMPARE(soundTile()->text(), u"소리 꺼짐\n주문을 놓칠 수 있어요"_s);
+        await::run(std::move(starting));
+
+        Watcher::i().sound = true;
+        await::run(Watcher::i().savePrefs());
+        QCOMPARE(soundButton()->text(), u"소리 켬"_s);
+        QCOMPARE(soundTile()->text(), u"소리 켜짐"_s);
+    }
+
     // At the real period: a change made elsewhere (the settings screen) shows at the clock's next tick.
     void clockTickRedraws() {
         open();

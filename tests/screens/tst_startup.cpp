@@ -2,6 +2,7 @@
 // in their order, the first screen with and without a stored session, the token renewal at start
 // (accepted, refused, no network), the signed-out callback, the locale and Qt's Korean texts.
 
+#include "FakeKeychain.h"
 #include "Frame.h"
 
 #include "Main.h"
@@ -173,6 +174,29 @@ private Q_SLOTS:
         QVERIFY(RadaApi::i().token.isEmpty());
         QVERIFY(RadaApi::i().martName.isEmpty());
         QTRY_COMPARE(fakes.preferences->values.keys(), QStringList());
+    }
+
+    // A keyring that answers only after its limit at start-up (waiting for an unlock, say): the
+    // sign-in screen shows meanwhile, and the session comes back when the keychain answers.
+    void storedSessionInASlowKeychain() {
+        auto keychain = std::make_shared<FakeKeychain>();
+        keychain->stored = u"old-token"_s;
+        keychain->reads.delayMs = 600;
+        TokenVault::setKeychain(keychain);
+        TokenVault::limitMs = 150;
+        fakes.preferences->values[u"rada.token_place"_s] = u"keychain"_s;
+        fakes.preferences->values[u"rada.mart_name"_s] = u"행복마트"_s;
+        server->on("POST", refreshPath, HttpReply::json(200, R"({"token":"new-token","name":"행복마트"})"));
+        server->on("GET", watchPath, HttpReply::json(200, R"({"latest_id":3,"live":0,"new_ids":[]})"));
+        start();
+        TokenVault::setKeychain(nullptr);
+        TokenVault::limitMs = 3000;
+        QVERIFY(qobject_cast<LoginScreen *>(navKey->top()));
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<Shell *>(navKey->top()), 3000);
+        QCOMPARE(navKey->pages().size(), 1);
+        QCOMPARE(RadaApi::i().martName, u"행복마트"_s);
+        QTRY_VERIFY(!server->requestsTo("GET", watchPath).isEmpty()); // the watcher runs
+        QTRY_COMPARE(RadaApi::i().token, u"new-token"_s);             // and the session was renewed
     }
 
     void storedSessionWithoutNetwork() {

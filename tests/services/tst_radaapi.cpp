@@ -380,6 +380,51 @@ private Q_SLOTS:
         QCOMPARE(prefs().text(u"rada.token"_s), std::nullopt);
     }
 
+    // A refusal that answers a request sent with an earlier token speaks of a session that is gone
+    // (signed out and in again, or renewed meanwhile): the session that exists now stays.
+    void refusalOfAnOldTokenKeepsTheNewSession_data() {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("op");
+        QTest::newRow("new sign-in, list") << u"signIn"_s << u"orders"_s;
+        QTest::newRow("renewal, save") << u"renewal"_s << u"saveSettings"_s;
+        QTest::newRow("renewal, photo upload") << u"renewal"_s << u"upload"_s;
+    }
+    void refusalOfAnOldTokenKeepsTheNewSession() {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, op);
+        HttpReply refused = HttpReply::json(401, R"({"detail":"다시 로그인해 주세요."})");
+        refused.delayMs = 400;
+        server->otherwise(refused);
+        server->on("POST", u"/marts/auth/login"_s, HttpReply::json(200, R"({"token":"tok-9","name":"새마트"})"));
+        server->on("POST", u"/marts/me/refresh"_s, HttpReply::json(200, R"({"token":"tok-9","name":"새마트"})"));
+        QTemporaryDir dir;
+        const QString photo = dir.filePath(u"p.png"_s);
+        QFile file(photo);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("png") == 3);
+        file.close();
+
+        auto sent = op == u"orders" ? [] () -> QCoro::Task<> { co_await api().orders(); }()
+                    : op == u"saveSettings" ? [] () -> QCoro::Task<> {
+                          co_await api().saveSettings(MartSettings::fromJson(json::Object()));
+                      }()
+                    : [](QString path) -> QCoro::Task<> { co_await api().uploadProductPhoto(2, path); }(photo);
+        QTRY_COMPARE(server->requests.size(), 1); // sent with tok-1
+        if (meanwhile == u"signIn") {
+            await::run(api().logout());
+            await::run(api().login(u"demo"_s, u"pw"_s));
+        } else {
+            await::run(api().refresh());
+        }
+        QCOMPARE(api().token, u"tok-9"_s);
+        const await::Outcome out = await::failure(std::move(sent));
+        QCOMPARE(out.kind, u"Refused"_s);
+        QCOMPARE(out.text, u"다시 로그인해 주세요."_s);
+        QCOMPARE(signedOutCalls, 0);
+        QCOMPARE(api().token, u"tok-9"_s);
+        QCOMPARE(api().martName, u"새마트"_s);
+        QCOMPARE(prefs().text(u"rada.token"_s), std::optional<QString>(u"tok-9"_s));
+    }
+
     // ------------------------------------------------------------ network failures
 
     void networkMessages_data() {

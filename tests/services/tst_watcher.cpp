@@ -776,6 +776,36 @@ private Q_SLOTS:
         await::run(w->stop());
     }
 
+    // Polls that the server never answers each hold a connection (a half-open socket, a server that
+    // accepts and never answers). Each is given up at its limit and aborted, so once the server
+    // answers again the watcher sees it within two poll periods and the next order rings (Qt queues
+    // every later request behind six connections left hanging).
+    void hungConnectionsDoNotBlindTheWatcher() {
+        const Watcher::Periods quick{300ms, 360ms, 1h, 20ms};
+        bool healthy = false;
+        server->on("GET", watchPath, [&](const HttpRequest &r) {
+            if (!healthy)
+                return polls().size() == 1 ? watch(10, 0, {}) : silent();
+            const bool caughtUp = QUrlQuery(r.query()).queryItemValue(u"since"_s) == u"11"_s;
+            return caughtUp ? watch(11, 1, {}) : watch(11, 1, {11});
+        });
+        make(quick);
+        await::run(w->start());
+        QCOMPARE(w->_latestId, 10);
+        QTRY_VERIFY_WITH_TIMEOUT(polls().size() >= 10, 10000); // nine polls left hanging
+        QVERIFY(w->cantWatch.value());
+        QVERIFY(plays().isEmpty());
+
+        healthy = true;
+        QElapsedTimer since;
+        since.start();
+        QTRY_VERIFY_WITH_TIMEOUT(!plays().isEmpty(), 2 * 300 + 360);
+        QVERIFY(!w->cantWatch.value());
+        QCOMPARE(w->_latestId, 11);
+        QCOMPARE(fakes.notifications->shown.value(0).title, u"새 주문 1건"_s);
+        await::run(w->stop());
+    }
+
     // ------------------------------------------------------------ the real periods
 
     void realPeriods() {
