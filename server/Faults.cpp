@@ -6,10 +6,12 @@
 #include <QJsonValue>
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <random>
 #include <thread>
 
@@ -26,9 +28,8 @@ int portOf(const sockaddr_storage &addr) {
     return -1;
 }
 
-} // namespace
-
-bool dropConnection(int localPort, int remotePort) {
+// The server-side socket of the connection between these ports, or -1.
+int socketOf(int localPort, int remotePort) {
     const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
     for (const QString &name : fds) {
         bool ok = false;
@@ -40,12 +41,33 @@ bool dropConnection(int localPort, int remotePort) {
         socklen_t n1 = sizeof local, n2 = sizeof peer;
         if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &n1) != 0) continue;
         if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &n2) != 0) continue;
-        if (portOf(local) == localPort && portOf(peer) == remotePort) {
-            ::shutdown(fd, SHUT_RDWR);
-            return true;
+        if (portOf(local) == localPort && portOf(peer) == remotePort) return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool dropConnection(int localPort, int remotePort) {
+    const int fd = socketOf(localPort, remotePort);
+    if (fd < 0) return false;
+    ::shutdown(fd, SHUT_RDWR);
+    return true;
+}
+
+void waitForClientToClose(int localPort, int remotePort, const std::atomic<bool> &stop) {
+    const int fd = socketOf(localPort, remotePort);
+    if (fd < 0) return;
+    while (!stop) {
+        pollfd p{fd, short(POLLIN | POLLRDHUP), 0};
+        if (::poll(&p, 1, 100) < 0 && errno != EINTR) return;
+        if (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) return;
+        if (p.revents & POLLIN) {
+            char c;
+            if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return; // closed by the client
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // more bytes: still open
         }
     }
-    return false;
 }
 
 void Faults::set(const Settings &settings) {
@@ -60,7 +82,8 @@ QJsonObject Faults::state() {
     return QJsonObject{{"latency_ms", _settings.latencyMs},
                        {"fail_500", _settings.fail500},
                        {"drop", _settings.drop},
-                       {"silent_for_ms", qint64(left > 0 ? left : 0)}};
+                       {"silent_for_ms", qint64(left > 0 ? left : 0)},
+                       {"hang", _settings.hang}};
 }
 
 bool Faults::apply(const httplib::Request &req, httplib::Response &res) {
@@ -80,6 +103,13 @@ bool Faults::apply(const httplib::Request &req, httplib::Response &res) {
     {
         std::lock_guard lock(_mutex);
         s = _settings;
+    }
+    if (s.hang > 0 && chance() < s.hang) {
+        // Never answered: held until the client gives up, then the connection is closed.
+        waitForClientToClose(req.local_port, req.remote_port, _stopping);
+        dropConnection(req.local_port, req.remote_port);
+        res.status = 500; // never reaches the client
+        return true;
     }
     if (s.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.latencyMs));
     if (s.drop > 0 && chance() < s.drop && dropConnection(req.local_port, req.remote_port)) {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -31,6 +32,9 @@ struct Service {
 
     std::mutex rngMutex;
     std::mt19937 rng;
+
+    // New-order watch requests answered so far (for tests: GET /admin/polls).
+    std::atomic<std::int64_t> watchPolls{0};
 
     // Scaled photos, by "name|width" (stored photos never change under a name).
     std::mutex thumbMutex;

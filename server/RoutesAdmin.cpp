@@ -53,12 +53,17 @@ void addAdmin(httplib::Server &server, Service &s) {
                     f.silentForMs = int(json::integer(body, "silent_for_ms", 0, 600000).value_or(0));
                     f.fail500 = probability(body, "fail_500");
                     f.drop = probability(body, "drop");
+                    f.hang = probability(body, "hang");
                     s.faults.set(f);
                     json::send(res, s.faults.state());
                 }));
 
     server.Get("/admin/faults", local([&s](const httplib::Request &, httplib::Response &res) {
                    json::send(res, s.faults.state());
+               }));
+
+    server.Get("/admin/polls", local([&s](const httplib::Request &, httplib::Response &res) {
+                   json::send(res, QJsonObject{{"watch", qint64(s.watchPolls.load())}});
                }));
 }
 

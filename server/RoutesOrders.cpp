@@ -53,6 +53,7 @@ void addOrders(httplib::Server &server, Service &s) {
                    body += "]}";
                    res.set_header("Cache-Control", "no-store");
                    res.set_content(body, "application/json; charset=utf-8");
+                   ++s.watchPolls;
                }));
 
     server.Patch(R"(/marts/me/orders/(\d+))", authed(s, [&s](const httplib::Request &req, httplib::Response &res,

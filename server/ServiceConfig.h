@@ -22,4 +22,5 @@ struct ServiceConfig {
     double fail500 = 0;  // probability 0..1
     double drop = 0;     // probability 0..1
     int silentMs = 0;    // silent for this long after start
+    double hang = 0;     // probability 0..1
 };

@@ -66,6 +66,7 @@ ServiceConfig readFlags(const QCoreApplication &app) {
         {"fail-500", "Fault: probability (0..1) of answering 500.", "p", "0"},
         {"drop", "Fault: probability (0..1) of dropping the connection.", "p", "0"},
         {"silent-ms", "Fault: hold every API request unanswered for this long after start.", "ms", "0"},
+        {"hang", "Fault: probability (0..1) of never answering (until the client closes).", "p", "0"},
     };
     p.addOptions(options);
     p.process(app);
@@ -99,6 +100,7 @@ ServiceConfig readFlags(const QCoreApplication &app) {
     c.fail500 = real("fail-500", 0, 1);
     c.drop = real("drop", 0, 1);
     c.silentMs = int(integer("silent-ms", 0, 600000));
+    c.hang = real("hang", 0, 1);
     return c;
 }
 
@@ -131,7 +133,7 @@ int main(int argc, char *argv[]) {
     auth.ensureAccount(config.demoId, config.demoPassword);
 
     Faults faults;
-    faults.set(Faults::Settings{config.latencyMs, config.fail500, config.drop, config.silentMs});
+    faults.set(Faults::Settings{config.latencyMs, config.fail500, config.drop, config.silentMs, config.hang});
     Service service(*store, auth, faults, config);
 
     DemoServer server;
@@ -172,6 +174,7 @@ int main(int argc, char *argv[]) {
     simulator.start();
 
     const int code = app.exec();
+    faults.shutdown();
     server.stop();
     listener.join();
     return code;

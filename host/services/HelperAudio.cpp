@@ -67,4 +67,7 @@ HelperAudio::HelperAudio()
                                                 QStringLiteral("chime"),
                                                 SoundHelper::Limits{std::chrono::milliseconds(8000)})) {}
 
-std::unique_ptr<platform::AudioPlayer> HelperAudio::newPlayer() { return std::make_unique<HelperAudioPlayer>(_helper); }
+std::unique_ptr<platform::AudioPlayer> HelperAudio::newPlayer() {
+    _helper->warmUp(); // ready before the first ring, which then plays at once
+    return std::make_unique<HelperAudioPlayer>(_helper);
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Audio through the sound helper (`tolvane-sound chime`): every player made here sends its plays to
-// one helper, which rings the sound with QSoundEffect. Playing never blocks and never ends the
+// one helper, which rings the sound with QSoundEffect. Making a player starts the helper, so that it
+// is ready when the first ring comes. Playing never blocks and never ends the
 // program, whatever the audio device does; when the device is gone the helper's failure is logged,
 // and a new helper (started at the next ring) plays again once the device is back. A play of an
 // asset that the app does not carry, or one that cannot be sent now (a back-off after failures),

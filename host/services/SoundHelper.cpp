@@ -68,6 +68,8 @@ bool SoundHelper::_ensureRunning() {
 }
 
 bool SoundHelper::send(Message m) {
+    if (m.kind == Kind::stop && !_process)
+        return true; // nothing is playing or speaking: no helper is started just to stop
     if (!_ensureRunning())
         return false;
     if (m.kind != Kind::stop) {

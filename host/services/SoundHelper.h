@@ -39,8 +39,8 @@ public:
 
     // Starts the helper if it is not running and no back-off is under way.
     void warmUp();
-    // Sends a say or play (answered, and watched for the limit) or a stop (not answered). False, and
-    // nothing sent, while a restart waits for its back-off to pass.
+    // Sends a say or play (answered, and watched for the limit) or a stop (not answered; dropped
+    // when no helper runs). False, and nothing sent, while a restart waits for its back-off to pass.
     bool send(soundwire::Message message);
     quint32 nextId() { return ++_lastId; }
 

@@ -94,14 +94,16 @@ private Q_SLOTS:
         auto player = audio.newPlayer();
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->play(QStringLiteral("sounds/nothing.wav")));
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->play(QStringLiteral("../sounds/new_order.wav")));
-        QCOMPARE(audio.helper().starts(), 0); // nothing was sent
+        QCOMPARE(audio.helper().starts(), 1); // started with the player, and nothing was sent
+        QCOMPARE(audio.helper().waiting(), 0);
         player->release();
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->play(sound));
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->setVolume(1));
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->stop());
         player->release(); // twice is harmless
-        // A new player of the same audio plays again.
+        // A new player of the same audio plays again, through the same helper.
         audio.newPlayer()->play(sound);
+        QCOMPARE(audio.helper().waiting(), 1);
         QCOMPARE(audio.helper().starts(), 1);
     }
 

@@ -37,13 +37,15 @@ DemoService::DemoService(const QStringList &flags) {
     _port = m.captured(1).toInt();
 }
 
-DemoService::~DemoService() {
-    if (!_process || _process->state() == QProcess::NotRunning) return;
+DemoService::~DemoService() { stop(); }
+
+bool DemoService::stop() {
+    if (!_process || _process->state() == QProcess::NotRunning) return true;
     _process->terminate();
-    if (!_process->waitForFinished(5000)) {
-        _process->kill();
-        _process->waitForFinished(2000);
-    }
+    if (_process->waitForFinished(5000)) return true;
+    _process->kill();
+    _process->waitForFinished(2000);
+    return false;
 }
 
 QString DemoService::login(const QString &id, const QString &password) {

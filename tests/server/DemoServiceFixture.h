@@ -37,6 +37,8 @@ public:
     QString firstLine() const { return _firstLine; }
     QString otherOutput() const { return _otherOutput; }
     bool running() const { return _process && _process->state() == QProcess::Running; }
+    // Asks the service to end (SIGTERM) and waits; true when it ended by itself within 5 s.
+    bool stop();
 
     // Signs in with the demo account once and keeps the token.
     QString token();

@@ -4,6 +4,10 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -115,6 +119,42 @@ private Q_SLOTS:
         QCOMPARE(patient.status, 200);
         QVERIFY2(clock.elapsed() >= 1400, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(_service->get(kWatch, 1000).elapsedMs < 1000);
+    }
+
+    // A hung request is never answered, whatever the client waits; its connection stays open until
+    // the client gives up, and the service goes on answering everything else.
+    void hangNeverAnswers() {
+        QVERIFY(_service->setFaults({{"hang", true}}));
+        const Answer impatient = _service->get(kWatch, 1500);
+        QCOMPARE(impatient.status, 0);
+        QCOMPARE(impatient.error, httplib::Error::Read);
+        QCOMPARE(_service->request("GET", "/admin/faults", {}, "").json.value("hang").toDouble(), 1.0);
+        QVERIFY(_service->setFaults({}));
+        QCOMPARE(_service->get(kWatch).status, 200); // the held request let go of its worker
+        // Many at once (more than a client's connections to one host): none is answered.
+        QVERIFY(_service->setFaults({{"hang", true}}));
+        std::vector<std::thread> clients;
+        std::atomic<int> answered = 0;
+        for (int i = 0; i < 8; ++i)
+            clients.emplace_back([&] { answered += _service->get(kWatch, 800).status != 0; });
+        for (auto &c : clients)
+            c.join();
+        QCOMPARE(answered.load(), 0);
+        QVERIFY(_service->setFaults({}));
+        QCOMPARE(_service->get(kWatch).status, 200);
+    }
+
+    // A service stopped while it holds hung requests ends all the same.
+    void stopsWhileHolding() {
+        DemoService held({"--hang", "1"});
+        QVERIFY2(held.started(), qPrintable(held.failure()));
+        std::thread client([&] { held.request("GET", "/marts/app/latest", {}, "", 10000); });
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(held.stop());
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        client.join();
     }
 
     void latencyDelaysAnswers() {

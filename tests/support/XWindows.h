@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QStandardPaths>
 #include <QString>
+#include <QThread>
 
 #ifdef Q_OS_LINUX
 #include <csignal>
@@ -176,6 +177,36 @@ inline void askToClose(Display *display, Window window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
+}
+
+// True when the program behind `window` answers a window manager's ping (_NET_WM_PING) within
+// `ms` milliseconds. Qt answers it from the program's event loop, so a blocked UI thread does not.
+inline bool answersPing(Display *display, Window window, int ms) {
+    static long stamp = 1000;
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, StructureNotifyMask); // the answer is sent to the root window
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = protocols;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(ping);
+    event.xclient.data.l[1] = ++stamp;
+    event.xclient.data.l[2] = long(window);
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        XEvent answer;
+        while (XCheckTypedWindowEvent(display, root, ClientMessage, &answer))
+            if (answer.xclient.message_type == protocols && Atom(answer.xclient.data.l[0]) == ping &&
+                answer.xclient.data.l[1] == stamp)
+                return true;
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 } // namespace xwin

@@ -10,11 +10,11 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include "BuiltInApi.h"
 #include "XWindows.h"
 
 using namespace Qt::StringLiterals;
@@ -94,16 +94,10 @@ private Q_SLOTS:
             QSKIP("xdotool is not installed (package xdotool)");
 
         // The program talks to the API address it was built with: the demo service must listen there.
-        const QUrl api(QStringLiteral(TOLVANE_API_BASE_URL));
-        if (api.scheme() != u"http" || (api.host() != u"127.0.0.1" && api.host() != u"localhost") || api.port() <= 0)
-            QSKIP(qPrintable(u"the program is built for the API at %1, not for a demo service on this machine"_s.arg(api.toString())));
-        const int port = api.port();
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, quint16(port)))
-                QSKIP(qPrintable(u"127.0.0.1:%1 is taken (a demo service or the app's own is running); "
-                                  "the whole-program test needs that port"_s.arg(port)));
-        }
+        QString unavailable;
+        const int port = builtInApi::freePort(&unavailable);
+        if (!port)
+            QSKIP(qPrintable(unavailable));
         _service.setProcessChannelMode(QProcess::SeparateChannels);
         _service.start(QStringLiteral(TOLVANE_DEMO_SERVICE),
                        {u"--port"_s, QString::number(port), u"--db"_s, _home.filePath(u"demo.sqlite"_s),

@@ -5,8 +5,10 @@
 //
 // Phase one uses only faults after which no poll overlaps another (drops, 500s, latency well below the
 // poll period): the numbers of all notifications must add up to exactly the orders placed. Phase two
-// adds stalls and latencies just under the poll request's limit, so that polls overlap and may announce
-// an order twice: the sum must be at least the orders placed. Throughout, every run of two or more
+// adds stalls, latencies just under the poll request's limit and requests that are never answered at
+// all (the service holds them until the client gives up: more of them than a client keeps connections
+// to one host), so that polls overlap and may announce an order twice: the sum must be at least the
+// orders placed. Throughout, every run of two or more
 // failed polls must have raised `cantWatch`, and the next successful poll must have lowered it.
 //
 // Every poll is traced from outside the watcher (when its request was made, when and how it ended)
@@ -199,7 +201,8 @@ class ChaosWatcher : public QObject {
         }
     }
 
-    // Faults that make polls overlap: stalls and answers just inside the limit.
+    // Faults that make polls overlap: stalls, answers just inside the limit, and requests never
+    // answered.
     QCoro::Task<> overlappingFaults(qint64 until) {
         auto stall = [this](double lo, double hi) {
             const int ms = int(uniform(lo, hi));
@@ -208,13 +211,18 @@ class ChaosWatcher : public QObject {
         // At least one outage (a stall of over 16 s holds two polls past their limit), and overlaps when
         // it ends.
         co_await stall(16500, 19000);
+        // Eight polls or more never answered: more than the six connections a client keeps to a host.
+        co_await episode(fault(u"hang"_s, 1.0), uniform(40, 44));
         while (clock.elapsed() < until) {
-            switch (rng.bounded(3)) {
+            switch (rng.bounded(4)) {
             case 0:
                 co_await stall(3000, 19000);
                 break;
             case 1:
                 co_await episode(fault(u"latency_ms"_s, int(uniform(5100, 5500))), uniform(8, 14));
+                break;
+            case 2:
+                co_await episode(fault(u"hang"_s, rng.bounded(2) ? 1.0 : 0.5), uniform(8, 20));
                 break;
             default:
                 co_await episode(fault(u"drop"_s, 1.0), uniform(3, 14));
@@ -247,7 +255,7 @@ class ChaosWatcher : public QObject {
 
         placing = true;
         auto moreOrders = placeOrders();
-        co_await overlappingFaults(clock.elapsed() + 90000);
+        co_await overlappingFaults(clock.elapsed() + 110000);
         co_await settle(tracer);
         co_await std::move(moreOrders);
     }
@@ -282,7 +290,7 @@ private Q_SLOTS:
 
         qsizetype phaseOneShown = 0, phaseOnePlaced = 0;
         qint64 phaseOneEnd = 0;
-        await::run(run(tracer, phaseOneShown, phaseOnePlaced, phaseOneEnd), 330000);
+        await::run(run(tracer, phaseOneShown, phaseOnePlaced, phaseOneEnd), 390000);
         const qint64 end = clock.elapsed();
 
         // Nothing crashed and the watcher still watches.
