@@ -182,6 +182,9 @@ Document &Document::operator=(Document &&) noexcept = default;
 Document::~Document() = default;
 
 std::optional<Document> Document::parse(QByteArrayView text) {
+    // No text is no JSON; simdjson would also be handed a null pointer to copy from.
+    if (text.isEmpty())
+        return std::nullopt;
     // One parser per thread keeps its working buffers between answers; the document owns the result.
     thread_local dom::parser parser;
     Document d;

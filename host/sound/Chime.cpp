@@ -60,13 +60,8 @@ void Chime::handle(const Message &m) {
 }
 
 void Chime::finish(bool ok, const QString &why) {
-    if (!_current)
-        return;
-    Message a;
-    a.kind = ok ? Kind::ended : Kind::failed;
-    a.id = *std::exchange(_current, std::nullopt);
-    a.text = why;
-    _answer(a);
+    if (_current)
+        _answer(soundwire::answer(*std::exchange(_current, std::nullopt), ok, why));
 }
 
 void Chime::play(const Message &m) {

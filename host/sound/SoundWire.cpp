@@ -8,6 +8,14 @@
 
 namespace soundwire {
 
+Message answer(quint32 id, bool ok, const QString &why) {
+    Message a;
+    a.kind = ok ? Kind::ended : Kind::failed;
+    a.id = id;
+    a.text = why;
+    return a;
+}
+
 QByteArray frame(const Message &m) {
     QByteArray body;
     {

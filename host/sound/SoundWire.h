@@ -27,6 +27,9 @@ struct Message {
     double volume = 1.0; // say, play: 0 to 1
 };
 
+// The answer to request `id`: ended, or failed because of `why`.
+Message answer(quint32 id, bool ok, const QString &why = {});
+
 // A message larger than this is a broken stream.
 constexpr int maxFrame = 64 * 1024;
 

@@ -70,12 +70,8 @@ void Speaker::handle(const Message &m) {
 void Speaker::finish(bool ok, const QString &why) {
     if (!_current)
         return;
-    Message a;
-    a.kind = ok ? Kind::ended : Kind::failed;
-    a.id = *std::exchange(_current, std::nullopt);
-    a.text = why;
     _started = false;
-    _answer(a);
+    _answer(soundwire::answer(*std::exchange(_current, std::nullopt), ok, why));
 }
 
 void Speaker::say(const Message &m) {

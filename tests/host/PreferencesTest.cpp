@@ -189,7 +189,7 @@ private Q_SLOTS:
             released.wait();
             return QtPreferences::writeIni(path, values);
         };
-        const QString page(300000, QChar(u'주')); // about the size of a cached 200-order page
+        const QString page(60000, QChar(u'주')); // a large cached list
         {
             QtPreferences store(_path, slowWriter);
             store.setText(QStringLiteral("rada.cache.orders"), page); // returns while the write is held

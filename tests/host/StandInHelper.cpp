@@ -45,11 +45,8 @@ int main(int argc, char *argv[]) {
                 put(QByteArray("\xff\xff\xff\xff not a message"));
                 continue;
             }
-            soundwire::Message a;
-            a.id = m->id;
-            a.kind = std::strcmp(mode, "fail") ? soundwire::Kind::ended : soundwire::Kind::failed;
-            a.text = a.kind == soundwire::Kind::failed ? QStringLiteral("stand-in failure") : QString();
-            put(soundwire::frame(a));
+            const bool ok = std::strcmp(mode, "fail") != 0;
+            put(soundwire::frame(soundwire::answer(m->id, ok, ok ? QString() : QStringLiteral("stand-in failure"))));
         }
     }
 }

@@ -57,7 +57,9 @@ private:
         ++calls;
         if (b.never)
             return;
-        // Always after the call returned, as QtKeychain's jobs answer.
-        QTimer::singleShot(b.delayMs, [answer, fail = b.fail] { answer(fail); });
+        // Always after the call returned, as QtKeychain's jobs answer; never after the fake is gone.
+        QTimer::singleShot(b.delayMs, &_alive, [answer, fail = b.fail] { answer(fail); });
     }
+
+    QObject _alive;
 };
