@@ -244,7 +244,7 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     _panes->addWidget(new SettingsScreen);
     row->addWidget(_panes, 1);
 
-    Watcher::i().cantWatch.listen(this, [this](const bool &) { _redraw(); });
+    connect(&Watcher::i(), &Watcher::cantWatchChanged, this, [this] { _redraw(); });
     // The sound switch shows the watcher's setting as soon as it is read, and after every save.
     connect(&Watcher::i(), &Watcher::settingsChanged, this, [this] { _redraw(); });
 
@@ -262,7 +262,6 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
 Shell::~Shell() {
     _clockTimer->stop();
     _updateTimer->stop();
-    Watcher::i().cantWatch.forget(this);
 }
 
 QString Shell::_won(qint64 amount) {
@@ -535,7 +534,7 @@ void Shell::_redraw() {
 
 void Shell::_topBarInner() {
     const Theme t = Rada::theme();
-    const bool cantWatch = Watcher::i().cantWatch.value();
+    const bool cantWatch = Watcher::i().cantWatch();
     const bool sound = Watcher::i().sound;
     const QColor ground = cantWatch ? t.error : t.surface;
     const QColor main = cantWatch ? t.onBrand : t.text;

@@ -223,8 +223,8 @@ QCoro::Task<> Watcher::_tick(bool first) {
 
         // 4. Watching again.
         _misses = 0;
-        const bool wasCantWatch = cantWatch.value();
-        cantWatch.set(false);
+        const bool wasCantWatch = _cantWatch;
+        _setCantWatch(false);
         if (!self)
             co_return;
         if (wasCantWatch) {
@@ -234,7 +234,7 @@ QCoro::Task<> Watcher::_tick(bool first) {
 
         // 5. `latest_id` held, `live` published, `new_ids` read, and only then `_latestId` replaced.
         const qint64 latestId = json::integer(answer, QLatin1StringView("latest_id"));
-        live.set(json::clampToInt(json::integer(answer, QLatin1StringView("live"))));
+        _setLive(json::clampToInt(json::integer(answer, QLatin1StringView("live"))));
         if (!self)
             co_return;
         const QList<qint64> newIds = idsOf(answer);
@@ -245,7 +245,7 @@ QCoro::Task<> Watcher::_tick(bool first) {
             co_return;
 
         // 7. New orders.
-        arrivals.set(arrivals.value() + 1);
+        _setArrivals(_arrivals + 1);
         if (!self)
             co_return;
         co_await _alert(json::clampToInt(newIds.size()));
@@ -259,12 +259,27 @@ void Watcher::_miss() {
     ++_misses;
     if (_misses < missesBeforeCantWatch)
         return;
-    const bool wasCantWatch = cantWatch.value();
-    cantWatch.set(true);
+    const bool wasCantWatch = _cantWatch;
+    _setCantWatch(true);
     if (!wasCantWatch && !_saidOffline) {
         _saidOffline = true;
         _say(offlineSentence);
     }
+}
+
+void Watcher::_setLive(int v) {
+    if (std::exchange(_live, v) != v)
+        Q_EMIT liveChanged(v);
+}
+
+void Watcher::_setArrivals(int v) {
+    if (std::exchange(_arrivals, v) != v)
+        Q_EMIT arrivalsChanged(v);
+}
+
+void Watcher::_setCantWatch(bool v) {
+    if (std::exchange(_cantWatch, v) != v)
+        Q_EMIT cantWatchChanged(v);
 }
 
 // ---------------------------------------------------------------- alerting
@@ -282,7 +297,7 @@ QCoro::Task<> Watcher::_alert(int n) {
     }
 
     // 3. The tooltip from the orders still to handle.
-    co_await _setTrayTip(live.value());
+    co_await _setTrayTip(_live);
     if (!self)
         co_return;
 

@@ -5,7 +5,6 @@
 
 #include "AppExport.h"
 #include "platform/Platform.h"
-#include "services/Observable.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,6 +18,11 @@ class QTimer;
 
 class APP_EXPORT Watcher : public QObject {
     Q_OBJECT
+    // Observable values: each change signal fires on a change only (setting an equal value notifies
+    // nobody); listeners connect with a context object, so a destroyed screen is disconnected by Qt.
+    Q_PROPERTY(int live READ live NOTIFY liveChanged)
+    Q_PROPERTY(int arrivals READ arrivals NOTIFY arrivalsChanged)
+    Q_PROPERTY(bool cantWatch READ cantWatch NOTIFY cantWatchChanged)
 public:
     struct Periods {
         std::chrono::milliseconds poll{5000};
@@ -33,10 +37,12 @@ public:
     Watcher() : Watcher(Periods{}) {}
     ~Watcher() override;
 
-    // Observable values.
-    Observable<int> live{0};
-    Observable<int> arrivals{0};
-    Observable<bool> cantWatch{false};
+    // Orders still to handle, as the last successful poll reported them.
+    int live() const { return _live; }
+    // Raised by one for every poll (but the first after start) that reported new orders.
+    int arrivals() const { return _arrivals; }
+    // Two or more polls in a row failed: new orders cannot be noticed.
+    bool cantWatch() const { return _cantWatch; }
 
     // Settings: plain fields, persisted with savePrefs.
     bool sound = true;
@@ -58,6 +64,9 @@ public:
     QCoro::Task<> _ringOnce();
     void _say(const QString &sentence);
     void _miss();
+    void _setLive(int live);
+    void _setArrivals(int arrivals);
+    void _setCantWatch(bool cantWatch);
     QCoro::Task<> _setTrayTip(int k);
     QCoro::Task<> _loadPrefs();
 
@@ -73,6 +82,9 @@ public:
     const Periods periods;
 
 Q_SIGNALS:
+    void liveChanged(int live);
+    void arrivalsChanged(int arrivals);
+    void cantWatchChanged(bool cantWatch);
     // The settings were read from the preferences or saved: whoever shows them draws them again.
     void settingsChanged();
 
@@ -92,6 +104,9 @@ private:
     void _playSound();
     void _makePlayer();
 
+    int _live = 0;
+    int _arrivals = 0;
+    bool _cantWatch = false;
     std::unique_ptr<platform::AudioPlayer> _player;
     // Raised by every stop: a poll answer or a scheduled sentence from an earlier watching period
     // that arrives after the watcher stopped changes nothing.

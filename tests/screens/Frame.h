@@ -48,7 +48,7 @@ inline FakePlatform reset(const HttpFixture &server) {
     api.martName.clear();
     auto &w = Watcher::i();
     w.sound = true;
-    w.cantWatch.set(false);
+    w._setCantWatch(false);
     fakes.clearCalls();
     return fakes;
 }

@@ -88,7 +88,7 @@ private Q_SLOTS:
 
     void cleanup() {
         window.reset();
-        Watcher::i().cantWatch.set(false);
+        Watcher::i()._setCantWatch(false);
         frame::stopWatcher();
         delete server;
         server = nullptr;
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QFETCH(QColor, pillGround);
         open();
         orders()->onLive(toHandle);
-        Watcher::i().cantWatch.set(cantWatch);
+        Watcher::i()._setCantWatch(cantWatch);
         QCOMPARE(shown(badge()), toHandle > 0);
         if (toHandle > 0)
             QCOMPARE(badge()->text(), QString::number(toHandle));
@@ -155,13 +155,13 @@ private Q_SLOTS:
         RadaApi::i().martName = u"행복마트"_s;
         orders()->onLive(2);
         QCOMPARE(topBarGround(), white);
-        Watcher::i().cantWatch.set(true);
+        Watcher::i()._setCantWatch(true);
         QCOMPARE(topBarGround(), red);
         QCOMPARE(part<ElidedLabel>(u"martName"_s)->text(), u"행복마트"_s);
         QCOMPARE(part<FigureLabel>(u"clock"_s)->color(), white);
         QCOMPARE(soundButton()->look().foreground, white);
         QCOMPARE(pill()->text(), u"새 주문을 못 받고 있어요"_s);
-        Watcher::i().cantWatch.set(false);
+        Watcher::i()._setCantWatch(false);
         QCOMPARE(topBarGround(), white);
         QCOMPARE(pill()->text(), u"처리할 주문 2"_s);
         QCOMPARE(part<FigureLabel>(u"clock"_s)->color(), Rada::theme().text);
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QTest::mouseClick(part<QAbstractButton>(u"skipUpdate"_s), Qt::LeftButton);
         QTest::mouseClick(soundButton(), Qt::LeftButton);
         QTRY_COMPARE(soundButton()->text(), u"소리 끔"_s);
-        Watcher::i().cantWatch.set(true);
+        Watcher::i()._setCantWatch(true);
         QTest::mouseClick(part<QAbstractButton>(u"rail3"_s), Qt::LeftButton);
         QTest::qWait(50);
         QVERIFY(window->grab().save(frame::screenshotPath(u"shell-cant-watch"_s)));

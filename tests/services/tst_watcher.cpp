@@ -134,8 +134,8 @@ private Q_SLOTS:
         QCOMPARE(polls().first().target, QByteArray("/marts/me/orders/watch?since=0"));
         QCOMPARE(polls().first().header("Authorization"), QByteArray("Bearer tok-1"));
         QCOMPARE(w->_latestId, 7);
-        QCOMPARE(w->live.value(), 3);
-        QCOMPARE(w->arrivals.value(), 0);
+        QCOMPARE(w->live(), 3);
+        QCOMPARE(w->arrivals(), 0);
         QVERIFY(fakes.notifications->shown.isEmpty());
         QVERIFY(windowCalls().isEmpty());
         QTest::qWait(60);
@@ -200,10 +200,10 @@ private Q_SLOTS:
         steady = watch(latest, live, {});
         QCOMPARE(w->_misses, failed ? 1 : 0);
         QCOMPARE(w->_latestId, latest);
-        QCOMPARE(w->live.value(), live);
-        QCOMPARE(w->arrivals.value(), arrivals);
+        QCOMPARE(w->live(), live);
+        QCOMPARE(w->arrivals(), arrivals);
         QCOMPARE(fakes.notifications->shown.size(), arrivals);
-        QVERIFY(!w->cantWatch.value());
+        QVERIFY(!w->cantWatch());
 
         tick();
         QCOMPARE(lastSince(), nextSince);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         replies = {raw(status, R"({"detail":"다시 로그인해 주세요."})"), raw(status, "{}")};
         tick();
         tick();
-        QVERIFY(w->cantWatch.value());
+        QVERIFY(w->cantWatch());
         QCOMPARE(RadaApi::i().token, u"tok-1"_s);
         QCOMPARE(signedOutCalls, 0);
     }
@@ -235,8 +235,8 @@ private Q_SLOTS:
         QCOMPARE(w->_misses, 1);
         QTest::qWait(1100); // the answer arrives and is ignored
         QCOMPARE(w->_latestId, 10);
-        QCOMPARE(w->live.value(), 1);
-        QCOMPARE(w->arrivals.value(), 0);
+        QCOMPARE(w->live(), 1);
+        QCOMPARE(w->arrivals(), 0);
         QVERIFY(fakes.notifications->shown.isEmpty());
     }
 
@@ -257,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(polls()[1].target, QByteArray("/marts/me/orders/watch?since=10"));
         QCOMPARE(polls()[2].target, QByteArray("/marts/me/orders/watch?since=10"));
         QCOMPARE(w->_latestId, 12);
-        QCOMPARE(w->arrivals.value(), 2);
+        QCOMPARE(w->arrivals(), 2);
         QCOMPARE(fakes.notifications->shown.size(), 2);
     }
 
@@ -268,7 +268,7 @@ private Q_SLOTS:
         replies = {raw(500, ""), raw(500, "")};
         tick();
         tick();
-        QVERIFY(w->cantWatch.value());
+        QVERIFY(w->cantWatch());
         const int sent = polls().size();
 
         RadaApi::i().token.clear();
@@ -276,7 +276,7 @@ private Q_SLOTS:
         tick();
         tick();
         QCOMPARE(polls().size(), sent);
-        QVERIFY(w->cantWatch.value());
+        QVERIFY(w->cantWatch());
         QCOMPARE(w->_misses, 2);
         QCOMPARE(w->_latestId, 10);
 
@@ -311,13 +311,13 @@ private Q_SLOTS:
         fakes.clearCalls();
         int arrivalsHeard = 0;
         QObject context;
-        w->arrivals.listen(&context, [&](const int &) { ++arrivalsHeard; });
+        connect(w.get(), &Watcher::arrivalsChanged, &context, [&] { ++arrivalsHeard; });
 
         replies = {watch(ids.last(), 6, ids)};
         tick();
 
         QCOMPARE(arrivalsHeard, 1);
-        QCOMPARE(w->arrivals.value(), 1);
+        QCOMPARE(w->arrivals(), 1);
         QCOMPARE(windowCalls(), (QStringList{u"windowManager.show"_s, u"windowManager.focus"_s}));
         QCOMPARE(fakes.notifications->shown, (QList<FakeNotifications::Shown>{{title, body}}));
         QCOMPARE(fakes.tray->toolTip, u"핀두마트 사장님 · 처리할 주문 6건"_s);
@@ -434,14 +434,14 @@ private Q_SLOTS:
         started();
         QList<bool> heard;
         QObject context;
-        w->cantWatch.listen(&context, [&](const bool &v) { heard << v; });
+        connect(w.get(), &Watcher::cantWatchChanged, &context, [&](bool v) { heard << v; });
 
         // One failure: nothing visible.
         const HttpReply good = steady;
         steady = failure;
         tick();
         QCOMPARE(w->_misses, 1);
-        QVERIFY(!w->cantWatch.value());
+        QVERIFY(!w->cantWatch());
         QVERIFY(fakes.speech->spoken.isEmpty());
 
         // One failure then a success: only the count is reset.
@@ -496,9 +496,9 @@ private Q_SLOTS:
         replies = {raw(500, ""), raw(500, "")};
         tick();
         tick();
-        QVERIFY(w->cantWatch.value());
+        QVERIFY(w->cantWatch());
         tick();
-        QVERIFY(!w->cantWatch.value());
+        QVERIFY(!w->cantWatch());
         await::run(w->testVoice());
         QVERIFY(fakes.speech->spoken.isEmpty());
         QCOMPARE(fakes.speech->calls.indexOf(QRegularExpression(u"^speech\\.speak"_s)), -1);
@@ -632,7 +632,7 @@ private Q_SLOTS:
         QVERIFY(!fakes.tray->listener);
         // Left as they are.
         QCOMPARE(w->_latestId, 11);
-        QCOMPARE(w->live.value(), 4);
+        QCOMPARE(w->live(), 4);
         QCOMPARE(fakes.tray->icon, u"assets/images/tray.png"_s);
         const int sent = polls().size();
         const int rung = plays().size();
@@ -681,7 +681,7 @@ private Q_SLOTS:
         await::run(w->stop());
         await::run(std::move(poll));
         QCOMPARE(w->_latestId, 10);
-        QCOMPARE(w->arrivals.value(), 0);
+        QCOMPARE(w->arrivals(), 0);
         QVERIFY(fakes.notifications->shown.isEmpty());
 
         // Stopped between an alert and its sentence: the sentence is not spoken.
@@ -745,11 +745,11 @@ private Q_SLOTS:
         replies = {raw(500, ""), raw(500, ""), watch(10, 1, {}), watch(12, 3, {11, 12})};
         tick();
         tick();
-        QVERIFY(w->cantWatch.value());
+        QVERIFY(w->cantWatch());
         tick();
-        QVERIFY(!w->cantWatch.value());
+        QVERIFY(!w->cantWatch());
         tick(); // the alert goes through whatever fails
-        QCOMPARE(w->arrivals.value(), 1);
+        QCOMPARE(w->arrivals(), 1);
         QCOMPARE(w->_latestId, 12);
         QTRY_COMPARE_WITH_TIMEOUT(w->_ringsLeft, 0, 2000); // the series runs even when the plays fail
         await::run(w->quiet());
@@ -793,14 +793,14 @@ private Q_SLOTS:
         await::run(w->start());
         QCOMPARE(w->_latestId, 10);
         QTRY_VERIFY_WITH_TIMEOUT(polls().size() >= 10, 10000); // nine polls left hanging
-        QVERIFY(w->cantWatch.value());
+        QVERIFY(w->cantWatch());
         QVERIFY(plays().isEmpty());
 
         healthy = true;
         QElapsedTimer since;
         since.start();
         QTRY_VERIFY_WITH_TIMEOUT(!plays().isEmpty(), 2 * 300 + 360);
-        QVERIFY(!w->cantWatch.value());
+        QVERIFY(!w->cantWatch());
         QCOMPARE(w->_latestId, 11);
         QCOMPARE(fakes.notifications->shown.value(0).title, u"새 주문 1건"_s);
         await::run(w->stop());
@@ -832,7 +832,7 @@ private Q_SLOTS:
 
         clock.start();
         make(Watcher::Periods{}); // 5 s, 6 s, 10 s, 1400 ms
-        w->cantWatch.listen(&context, [&](const bool &v) {
+        connect(w.get(), &Watcher::cantWatchChanged, &context, [&](bool v) {
             if (v && cantWatchAt < 0)
                 cantWatchAt = clock.elapsed();
         });

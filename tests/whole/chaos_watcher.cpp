@@ -238,7 +238,7 @@ class ChaosWatcher : public QObject {
         while (clock.elapsed() < deadline) {
             co_await QCoro::sleepFor(500ms);
             const bool caughtUp = placedIds.isEmpty() || watcher->_latestId >= placedIds.last();
-            if (caughtUp && !tracer.anyOut() && !watcher->cantWatch.value())
+            if (caughtUp && !tracer.anyOut() && !watcher->cantWatch())
                 co_return;
         }
     }
@@ -282,7 +282,7 @@ private Q_SLOTS:
         clock.start();
         PollTracer tracer(RadaApi::i().network(), clock);
         watcher = &Watcher::i(); // the program's own watcher, real periods
-        watcher->cantWatch.listen(this, [this](const bool &v) { cantWatchLog << qMakePair(clock.elapsed(), v); });
+        connect(watcher, &Watcher::cantWatchChanged, this, [this](bool v) { cantWatchLog << qMakePair(clock.elapsed(), v); });
         await::run(watcher->start());
         QCOMPARE(tracer.polls.size(), qsizetype(1));
         const qint64 firstLatest = watcher->_latestId;
@@ -296,7 +296,7 @@ private Q_SLOTS:
         // Nothing crashed and the watcher still watches.
         QVERIFY(service.running());
         QVERIFY(watcher->_pollTimer->isActive());
-        QVERIFY(!watcher->cantWatch.value());
+        QVERIFY(!watcher->cantWatch());
 
         // Every order placed was announced: exactly once while no poll overlapped another, at least once
         // when some did.
@@ -307,7 +307,7 @@ private Q_SLOTS:
         const int overlapsOne = tracer.overlaps(0, phaseOneEnd), overlapsTwo = tracer.overlaps(phaseOneEnd, end);
         QVERIFY(!placedIds.isEmpty() && placedIds.first() > firstLatest);
         QCOMPARE(watcher->_latestId, placedIds.last());
-        QCOMPARE(qsizetype(watcher->arrivals.value()), shown.size());
+        QCOMPARE(qsizetype(watcher->arrivals()), shown.size());
 
         // The outages, from the traced polls in the order the watcher took them in.
         QList<Poll> seen = tracer.polls;
