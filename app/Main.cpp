@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "TolvaneApp.h"
 #include "platform/Platform.h"
+#include "services/Log.h"
 #include "services/RadaApi.h"
 #include "services/Watcher.h"
 
@@ -23,6 +24,7 @@ template <class F> void guarded(F &&call) {
     try {
         call();
     } catch (const std::exception &) {
+        swallowed(lcApp(), "a window option");
     }
 }
 
@@ -103,7 +105,7 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     try {
         co_await api.restore();
     } catch (const std::exception &) {
-        // An unreadable store counts as nothing stored.
+        swallowed(lcApp(), "restoring the session"); // an unreadable store counts as nothing stored
     }
     api.onSignedOut = &TolvaneApp::signedOut;
     if (!window)

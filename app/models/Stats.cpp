@@ -1,7 +1,7 @@
 #include "Stats.h"
 
 #include "Json.h"
-#include "services/Failure.h"
+#include "models/Failure.h"
 
 #include <QDate>
 #include <algorithm>

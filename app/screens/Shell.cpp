@@ -7,6 +7,7 @@
 #include "screens/ProductsScreen.h"
 #include "screens/SettingsScreen.h"
 #include "screens/StatsScreen.h"
+#include "services/Log.h"
 #include "services/RadaApi.h"
 #include "services/Watcher.h"
 #include "widgets/Badge.h"
@@ -206,6 +207,7 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
         auto &info = platform::versionInfo();
         _versionText = QStringLiteral("v%1(%2)").arg(info.version(), info.buildNumber());
     } catch (const std::exception &) {
+        swallowed(lcApp(), "the version query");
     }
 
     // The frame: top bar, divider, update bar, then rail | divider | working screen.
@@ -466,6 +468,7 @@ void Shell::_getUpdate() {
         try {
             opened = platform::urlOpener().open(url);
         } catch (const std::exception &) {
+            swallowed(lcApp(), "opening the download address");
             opened = false;
         }
     }
@@ -501,7 +504,7 @@ QCoro::Task<> Shell::_toggleSound() {
             co_await watcher.quiet(); // a ringing series and any speech stop at once
         co_await watcher.savePrefs();
     } catch (const std::exception &) {
-        // The setting still applies in memory.
+        swallowed(lcApp(), "saving the sound setting"); // it still applies in memory
     }
     if (self)
         self->_redraw();

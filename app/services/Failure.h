@@ -1,23 +1,9 @@
 #pragma once
-// Failures travel as exceptions up to the screen that started the operation. Screens show `text`
-// unchanged and use the type only to pick an icon or to fall back to a stored copy.
+// The failures of the client's operations: network trouble with one of four Korean messages, and a
+// refusal by the server whose text is the reason. Screens show either text unchanged.
 
 #include "AppExport.h"
-
-#include <QByteArray>
-#include <QString>
-#include <exception>
-
-class APP_EXPORT Failure : public std::exception {
-public:
-    explicit Failure(QString text);
-    const QString &text() const { return _text; }
-    const char *what() const noexcept override;
-
-private:
-    QString _text;
-    QByteArray _utf8;
-};
+#include "models/Failure.h"
 
 // Network trouble: one of the four messages below.
 class APP_EXPORT NoNetwork : public Failure {
@@ -33,10 +19,4 @@ public:
 class APP_EXPORT Refused : public Failure {
 public:
     using Failure::Failure;
-};
-
-// A member of the server's answer had the wrong JSON type, so the answer could not be read.
-class APP_EXPORT BadAnswer : public Failure {
-public:
-    explicit BadAnswer(const QString &member);
 };

@@ -1,6 +1,7 @@
 #include "RadaApi.h"
 
 #include "Failure.h"
+#include "Log.h"
 #include "ReplyWait.h"
 #include "TokenVault.h"
 #include "config/Config.h"
@@ -165,6 +166,7 @@ void RadaApi::_cache(const QString &name, const json::Document &answer) {
                                      .toJson();
         platform::preferences().setText(cachePrefix + name, QString::fromUtf8(entry));
     } catch (const std::exception &) {
+        swallowed(lcApi(), "storing the list's copy");
     }
 }
 
@@ -186,6 +188,7 @@ std::optional<RadaApi::Stored> RadaApi::cached(const QString &name) {
             return std::nullopt;
         return Stored{*when, std::move(*doc)};
     } catch (const std::exception &) {
+        swallowed(lcApi(), "reading a stored copy");
         return std::nullopt;
     }
 }
@@ -221,6 +224,7 @@ QCoro::Task<> RadaApi::restore() {
         try {
             martName = platform::preferences().text(martNameKey).value_or(QString());
         } catch (const std::exception &) {
+            swallowed(lcApi(), "reading the mart's name");
         }
         Q_EMIT restoredLate();
     };
@@ -270,6 +274,7 @@ QCoro::Task<> RadaApi::refresh() {
             co_return;
         co_await _keep(newToken, newName);
     } catch (...) {
+        swallowed(lcApi(), "the renewal of the session");
     }
 }
 
@@ -287,6 +292,17 @@ QCoro::Task<> RadaApi::logout() {
 
 // ---------------------------------------------------------------- orders
 
+QCoro::Task<json::Document> RadaApi::watch(qint64 since, std::chrono::milliseconds limit) {
+    QNetworkReply *reply = network().get(request(QStringLiteral("/marts/me/orders/watch?since=%1").arg(since)));
+    const Answer answer = co_await _send(reply, limit);
+    std::optional<json::Document> object = json::Document::parseObject(answer.body);
+    if (answer.status != 200)
+        throw Refused(_reason(object ? object->object() : json::Object(), answer.status));
+    if (!object)
+        throw BadAnswer(QStringLiteral("watch"));
+    co_return std::move(*object);
+}
+
 QCoro::Task<OrderPage> RadaApi::orders() {
     const json::Document answer = co_await _call("GET", QStringLiteral("/marts/me/orders?limit=200"));
     _cache(QStringLiteral("orders"), answer);
@@ -300,6 +316,7 @@ std::optional<QPair<QDateTime, OrderPage>> RadaApi::cachedOrders() {
     try {
         return QPair<QDateTime, OrderPage>{entry->at, OrderPage::fromJson(entry->answer())};
     } catch (const std::exception &) {
+        swallowed(lcApi(), "reading the stored orders");
         return std::nullopt; // a stored answer that no longer reads is no copy at all
     }
 }
@@ -333,6 +350,7 @@ QCoro::Task<std::optional<CourierSpot>> RadaApi::courierSpot(qint64 orderId) {
             co_return std::nullopt;
         co_return CourierSpot::fromJson(_json(answer.body).object());
     } catch (...) {
+        swallowed(lcApi(), "the courier's position");
         co_return std::nullopt;
     }
 }
@@ -362,6 +380,7 @@ std::optional<QPair<QDateTime, QList<MartProduct>>> RadaApi::cachedProducts() {
     try {
         return QPair<QDateTime, QList<MartProduct>>{entry->at, productList(entry->answer())};
     } catch (const std::exception &) {
+        swallowed(lcApi(), "reading the stored products");
         return std::nullopt;
     }
 }

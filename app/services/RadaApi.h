@@ -47,6 +47,10 @@ public:
     QCoro::Task<> logout();
 
     // --- orders
+    // The new-order poll, GET "/marts/me/orders/watch?since={since}", with its own time limit: the
+    // answer object. Network trouble throws NoNetwork; any status but 200 throws Refused and never
+    // signs out (a refused poll is a failed poll); a body that is not a JSON object throws BadAnswer.
+    QCoro::Task<json::Document> watch(qint64 since, std::chrono::milliseconds limit);
     QCoro::Task<OrderPage> orders();
     std::optional<QPair<QDateTime, OrderPage>> cachedOrders();
     QCoro::Task<RadaOrder> setStatus(RadaOrder order, OrderStatus status, QString reason = {});

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcVault, "tolvane.keychain")
+Q_LOGGING_CATEGORY(lcVault, "tolvane.keychain", QtWarningMsg)
 
 namespace {
 

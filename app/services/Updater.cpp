@@ -1,5 +1,7 @@
 #include "Updater.h"
 
+#include "Log.h"
+
 #include "platform/Platform.h"
 #include "services/RadaApi.h"
 
@@ -81,6 +83,7 @@ QCoro::Task<std::optional<AppUpdate>> Updater::check() {
         const QString notes = textMember(object, QLatin1StringView("notes"));
         co_return AppUpdate{version, notes, url};
     } catch (...) {
+        swallowed(lcUpdate(), "the update check");
         co_return std::nullopt;
     }
 }
@@ -89,6 +92,7 @@ QCoro::Task<> Updater::skip(QString version) {
     try {
         platform::preferences().setText(skippedKey, version);
     } catch (...) {
+        swallowed(lcUpdate(), "keeping the skipped version");
     }
     co_return;
 }

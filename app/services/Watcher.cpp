@@ -1,13 +1,10 @@
 #include "Watcher.h"
 
 #include "RadaApi.h"
-#include "ReplyWait.h"
+#include "Log.h"
 #include "models/Json.h"
 
 #include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,14 +29,6 @@ struct WatchAnswer {
     qint64 live = 0;
     QList<qint64> newIds;
 };
-
-// The body as a JSON object; anything else is a failed poll.
-json::Document objectOf(const QByteArray &body) {
-    std::optional<json::Document> doc = json::Document::parseObject(body);
-    if (!doc)
-        throw std::runtime_error("watch answer is not a JSON object");
-    return std::move(*doc);
-}
 
 // The new order ids: a list of numbers (missing or null gives the empty list).
 QList<qint64> idsOf(const json::Object &answer) {
@@ -79,6 +68,7 @@ Watcher::Watcher(Periods periods) : periods(periods) {
             try {
                 co_await self->_ringOnce();
             } catch (...) {
+                swallowed(lcWatcher(), "a ring");
             }
         }(this);
     });
@@ -91,6 +81,7 @@ Watcher::~Watcher() {
         try {
             platform::tray().setListener({});
         } catch (...) {
+            swallowed(lcWatcher(), "letting go of the tray");
         }
     }
 }
@@ -99,6 +90,7 @@ void Watcher::_makePlayer() {
     try {
         _player = platform::audio().newPlayer();
     } catch (...) {
+        swallowed(lcWatcher(), "making the audio player");
         _player.reset();
     }
 }
@@ -125,6 +117,7 @@ QCoro::Task<> Watcher::start() {
     try {
         platform::notifications().setup(appName);
     } catch (...) {
+        swallowed(lcWatcher(), "setting up notifications");
     }
 
     // 4. Speech: language first, then the rate; ready only when both were accepted.
@@ -135,6 +128,7 @@ QCoro::Task<> Watcher::start() {
         speech.setRate(rate);
         _voiceReady = true;
     } catch (...) {
+        swallowed(lcWatcher(), "preparing the voice");
     }
 
     // 5. The tray icon, its events and the tooltip for no orders.
@@ -148,6 +142,7 @@ QCoro::Task<> Watcher::start() {
         _trayListening = true;
         co_await _setTrayTip(0);
     } catch (...) {
+        swallowed(lcWatcher(), "putting up the tray icon");
     }
     if (!self)
         co_return;
@@ -167,6 +162,7 @@ QCoro::Task<> Watcher::stop() {
     try {
         platform::speech().stop();
     } catch (...) {
+        swallowed(lcWatcher(), "stopping the speech");
     }
     _pollTimer->stop();
     _ringTimer->stop();
@@ -174,6 +170,7 @@ QCoro::Task<> Watcher::stop() {
         if (_trayListening)
             platform::tray().setListener({});
     } catch (...) {
+        swallowed(lcWatcher(), "letting go of the tray");
     }
     _trayListening = false;
     // The one unguarded call: a failing release reaches the caller. The player is not used again
@@ -190,6 +187,7 @@ QCoro::Task<> Watcher::_timerTick() {
     try {
         co_await _tick();
     } catch (...) {
+        swallowed(lcWatcher(), "a poll");
     }
 }
 
@@ -202,23 +200,11 @@ QCoro::Task<> Watcher::_tick(bool first) {
     QPointer self(this);
     const quint64 stops = _stops;
     try {
-        // 2. The request, with the session headers and its own time limit. A poll given up on is
-        // aborted, so that a connection that never answers cannot hold up the polls after it.
-        QNetworkReply *reply = api.network().get(
-            api.request(QStringLiteral("/marts/me/orders/watch?since=%1").arg(_latestId)));
-        const auto outcome = co_await finishedWithin(reply, periods.pollLimit);
-        if (outcome == finishedWithin::Outcome::finished)
-            reply->deleteLater();
+        // 2-3. The request, with the session headers and its own time limit; the answer object.
+        // Network trouble, a status other than 200 or a body that is no object fails the poll.
+        const json::Document document = co_await api.watch(_latestId, periods.pollLimit);
         if (!self || stops != _stops)
             co_return; // discarded or stopped meanwhile: the answer changes nothing
-        if (outcome != finishedWithin::Outcome::finished)
-            throw std::runtime_error("watch request timed out");
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200)
-            throw std::runtime_error("watch request failed");
-
-        // 3. The body as a JSON object.
-        const json::Document document = objectOf(reply->readAll());
         const json::Object answer = document.object();
 
         // 4. Watching again.
@@ -250,8 +236,10 @@ QCoro::Task<> Watcher::_tick(bool first) {
             co_return;
         co_await _alert(json::clampToInt(newIds.size()));
     } catch (...) {
-        if (self && stops == _stops)
+        if (self && stops == _stops) {
+            swallowed(lcWatcher(), "a poll");
             _miss();
+        }
     }
 }
 
@@ -294,6 +282,7 @@ QCoro::Task<> Watcher::_alert(int n) {
     try {
         platform::notifications().show(QStringLiteral("새 주문 %1건").arg(n), notificationBody);
     } catch (...) {
+        swallowed(lcWatcher(), "the notification");
     }
 
     // 3. The tooltip from the orders still to handle.
@@ -335,6 +324,7 @@ void Watcher::_playSound() {
         _player->setVolume(volume);
         _player->play(soundAsset);
     } catch (...) {
+        swallowed(lcWatcher(), "the ring");
     }
 }
 
@@ -346,6 +336,7 @@ void Watcher::_say(const QString &sentence) {
         speech.setVolume(volume);
         speech.speak(sentence);
     } catch (...) {
+        swallowed(lcWatcher(), "a sentence");
     }
 }
 
@@ -353,6 +344,7 @@ QCoro::Task<> Watcher::_setTrayTip(int k) {
     try {
         platform::tray().setToolTip(k < 1 ? appName : QStringLiteral("%1 · 처리할 주문 %2건").arg(appName).arg(k));
     } catch (...) {
+        swallowed(lcWatcher(), "the tray tooltip");
     }
     co_return;
 }
@@ -363,6 +355,7 @@ void Watcher::_bringForward() {
         window.show();
         window.focus();
     } catch (...) {
+        swallowed(lcWatcher(), "bringing the window forward");
     }
 }
 
@@ -375,10 +368,12 @@ QCoro::Task<> Watcher::quiet() {
         if (_player)
             _player->stop();
     } catch (...) {
+        swallowed(lcWatcher(), "stopping the sound");
     }
     try {
         platform::speech().stop();
     } catch (...) {
+        swallowed(lcWatcher(), "stopping the speech");
     }
     co_return;
 }
@@ -393,6 +388,7 @@ QCoro::Task<> Watcher::_loadPrefs() {
         pop = prefs.flag(popKey).value_or(true);
         speak = prefs.flag(speakKey).value_or(true);
     } catch (...) {
+        swallowed(lcWatcher(), "reading the alert settings");
     }
     Q_EMIT settingsChanged();
     co_return;
@@ -407,6 +403,7 @@ QCoro::Task<> Watcher::savePrefs() {
         prefs.setFlag(popKey, pop);
         prefs.setFlag(speakKey, speak);
     } catch (...) {
+        swallowed(lcWatcher(), "saving the alert settings");
     }
     Q_EMIT settingsChanged();
     co_return;

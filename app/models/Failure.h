@@ -1,0 +1,27 @@
+#pragma once
+// Failures travel as exceptions up to the screen that started the operation. Screens show `text`
+// unchanged and use the type only to pick an icon or to fall back to a stored copy. The kinds of
+// network trouble and refusal live with the client (services/Failure.h).
+
+#include "AppExport.h"
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+class APP_EXPORT Failure : public std::exception {
+public:
+    explicit Failure(QString text);
+    const QString &text() const { return _text; }
+    const char *what() const noexcept override;
+
+private:
+    QString _text;
+    QByteArray _utf8;
+};
+
+// A member of the server's answer had the wrong JSON type, so the answer could not be read.
+class APP_EXPORT BadAnswer : public Failure {
+public:
+    explicit BadAnswer(const QString &member);
+};

@@ -1,0 +1,25 @@
+#pragma once
+// Logging categories of the areas of the program, and the one way to note a failure that is
+// swallowed for the owner (the sound, speech, a notification, the tray, the window, the keychain, the
+// stored copies): the owner never sees it, a maintainer can. Every category shows warnings and worse
+// by default; the notes of swallowed failures are info lines, shown with
+// QT_LOGGING_RULES="tolvane.*.info=true" (or "tolvane.*=true" for everything).
+//
+//     try {
+//         platform::notifications().show(title, body);
+//     } catch (...) {
+//         swallowed(lcWatcher(), "the notification");
+//     }
+
+#include "AppExport.h"
+
+#include <QLoggingCategory>
+
+APP_EXPORT const QLoggingCategory &lcApi();     // tolvane.api: the client of the API
+APP_EXPORT const QLoggingCategory &lcWatcher(); // tolvane.watcher: polls and alerts
+APP_EXPORT const QLoggingCategory &lcUpdate();  // tolvane.update: the update check
+APP_EXPORT const QLoggingCategory &lcApp();     // tolvane.app: start-up and screens
+
+// Notes, at info level under `category`, that `what` failed with the failure being handled (call it
+// inside a catch block).
+APP_EXPORT void swallowed(const QLoggingCategory &category, const char *what);
