@@ -1,4 +1,5 @@
 #pragma once
+// Exports of the UI library (theme, widgets, screens, app root), which stands on the core library.
 #include <QtCore/qglobal.h>
 #if defined(APP_LIBRARY)
 #define APP_EXPORT Q_DECL_EXPORT

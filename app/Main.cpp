@@ -62,7 +62,7 @@ void applyWindowOptions() {
     guarded([&] { wm.setSize(QSize(1280, 820)); });
     guarded([&] { wm.centerOnCursorScreen(); });
     guarded([&] { wm.setMinimumSize(QSize(1000, 640)); });
-    guarded([&] { wm.setBackgroundColor(QColor::fromRgba(0xFFF4F4F6u)); });
+    guarded([&] { wm.setBackgroundColor(0xFFF4F4F6u); });
     guarded([&] { wm.setTitle(TolvaneApp::title); });
 }
 

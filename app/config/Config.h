@@ -1,7 +1,7 @@
 #pragma once
 // Build-time settings: the API base URL and the map service's web address.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include <QString>
 
@@ -10,11 +10,11 @@ namespace config {
 // The scheme and host of the delivery service's API; every path is appended to it. It carries the
 // session token, so it is HTTPS, or plain HTTP only to this machine (the demo service): the build
 // refuses anything else, and so does this library's compilation.
-APP_EXPORT QString apiBaseUrl();
+CORE_EXPORT QString apiBaseUrl();
 // The map service's web address used for route links.
-APP_EXPORT QString mapUrl();
+CORE_EXPORT QString mapUrl();
 
 // Tests only: point the client at a server of their own. The program never calls it.
-APP_EXPORT void setApiBaseUrlForTesting(const QString &url);
+CORE_EXPORT void setApiBaseUrlForTesting(const QString &url);
 
 } // namespace config

@@ -3,7 +3,7 @@
 // Kakao Map route link, the place of a second point on a map image and the distance between two
 // positions. Pure functions: no state, no failures.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include <QPointF>
 #include <QString>
@@ -14,29 +14,29 @@ namespace links {
 
 // A real in its shortest decimal form that reads back as the same number, always with a decimal
 // point and never in exponent form: 127 → "127.0", 37.5665 → "37.5665".
-APP_EXPORT QString numberText(double v);
+CORE_EXPORT QString numberText(double v);
 // UTF-8, a blank as "+", all but ASCII letters, digits and - . _ ~ percent-encoded (upper-case hex).
-APP_EXPORT QString queryComponent(const QString &s);
+CORE_EXPORT QString queryComponent(const QString &s);
 // UTF-8, all but ASCII letters, digits and - _ . ! ~ * ' ( ) percent-encoded, a blank as %20.
-APP_EXPORT QString uriComponent(const QString &s);
+CORE_EXPORT QString uriComponent(const QString &s);
 
 // The thumbnail address of a product photo of `width` pixels. An empty source gives the empty text; a
 // source that begins neither with "/uploads/" nor with "http" is appended to the API base URL as is.
-APP_EXPORT QString thumbUrl(const QString &src, int width);
+CORE_EXPORT QString thumbUrl(const QString &src, int width);
 // A map image of w × h pixels centred on the point at map scale `level` (1 is the closest view).
-APP_EXPORT QString orderMapUrl(double lat, double lng, int w = 1200, int h = 280, int level = 3);
+CORE_EXPORT QString orderMapUrl(double lat, double lng, int w = 1200, int h = 280, int level = 3);
 // The route to a point named `name` on Kakao Map.
-APP_EXPORT QString kakaoRouteUrl(const QString &name, double lat, double lng);
+CORE_EXPORT QString kakaoRouteUrl(const QString &name, double lat, double lng);
 
 // Where the point lies on a map image of `level`, in pixels from the image's centre: x grows to the
 // east, y to the south.
-APP_EXPORT QPointF mapOffsetPx(int level, double centreLat, double centreLng, double pointLat,
+CORE_EXPORT QPointF mapOffsetPx(int level, double centreLat, double centreLng, double pointLat,
                                double pointLng);
 
 // The distance between two positions: "1.2km" from 1000 m on, else metres in tens ("350m").
-APP_EXPORT QString distanceFigure(double latA, double lngA, double latB, double lngB);
+CORE_EXPORT QString distanceFigure(double latA, double lngA, double latB, double lngB);
 // "마트에서 " and the distance figure; none when any coordinate is none.
-APP_EXPORT std::optional<QString> distanceText(std::optional<double> latA, std::optional<double> lngA,
+CORE_EXPORT std::optional<QString> distanceText(std::optional<double> latA, std::optional<double> lngA,
                                                std::optional<double> latB, std::optional<double> lngB);
 
 } // namespace links

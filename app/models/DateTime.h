@@ -8,7 +8,7 @@
 // minute, so a page of hundreds of times costs a handful of look-ups; on a day whose offset changes
 // (daylight saving) each time is converted on its own by Qt.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include <QByteArrayView>
 #include <QDateTime>
@@ -19,10 +19,10 @@
 namespace isotime {
 
 // The date-time `text` stands for, or nothing when it is not one.
-APP_EXPORT std::optional<QDateTime> read(const QString &text);
+CORE_EXPORT std::optional<QDateTime> read(const QString &text);
 // The same from UTF-8 text (ASCII text is read in place).
-APP_EXPORT std::optional<QDateTime> readUtf8(QByteArrayView text);
+CORE_EXPORT std::optional<QDateTime> readUtf8(QByteArrayView text);
 // Local time in extended form with milliseconds and no zone (2025-03-01T09:15:02.123).
-APP_EXPORT QString localIso(const QDateTime &t);
+CORE_EXPORT QString localIso(const QDateTime &t);
 
 } // namespace isotime

@@ -3,13 +3,13 @@
 // unchanged and use the type only to pick an icon or to fall back to a stored copy. The kinds of
 // network trouble and refusal live with the client (services/Failure.h).
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include <QByteArray>
 #include <QString>
 #include <exception>
 
-class APP_EXPORT Failure : public std::exception {
+class CORE_EXPORT Failure : public std::exception {
 public:
     explicit Failure(QString text);
     const QString &text() const { return _text; }
@@ -21,7 +21,7 @@ private:
 };
 
 // A member of the server's answer had the wrong JSON type, so the answer could not be read.
-class APP_EXPORT BadAnswer : public Failure {
+class CORE_EXPORT BadAnswer : public Failure {
 public:
     explicit BadAnswer(const QString &member);
 };

@@ -8,7 +8,7 @@
 //     const json::Document answer = json::Document::parseObject(body).value_or(json::Document());
 //     const OrderPage page = OrderPage::fromJson(answer.object());
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -36,7 +36,7 @@ struct Node {
 };
 
 // One value of a document. The default value is a missing member.
-class APP_EXPORT Value {
+class CORE_EXPORT Value {
 public:
     enum class Type : quint8 { missing, null, boolean, number, string, array, object };
 
@@ -65,7 +65,7 @@ private:
 };
 
 // An object of a document. The default object is empty.
-class APP_EXPORT Object {
+class CORE_EXPORT Object {
 public:
     Object() = default;
     // The member named `key` (exact match); a missing value when there is none.
@@ -81,9 +81,9 @@ private:
 };
 
 // A list of a document. The default list is empty.
-class APP_EXPORT Array {
+class CORE_EXPORT Array {
 public:
-    class APP_EXPORT const_iterator {
+    class CORE_EXPORT const_iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = Value;
@@ -118,7 +118,7 @@ private:
 };
 
 // A parsed JSON text; owns what its views point at. The default document is an empty object.
-class APP_EXPORT Document {
+class CORE_EXPORT Document {
 public:
     Document();
     Document(Document &&) noexcept;
@@ -143,10 +143,10 @@ inline bool absent(const Value &v) { return v.isMissing() || v.isNull(); }
 
 // A JSON number as a 64-bit integer: integers exactly, a fraction cut toward zero, out-of-range
 // values clamped; 0 for anything that is not a number.
-APP_EXPORT qint64 toInteger(const Value &v);
+CORE_EXPORT qint64 toInteger(const Value &v);
 
 // integer: must be a number when present; missing gives `fallback`.
-APP_EXPORT qint64 integer(const Object &o, QLatin1StringView key, qint64 fallback = 0);
+CORE_EXPORT qint64 integer(const Object &o, QLatin1StringView key, qint64 fallback = 0);
 // integer as an int (day, month, year, index): values beyond the int range are clamped.
 inline int clampToInt(qint64 v) {
     return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -155,12 +155,12 @@ inline int smallInteger(const Object &o, QLatin1StringView key, int fallback = 0
     return clampToInt(integer(o, key, fallback));
 }
 // integer or none.
-APP_EXPORT std::optional<qint64> maybeInteger(const Object &o, QLatin1StringView key);
+CORE_EXPORT std::optional<qint64> maybeInteger(const Object &o, QLatin1StringView key);
 // real: must be a number when present; missing gives none.
-APP_EXPORT std::optional<double> real(const Object &o, QLatin1StringView key);
+CORE_EXPORT std::optional<double> real(const Object &o, QLatin1StringView key);
 // text form: a text unchanged, a number in decimal, true/false; missing gives the empty text.
-APP_EXPORT QString textOf(const Value &v);
-APP_EXPORT QString text(const Object &o, QLatin1StringView key);
+CORE_EXPORT QString textOf(const Value &v);
+CORE_EXPORT QString text(const Object &o, QLatin1StringView key);
 // flag: yes only for the JSON value true.
 inline bool flag(const Object &o, QLatin1StringView key) { return o.value(key).toBool(); }
 // yes unless the member is the JSON value false.
@@ -170,14 +170,14 @@ inline bool flagDefaultYes(const Object &o, QLatin1StringView key) {
 }
 // An ISO 8601 date or date-time (T or a blank; optional seconds, fraction, Z or offset) as local
 // time: the same instant, carrying the local offset from UTC in force at that moment.
-APP_EXPORT std::optional<QDateTime> parseDateTime(const QString &text);
+CORE_EXPORT std::optional<QDateTime> parseDateTime(const QString &text);
 // date-time of a member value: its text form read as above; missing, null or unreadable gives none.
-APP_EXPORT std::optional<QDateTime> dateTimeOf(const Value &v);
-APP_EXPORT std::optional<QDateTime> dateTime(const Object &o, QLatin1StringView key);
+CORE_EXPORT std::optional<QDateTime> dateTimeOf(const Value &v);
+CORE_EXPORT std::optional<QDateTime> dateTime(const Object &o, QLatin1StringView key);
 // list of objects: non-objects skipped; missing gives the empty list; a non-list throws.
-APP_EXPORT QList<Object> objects(const Object &o, QLatin1StringView key);
+CORE_EXPORT QList<Object> objects(const Object &o, QLatin1StringView key);
 // A list member that must be a list when present (missing gives the empty list).
-APP_EXPORT Array list(const Object &o, QLatin1StringView key);
+CORE_EXPORT Array list(const Object &o, QLatin1StringView key);
 
 // list of objects read into records: T::fromJson of every object entry, non-objects skipped.
 template <class T> QList<T> records(const Object &o, QLatin1StringView key) {
@@ -191,13 +191,13 @@ template <class T> QList<T> records(const Object &o, QLatin1StringView key) {
 }
 
 // Local time in ISO 8601 extended form with milliseconds and no zone (2025-03-01T09:15:02.123).
-APP_EXPORT QString localIso(const QDateTime &t);
+CORE_EXPORT QString localIso(const QDateTime &t);
 
 // A JSON object written as UTF-8 text with its members in the order they are added (request bodies
 // keep the order the server is told). Strings and reals are written by Qt's own JSON writer.
 //     json::OrderedObject().text("status"_L1, "accepted").text("reason"_L1, "").toJson()
 //     == R"({"status":"accepted","reason":""})"
-class APP_EXPORT OrderedObject {
+class CORE_EXPORT OrderedObject {
 public:
     OrderedObject &integer(QLatin1StringView key, qint64 v);
     OrderedObject &real(QLatin1StringView key, double v);
@@ -219,6 +219,6 @@ private:
 };
 
 // A JSON list of values already written as JSON text: [a,b,c].
-APP_EXPORT QByteArray array(const QList<QByteArray> &jsonTexts);
+CORE_EXPORT QByteArray array(const QList<QByteArray> &jsonTexts);
 
 } // namespace json

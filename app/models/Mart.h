@@ -2,7 +2,7 @@
 // The mart's own data as the server keeps it: its profile and contract, and its order settings with
 // the weekly order hours. Read with the common reading rules (Json.h).
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include <QByteArray>
 #include "Json.h"
@@ -13,7 +13,7 @@
 #include <optional>
 
 // The mart's profile.
-struct APP_EXPORT MartInfo {
+struct CORE_EXPORT MartInfo {
     QString name;
     QString phone; // JSON `tel`
     QString contractStart;
@@ -26,7 +26,7 @@ struct APP_EXPORT MartInfo {
 };
 
 // The order hours of one day of the week.
-struct APP_EXPORT OrderHour {
+struct CORE_EXPORT OrderHour {
     int day = 0; // 0 to 6, as the server numbers the days
     QString open = QStringLiteral("09:00");
     QString close = QStringLiteral("22:00");
@@ -38,7 +38,7 @@ struct APP_EXPORT OrderHour {
     bool operator==(const OrderHour &) const = default;
 };
 
-struct APP_EXPORT MartSettings {
+struct CORE_EXPORT MartSettings {
     qint64 minOrder = 0;
     qint64 deliveryFee = 0;
     bool delivers = true; // only the JSON value false gives no

@@ -3,7 +3,7 @@
 // the courier's position. Records are immutable values read with the common reading rules (Json.h);
 // a wrongly typed member throws BadAnswer.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include <QDateTime>
 #include "Json.h"
@@ -16,14 +16,14 @@
 enum class OrderStatus : quint8 { newOrder, accepted, delivering, done, canceled };
 
 // The first status whose wire name equals `wire` exactly (case matters); newOrder when none does.
-APP_EXPORT OrderStatus orderStatusFrom(const QString &wire);
+CORE_EXPORT OrderStatus orderStatusFrom(const QString &wire);
 // "new", "accepted", "delivering", "done", "canceled".
-APP_EXPORT QString wireName(OrderStatus s);
+CORE_EXPORT QString wireName(OrderStatus s);
 // done or canceled; every other status is live.
 constexpr bool isFinished(OrderStatus s) { return s == OrderStatus::done || s == OrderStatus::canceled; }
 
 // One line of an order.
-struct APP_EXPORT OrderItem {
+struct CORE_EXPORT OrderItem {
     QString name;
     QString size; // `size`, else `spec` when `size` is missing or null
     qint64 qty = 1;
@@ -35,7 +35,7 @@ struct APP_EXPORT OrderItem {
     bool operator==(const OrderItem &) const = default;
 };
 
-struct APP_EXPORT RadaOrder {
+struct CORE_EXPORT RadaOrder {
     qint64 id = 0;
     OrderStatus status = OrderStatus::newOrder;
     bool pickup = false;
@@ -88,10 +88,10 @@ struct APP_EXPORT RadaOrder {
 
 // The `picked` member of an answer as a set: numbers cut to integers, other entries skipped,
 // ascending and each once; missing gives the empty set; a member that is not a list throws.
-APP_EXPORT QList<int> pickedFrom(const json::Object &o);
+CORE_EXPORT QList<int> pickedFrom(const json::Object &o);
 
 // The answer of the order list.
-struct APP_EXPORT OrderPage {
+struct CORE_EXPORT OrderPage {
     QList<RadaOrder> items;
     qint64 live = 0; // orders still to be handled, as the server counts them
 
@@ -100,7 +100,7 @@ struct APP_EXPORT OrderPage {
 };
 
 // The courier's current position in degrees.
-struct APP_EXPORT CourierSpot {
+struct CORE_EXPORT CourierSpot {
     double lat = 0;
     double lng = 0;
 

@@ -1,7 +1,7 @@
 #pragma once
 // A product of the mart's catalogue as the server keeps it, read with the common reading rules.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -10,7 +10,7 @@
 
 #include <optional>
 
-struct APP_EXPORT MartProduct {
+struct CORE_EXPORT MartProduct {
     qint64 id = 0; // 0 for a product not yet created
     QString name;
     QString size;

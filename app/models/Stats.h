@@ -1,12 +1,12 @@
 #pragma once
 // Sales statistics as the server computes them: one year with its months, one month with its days.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include "Json.h"
 #include <QList>
 
-struct APP_EXPORT MonthStat {
+struct CORE_EXPORT MonthStat {
     int month = 0; // 1 to 12
     qint64 count = 0;
     qint64 amount = 0; // won
@@ -17,7 +17,7 @@ struct APP_EXPORT MonthStat {
 };
 
 // One year.
-struct APP_EXPORT OrderStats {
+struct CORE_EXPORT OrderStats {
     int year = 0;      // the current local year when the server gives none
     QList<int> years;  // the years with figures
     qint64 count = 0;
@@ -32,7 +32,7 @@ struct APP_EXPORT OrderStats {
     bool operator==(const OrderStats &) const = default;
 };
 
-struct APP_EXPORT DayStat {
+struct CORE_EXPORT DayStat {
     int day = 0;     // day of the month
     int weekday = 0; // 0 is Monday, 6 is Sunday
     qint64 count = 0;
@@ -45,7 +45,7 @@ struct APP_EXPORT DayStat {
 };
 
 // One month, by day.
-struct APP_EXPORT MonthDays {
+struct CORE_EXPORT MonthDays {
     qint64 count = 0;
     qint64 amount = 0; // won
     QList<DayStat> days;

@@ -3,9 +3,8 @@
 // here; the host has the Qt implementations and the tests register recording fakes. Every call may
 // throw std::exception (a failing platform); callers swallow such failures where the system says so.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
-#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -19,13 +18,13 @@
 
 namespace platform {
 
-class APP_EXPORT Service {
+class CORE_EXPORT Service {
 public:
     virtual ~Service();
 };
 
 // A failing platform service (a call that could not be carried out).
-class APP_EXPORT ServiceFailure : public std::exception {
+class CORE_EXPORT ServiceFailure : public std::exception {
 public:
     explicit ServiceFailure(QString what);
     const char *what() const noexcept override;
@@ -35,7 +34,7 @@ private:
 };
 
 // One player of a short sound asset.
-class APP_EXPORT AudioPlayer {
+class CORE_EXPORT AudioPlayer {
 public:
     virtual ~AudioPlayer();
     virtual void setVolume(double volume) = 0; // 0.0 to 1.0
@@ -44,18 +43,18 @@ public:
     virtual void release() = 0; // frees the device; the player is not used afterwards
 };
 
-class APP_EXPORT Audio : public Service {
+class CORE_EXPORT Audio : public Service {
 public:
     virtual std::unique_ptr<AudioPlayer> newPlayer() = 0;
 };
 
-class APP_EXPORT FilePicker : public Service {
+class CORE_EXPORT FilePicker : public Service {
 public:
     // One image file ("사진": jpg jpeg png webp heic bmp); nothing when the owner cancels.
     virtual std::optional<QString> pickImage() = 0;
 };
 
-class APP_EXPORT Speech : public Service {
+class CORE_EXPORT Speech : public Service {
 public:
     virtual void setLanguage(const QString &tag) = 0; // "ko-KR"; throws when the engine refuses it
     virtual void setRate(double rate) = 0;            // 0 to 1, 0.5 is the platform's normal rate
@@ -64,13 +63,13 @@ public:
     virtual void stop() = 0;
 };
 
-class APP_EXPORT Notifications : public Service {
+class CORE_EXPORT Notifications : public Service {
 public:
     virtual void setup(const QString &appName) = 0;
     virtual void show(const QString &title, const QString &body) = 0;
 };
 
-class APP_EXPORT VersionInfo : public Service {
+class CORE_EXPORT VersionInfo : public Service {
 public:
     virtual QString version() = 0;     // "1.0.0"
     virtual QString buildNumber() = 0; // "1"
@@ -82,13 +81,13 @@ struct ScreenArea {
     bool primary = false;
 };
 
-class APP_EXPORT ScreenInfo : public Service {
+class CORE_EXPORT ScreenInfo : public Service {
 public:
     virtual QList<ScreenArea> screens() = 0;
     virtual QPoint cursor() = 0;
 };
 
-class APP_EXPORT Preferences : public Service {
+class CORE_EXPORT Preferences : public Service {
 public:
     virtual std::optional<QString> text(const QString &key) = 0;
     virtual std::optional<bool> flag(const QString &key) = 0;
@@ -104,7 +103,7 @@ public:
 
 enum class TrayEvent { leftPress, leftRelease, rightPress, rightRelease, menuItem };
 
-class APP_EXPORT Tray : public Service {
+class CORE_EXPORT Tray : public Service {
 public:
     virtual void setIcon(const QString &asset) = 0; // "assets/images/tray.png"
     virtual void setToolTip(const QString &text) = 0;
@@ -112,12 +111,12 @@ public:
     virtual void setListener(std::function<void(TrayEvent)> listener) = 0;
 };
 
-class APP_EXPORT UrlOpener : public Service {
+class CORE_EXPORT UrlOpener : public Service {
 public:
     virtual bool open(const QUrl &url) = 0; // false when the system did not open it
 };
 
-class APP_EXPORT WindowManager : public Service {
+class CORE_EXPORT WindowManager : public Service {
 public:
     virtual void ensureInitialized() = 0;
     virtual void setTitleBarNormal() = 0; // normal title bar with its buttons shown
@@ -130,7 +129,7 @@ public:
     virtual void setSize(QSize size) = 0;
     virtual void centerOnCursorScreen() = 0;
     virtual void setMinimumSize(QSize size) = 0;
-    virtual void setBackgroundColor(QColor color) = 0;
+    virtual void setBackgroundColor(quint32 argb) = 0; // 0xAARRGGBB
     virtual void setTitle(const QString &title) = 0;
     virtual void show() = 0;
     virtual void focus() = 0;
@@ -151,7 +150,7 @@ inline const QString windowManager = QStringLiteral("window_manager");
 } // namespace names
 
 // The services by name. The host fills it before the library's entry runs; tests fill it with fakes.
-class APP_EXPORT Registry {
+class CORE_EXPORT Registry {
 public:
     static void add(const QString &name, std::shared_ptr<Service> service);
     static Service *find(const QString &name);

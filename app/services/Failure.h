@@ -2,11 +2,11 @@
 // The failures of the client's operations: network trouble with one of four Korean messages, and a
 // refusal by the server whose text is the reason. Screens show either text unchanged.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 #include "models/Failure.h"
 
 // Network trouble: one of the four messages below.
-class APP_EXPORT NoNetwork : public Failure {
+class CORE_EXPORT NoNetwork : public Failure {
 public:
     using Failure::Failure;
     static inline const QString slow = QStringLiteral("인터넷이 느려요. 신호를 확인하고 다시 해 주세요.");
@@ -16,7 +16,7 @@ public:
 };
 
 // The server refused the operation; the text is the reason.
-class APP_EXPORT Refused : public Failure {
+class CORE_EXPORT Refused : public Failure {
 public:
     using Failure::Failure;
 };

@@ -11,15 +11,15 @@
 //         swallowed(lcWatcher(), "the notification");
 //     }
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include <QLoggingCategory>
 
-APP_EXPORT const QLoggingCategory &lcApi();     // tolvane.api: the client of the API
-APP_EXPORT const QLoggingCategory &lcWatcher(); // tolvane.watcher: polls and alerts
-APP_EXPORT const QLoggingCategory &lcUpdate();  // tolvane.update: the update check
-APP_EXPORT const QLoggingCategory &lcApp();     // tolvane.app: start-up and screens
+CORE_EXPORT const QLoggingCategory &lcApi();     // tolvane.api: the client of the API
+CORE_EXPORT const QLoggingCategory &lcWatcher(); // tolvane.watcher: polls and alerts
+CORE_EXPORT const QLoggingCategory &lcUpdate();  // tolvane.update: the update check
+CORE_EXPORT const QLoggingCategory &lcApp();     // tolvane.app: start-up and screens
 
 // Notes, at info level under `category`, that `what` failed with the failure being handled (call it
 // inside a catch block).
-APP_EXPORT void swallowed(const QLoggingCategory &category, const char *what);
+CORE_EXPORT void swallowed(const QLoggingCategory &category, const char *what);

@@ -2,7 +2,7 @@
 // The one client of the delivery service's API: the signed-in state and its storage, the transport
 // with its time limits and Korean failure messages, the cached answers, and every server operation.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 #include "models/Mart.h"
 #include "models/Order.h"
 #include "models/Product.h"
@@ -28,7 +28,7 @@ class QNetworkRequest;
 
 using namespace std::chrono_literals;
 
-class APP_EXPORT RadaApi : public QObject {
+class CORE_EXPORT RadaApi : public QObject {
     Q_OBJECT
 public:
     static RadaApi &i();

@@ -11,7 +11,7 @@
 // for an unlock prompt. A keychain that answers after the limit at start-up still hands its token
 // over (see `read`), so a slow keyring does not sign the owner out.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -21,7 +21,7 @@
 
 // The system keychain, one entry for the token. Each call starts one job and calls `done` once when
 // the job ends, which may be long after (or, with a stuck keyring, never).
-class APP_EXPORT Keychain {
+class CORE_EXPORT Keychain {
 public:
     enum class Result { ok, notFound, failed };
     virtual ~Keychain();
@@ -30,7 +30,7 @@ public:
     virtual void remove(std::function<void(Result)> done) = 0;
 };
 
-class APP_EXPORT TokenVault {
+class CORE_EXPORT TokenVault {
 public:
     static inline const QString key = QStringLiteral("rada.token");
     static inline const QString placeKey = QStringLiteral("rada.token_place");

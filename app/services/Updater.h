@@ -2,7 +2,7 @@
 // The update check: asks the server whether a newer version of this program is published and
 // remembers the version that the owner chose to skip. It never fails: any trouble means no offer.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -19,7 +19,7 @@ struct AppUpdate {
     bool operator==(const AppUpdate &) const = default;
 };
 
-class APP_EXPORT Updater {
+class CORE_EXPORT Updater {
 public:
     static Updater &i();
 

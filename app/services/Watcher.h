@@ -3,7 +3,7 @@
 // arrived since the last one it knows, and alerts the owner (window to the front, notification, tray
 // tooltip, repeated sound, spoken sentence). Two failed polls in a row raise `cantWatch`.
 
-#include "AppExport.h"
+#include "CoreExport.h"
 #include "platform/Platform.h"
 
 #include <QCoroTask>
@@ -16,7 +16,7 @@
 
 class QTimer;
 
-class APP_EXPORT Watcher : public QObject {
+class CORE_EXPORT Watcher : public QObject {
     Q_OBJECT
     // Observable values: each change signal fires on a change only (setting an equal value notifies
     // nobody); listeners connect with a context object, so a destroyed screen is disconnected by Qt.

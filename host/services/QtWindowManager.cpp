@@ -75,10 +75,10 @@ void QtWindowManager::centerOnCursorScreen() {
 
 void QtWindowManager::setMinimumSize(QSize size) { window().setMinimumSize(size); }
 
-void QtWindowManager::setBackgroundColor(QColor color) {
+void QtWindowManager::setBackgroundColor(quint32 argb) {
     QMainWindow &w = window();
     QPalette palette = w.palette();
-    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Window, QColor::fromRgba(argb));
     w.setPalette(palette);
     w.setAutoFillBackground(true);
 }

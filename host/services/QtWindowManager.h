@@ -26,7 +26,7 @@ public:
     void setSize(QSize size) override;
     void centerOnCursorScreen() override;
     void setMinimumSize(QSize size) override;
-    void setBackgroundColor(QColor color) override;
+    void setBackgroundColor(quint32 argb) override;
     void setTitle(const QString &title) override;
     void show() override;
     void focus() override;

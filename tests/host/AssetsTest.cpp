@@ -3,7 +3,7 @@
 
 #include "Fonts.h"
 #include "platform/Platform.h"
-#include "services/Assets.h"
+#include "Assets.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

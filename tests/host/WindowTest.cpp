@@ -47,7 +47,7 @@ private Q_SLOTS:
         wm.setSize(QSize(1280, 820));
         wm.centerOnCursorScreen();
         wm.setMinimumSize(QSize(1000, 640));
-        wm.setBackgroundColor(QColor(0xFFF4F4F6));
+        wm.setBackgroundColor(0xFFF4F4F6u);
         wm.setTitle(QStringLiteral("핀두마트 사장님"));
         wm.show();
         wm.focus();

@@ -108,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(windowCalls(), expected);
         QCOMPARE(wm.size, QSize(1280, 820));
         QCOMPARE(wm.minimumSize, QSize(1000, 640));
-        QCOMPARE(wm.backgroundColor, QColor::fromRgba(0xFFF4F4F6u));
+        QCOMPARE(wm.backgroundColor, 0xFFF4F4F6u);
         QCOMPARE(wm.title, u"핀두마트 사장님"_s);
         QVERIFY(wm.visible);
     }

@@ -333,9 +333,9 @@ void FakeWindowManager::setMinimumSize(QSize value) {
     record(QStringLiteral("setMinimumSize"), sizeText(value));
     minimumSize = value;
 }
-void FakeWindowManager::setBackgroundColor(QColor color) {
-    record(QStringLiteral("setBackgroundColor"), color.name(QColor::HexArgb));
-    backgroundColor = color;
+void FakeWindowManager::setBackgroundColor(quint32 argb) {
+    record(QStringLiteral("setBackgroundColor"), QStringLiteral("#%1").arg(argb, 8, 16, QLatin1Char('0')));
+    backgroundColor = argb;
 }
 void FakeWindowManager::setTitle(const QString &value) {
     record(QStringLiteral("setTitle"), value);

@@ -213,7 +213,7 @@ public:
     bool minimized = false;
     QSize size;
     QSize minimumSize;
-    QColor backgroundColor;
+    quint32 backgroundColor = 0; // 0xAARRGGBB
     QString title;
     bool centered = false; // centerOnCursorScreen was called
     bool visible = false;  // show was called
@@ -230,7 +230,7 @@ public:
     void setSize(QSize size) override;
     void centerOnCursorScreen() override;
     void setMinimumSize(QSize size) override;
-    void setBackgroundColor(QColor color) override;
+    void setBackgroundColor(quint32 argb) override;
     void setTitle(const QString &title) override;
     void show() override;
     void focus() override;

@@ -1,14 +1,17 @@
 #pragma once
 // Where the app's assets live. The library names an asset by its place in the assets folder,
-// with or without the folder's name ("sounds/new_order.wav", "assets/images/tray.png"); the App
+// with or without the folder's name ("sounds/new_order.wav", "assets/images/tray.png"); the UI
 // library carries the assets folder as Qt resources at the root, so the resource path is ":/"
 // followed by the name without a leading "assets/" (":/sounds/new_order.wav", ":/images/tray.png").
+// The host's services find their assets through here, which also keeps the resources loaded.
+
+#include "AppExport.h"
 
 #include <QString>
 
 namespace assets {
 
 // The resource path of `asset`; throws platform::ServiceFailure when the app carries no such asset.
-QString resourcePath(const QString &asset);
+APP_EXPORT QString resourcePath(const QString &asset);
 
 } // namespace assets
