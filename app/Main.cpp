@@ -6,6 +6,7 @@
 #include "services/Log.h"
 #include "services/RadaApi.h"
 #include "services/Watcher.h"
+#include "services/Tasks.h"
 
 #include <QCoroTask>
 #include <QCoreApplication>
@@ -114,11 +115,11 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     install(window, app);
     QObject::connect(&api, &RadaApi::restoredLate, app, [&api] {
         TolvaneApp::signedIn();
-        api.refresh(); // not awaited
+        detach(api.refresh(), "the renewal of the session");
     });
     if (api.signedIn())
-        Watcher::i().start(); // not awaited
-    api.refresh();            // not awaited; does nothing without a token
+        detach(Watcher::i().start(), "starting the watcher");
+    detach(api.refresh(), "the renewal of the session"); // does nothing without a token
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "screens/Shell.h"
 #include "services/RadaApi.h"
 #include "services/Watcher.h"
+#include "services/Tasks.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -112,7 +113,7 @@ void TolvaneApp::signedOut() {
 }
 
 void TolvaneApp::signedIn() {
-    Watcher::i().start(); // not awaited
+    detach(Watcher::i().start(), "starting the watcher");
     if (navKey)
         navKey->pushAndRemoveAll(new Shell);
 }

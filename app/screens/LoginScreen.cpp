@@ -6,6 +6,7 @@
 #include "services/Failure.h"
 #include "services/RadaApi.h"
 #include "services/Watcher.h"
+#include "services/Tasks.h"
 #include "widgets/Button.h"
 #include "widgets/Icons.h"
 #include "widgets/Text.h"
@@ -105,8 +106,8 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     col->addWidget(note);
 
     connect(_id, &QLineEdit::returnPressed, this, [this] { _password->setFocus(Qt::OtherFocusReason); });
-    connect(_password, &QLineEdit::returnPressed, this, [this] { _login(); });
-    connect(_button, &QAbstractButton::clicked, this, [this] { _login(); });
+    connect(_password, &QLineEdit::returnPressed, this, [this] { detach(_login(), "signing in"); });
+    connect(_button, &QAbstractButton::clicked, this, [this] { detach(_login(), "signing in"); });
     setTabOrder(_id, _password);
     setTabOrder(_password, _button);
     _redraw();
@@ -161,7 +162,7 @@ QCoro::Task<> LoginScreen::_login() {
         if (stillShown(self))
             TolvaneApp::signedIn();
         else
-            Watcher::i().start(); // not awaited
+            detach(Watcher::i().start(), "starting the watcher");
         co_return;
     }
     if (!stillShown(self))

@@ -10,6 +10,7 @@
 #include "services/Log.h"
 #include "services/RadaApi.h"
 #include "services/Watcher.h"
+#include "services/Tasks.h"
 #include "widgets/Badge.h"
 #include "widgets/Button.h"
 #include "widgets/Icons.h"
@@ -254,8 +255,8 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     _updateTimer = new QTimer(this);
     _updateTimer->setObjectName(QStringLiteral("updateTimer"));
     _updateTimer->setInterval(periods.update);
-    connect(_updateTimer, &QTimer::timeout, this, [this] { _lookForUpdate(); });
-    _lookForUpdate();
+    connect(_updateTimer, &QTimer::timeout, this, [this] { detach(_lookForUpdate(), "the update check"); });
+    detach(_lookForUpdate(), "the update check");
     _updateTimer->start();
 
     _redraw();
@@ -327,7 +328,7 @@ QAbstractButton *Shell::_railItem(int index) {
 QAbstractButton *Shell::_soundState() {
     _soundTile = new SoundTile(Rada::theme(), this);
     _soundTile->setObjectName(QStringLiteral("soundTile"));
-    connect(_soundTile, &QAbstractButton::clicked, this, [this] { _toggleSound(); });
+    connect(_soundTile, &QAbstractButton::clicked, this, [this] { detach(_toggleSound(), "switching the sound"); });
     return _soundTile;
 }
 
@@ -406,7 +407,7 @@ Button *Shell::_soundBtn() {
     _soundButton = new Button(QString(), look, _top);
     _soundButton->setObjectName(QStringLiteral("soundButton"));
     _soundButton->setFocusPolicy(Qt::NoFocus);
-    connect(_soundButton, &QAbstractButton::clicked, this, [this] { _toggleSound(); });
+    connect(_soundButton, &QAbstractButton::clicked, this, [this] { detach(_toggleSound(), "switching the sound"); });
     return _soundButton;
 }
 
@@ -479,7 +480,7 @@ void Shell::_getUpdate() {
 void Shell::_skipUpdate() {
     if (!_update)
         return;
-    Updater::i().skip(_update->version); // not awaited
+    detach(Updater::i().skip(_update->version), "skipping the version");
     _update.reset();
     _redraw();
 }

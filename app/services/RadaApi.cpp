@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "ReplyWait.h"
 #include "TokenVault.h"
+#include "Tasks.h"
 #include "config/Config.h"
 #include "models/Json.h"
 #include "platform/Platform.h"
@@ -151,7 +152,7 @@ QString RadaApi::_detail(const json::Object &answer, int status, const QString &
     // Only a refusal of the session that exists now signs out: an answer to a request sent before a
     // sign-out and a new sign-in, or before a renewal, speaks of a token that is no longer ours.
     if ((status == 401 || status == 403) && !token.isEmpty() && token == sentWith) {
-        logout(); // started, not awaited: the fields are empty before the callback runs
+        detach(logout(), "the sign-out"); // the fields are empty before the callback runs
         if (onSignedOut)
             onSignedOut();
     }

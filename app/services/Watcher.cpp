@@ -2,6 +2,7 @@
 
 #include "RadaApi.h"
 #include "Log.h"
+#include "Tasks.h"
 #include "models/Json.h"
 
 #include <QList>
@@ -57,21 +58,13 @@ Watcher::Watcher(Periods periods) : periods(periods) {
     _pollTimer->setTimerType(Qt::PreciseTimer);
     _pollTimer->setInterval(periods.poll);
     // Each tick is started and left to run: the timer never waits for a tick still in progress.
-    connect(_pollTimer, &QTimer::timeout, this, [this] { _timerTick(); });
+    connect(_pollTimer, &QTimer::timeout, this, [this] { detach(_tick(), "a poll"); });
 
     _ringTimer = new QTimer(this);
     _ringTimer->setSingleShot(true);
     _ringTimer->setTimerType(Qt::PreciseTimer);
     _ringTimer->setInterval(periods.ringSpacing);
-    connect(_ringTimer, &QTimer::timeout, this, [this] {
-        [](QPointer<Watcher> self) -> QCoro::Task<> {
-            try {
-                co_await self->_ringOnce();
-            } catch (...) {
-                swallowed(lcWatcher(), "a ring");
-            }
-        }(this);
-    });
+    connect(_ringTimer, &QTimer::timeout, this, [this] { detach(_ringOnce(), "a ring"); });
 
     _makePlayer();
 }
@@ -182,14 +175,6 @@ QCoro::Task<> Watcher::stop() {
 }
 
 // ---------------------------------------------------------------- polling
-
-QCoro::Task<> Watcher::_timerTick() {
-    try {
-        co_await _tick();
-    } catch (...) {
-        swallowed(lcWatcher(), "a poll");
-    }
-}
 
 QCoro::Task<> Watcher::_tick(bool first) {
     RadaApi &api = RadaApi::i();

@@ -98,8 +98,6 @@ public:
     static constexpr int missesBeforeCantWatch = 2;
 
 private:
-    // A poll started from the timer: a top-level task that keeps its failures to itself.
-    QCoro::Task<> _timerTick();
     void _bringForward();
     void _playSound();
     void _makePlayer();
