@@ -1,6 +1,6 @@
 #include "TolvaneApp.h"
 
-#include "Theme.h"
+#include "theme/Theme.h"
 #include "screens/LoginScreen.h"
 #include "screens/Shell.h"
 #include "services/RadaApi.h"
@@ -92,8 +92,7 @@ bool NavStack::holds(const QWidget *w) const {
 bool stillShown(const QPointer<QWidget> &screen) { return screen && navKey && navKey->holds(screen); }
 
 TolvaneApp::TolvaneApp(QWidget *parent) : QWidget(parent) {
-    const Theme t = Rada::theme();
-    Rada::apply(t);
+    Rada::apply();
     setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

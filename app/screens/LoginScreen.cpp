@@ -1,6 +1,6 @@
 #include "LoginScreen.h"
 
-#include "Theme.h"
+#include "theme/Theme.h"
 #include "TolvaneApp.h"
 #include "screens/Shell.h"
 #include "services/Failure.h"
@@ -26,7 +26,7 @@ const QString signingIn = QStringLiteral("들어가는 중…");
 } // namespace
 
 LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
-    const Theme t = Rada::theme();
+    const Theme &t = Rada::theme();
     const auto &st = t.login;
 
     auto *outer = new QVBoxLayout(this);
@@ -35,6 +35,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Rada::styleScrollBars(scroll);
     outer->addWidget(scroll);
 
     auto *canvas = new QWidget;
@@ -68,18 +69,13 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     col->addWidget(line);
     col->addSpacing(st.lineGap);
 
-    theme::TextFieldStyle field = t.textField;
-    field.paddingV = st.fieldPaddingV;
-    field.focusBorderWidth = st.fieldFocusBorderWidth;
-    field.textFont = st.fieldTextFont;
-
-    _idField = new TextField(QStringLiteral("아이디"), field, column);
+    _idField = new TextField(QStringLiteral("아이디"), st.field, column);
     _id = _idField->edit();
     _id->setObjectName(QStringLiteral("id"));
     col->addWidget(_idField);
     col->addSpacing(st.fieldGap);
 
-    _passwordField = new TextField(QStringLiteral("비밀번호"), field, column);
+    _passwordField = new TextField(QStringLiteral("비밀번호"), st.field, column);
     _password = _passwordField->edit();
     _password->setObjectName(QStringLiteral("password"));
     _password->setEchoMode(QLineEdit::Password);

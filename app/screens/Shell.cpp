@@ -1,6 +1,6 @@
 #include "Shell.h"
 
-#include "Theme.h"
+#include "theme/Theme.h"
 #include "TolvaneApp.h"
 #include "platform/Platform.h"
 #include "screens/OrdersScreen.h"
@@ -15,6 +15,8 @@
 #include "widgets/Button.h"
 #include "widgets/Icons.h"
 #include "widgets/Pill.h"
+#include "widgets/RailItem.h"
+#include "widgets/SoundTile.h"
 #include "widgets/Surface.h"
 #include "widgets/Text.h"
 #include "widgets/Toast.h"
@@ -47,150 +49,10 @@ const Entry entries[4] = {
     {Icon::settings, QStringLiteral("설정"), Icon::settingsOn},
 };
 
-QColor alpha(QColor c, qreal a) {
-    c.setAlphaF(a);
-    return c;
-}
-
-// One entry of the rail: icon and label, highlighted while selected, with an optional badge.
-class RailItem final : public QAbstractButton {
-public:
-    RailItem(const Entry &entry, const theme::ShellStyle &look, QWidget *parent)
-        : QAbstractButton(parent), _entry(entry), _look(look) {
-        setText(entry.label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_Hover);
-        setFixedHeight(look.railItemHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-    void setSelected(bool on) {
-        if (on == _selected)
-            return;
-        _selected = on;
-        update();
-    }
-    bool selected() const { return _selected; }
-
-    void setBadge(Badge *badge) {
-        _badge = badge;
-        _badge->setParent(this);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { _placeBadge(); }
-    bool event(QEvent *e) override {
-        if (e->type() == QEvent::LayoutRequest)
-            _placeBadge();
-        return QAbstractButton::event(e);
-    }
-
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
-        if (_selected || underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(_selected ? _look.railTint : _look.railHover);
-            p.drawRoundedRect(box, _look.railItemRadius, _look.railItemRadius);
-        }
-        if (_selected) {
-            const qreal h = _look.railMarkHeight;
-            p.setBrush(_look.railTextOn);
-            p.drawRoundedRect(QRectF(0, (height() - h) / 2, _look.railMarkWidth, h), _look.railMarkWidth / 2.0,
-                              _look.railMarkWidth / 2.0);
-        }
-        const QColor fg = _selected ? _look.railTextOn : _look.railText;
-        const int x = _look.railItemIndent;
-        p.drawPixmap(QPointF(x, (height() - _look.railIconSize) / 2.0),
-                     icons::pixmap(_selected ? _entry.on : _entry.icon, _look.railIconSize, fg, devicePixelRatioF()));
-        p.setPen(fg);
-        p.setFont(_selected ? _look.railFontOn : _look.railFont);
-        p.drawText(QRectF(x + _look.railIconSize + _look.railLabelGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   _entry.label);
-    }
-
-private:
-    void _placeBadge() {
-        if (!_badge)
-            return;
-        const QSize s = _badge->sizeHint();
-        _badge->setGeometry(width() - s.width() - _look.badgeInset, (height() - s.height()) / 2, s.width(), s.height());
-    }
-
-    Entry _entry;
-    theme::ShellStyle _look;
-    bool _selected = false;
-    QPointer<Badge> _badge;
-};
-
-// The sound state at the foot of the rail: green while the sound is on, red with a warning while off.
-class SoundTile final : public QAbstractButton {
-public:
-    SoundTile(const Theme &t, QWidget *parent) : QAbstractButton(parent), _t(t) {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_Hover);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setOn(true);
-    }
-
-    void setOn(bool on) {
-        _on = on;
-        setText(on ? QStringLiteral("소리 켜짐") : QStringLiteral("소리 꺼짐\n주문을 놓칠 수 있어요"));
-        setFixedHeight(sizeHint().height());
-        update();
-    }
-
-    QSize sizeHint() const override {
-        const auto &s = _t.shell;
-        int h = s.soundTilePadding.top() + s.soundTilePadding.bottom() + QFontMetrics(s.soundTileFont).height();
-        if (!_on)
-            h += QFontMetrics(s.soundTileNoteFont).height() + 2;
-        return {150, h};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &s = _t.shell;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor fg = _on ? _t.brand : _t.error;
-        QColor ground = _on ? _t.brandTint : _t.errorTint;
-        if (underMouse())
-            ground = _on ? _t.brandTintHover : ground.darker(104);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ground);
-        p.drawRoundedRect(QRectF(rect()), s.soundTileRadius, s.soundTileRadius);
-
-        const int icon = s.soundTileIconSize;
-        const QFontMetricsF main(s.soundTileFont);
-        const int left = s.soundTilePadding.left();
-        const qreal top = s.soundTilePadding.top();
-        p.drawPixmap(QPointF(left, top + (main.height() - icon) / 2),
-                     icons::pixmap(_on ? Icon::volume : Icon::volumeOff, icon, fg, devicePixelRatioF()));
-        const QStringList lines = text().split(QLatin1Char('\n'));
-        const qreal x = left + icon + s.soundTileIconGap;
-        p.setPen(fg);
-        p.setFont(s.soundTileFont);
-        p.drawText(QPointF(x, top + main.ascent()), lines.value(0));
-        if (lines.size() > 1) {
-            const QFontMetricsF note(s.soundTileNoteFont);
-            p.setFont(s.soundTileNoteFont);
-            p.drawText(QPointF(x, top + main.height() + 2 + note.ascent()), lines.value(1));
-        }
-    }
-
-private:
-    Theme _t;
-    bool _on = true;
-};
-
 } // namespace
 
 Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
-    const Theme t = Rada::theme();
+    const Theme &t = Rada::theme();
     _now = QDateTime::currentDateTime();
 
     // 1. The clock.
@@ -275,7 +137,7 @@ QString Shell::_won(qint64 amount) {
 // ---------------------------------------------------------------- rail
 
 QWidget *Shell::_rail() {
-    const Theme t = Rada::theme();
+    const Theme &t = Rada::theme();
     const auto &s = t.shell;
     auto *rail = new Surface(t.surface, this);
     rail->setObjectName(QStringLiteral("rail"));
@@ -312,8 +174,9 @@ QWidget *Shell::_rail() {
 }
 
 QAbstractButton *Shell::_railItem(int index) {
-    const Theme t = Rada::theme();
-    auto *item = new RailItem(entries[index], t.shell, this);
+    const Theme &t = Rada::theme();
+    const Entry &e = entries[index];
+    auto *item = new RailItem(e.icon, e.on, e.label, t.shell.railItem, this);
     item->setObjectName(QStringLiteral("rail%1").arg(index));
     if (index == 0) {
         _badge = new Badge(t.badge);
@@ -326,7 +189,7 @@ QAbstractButton *Shell::_railItem(int index) {
 }
 
 QAbstractButton *Shell::_soundState() {
-    _soundTile = new SoundTile(Rada::theme(), this);
+    _soundTile = new SoundTile(Rada::theme().shell.soundTile, this);
     _soundTile->setObjectName(QStringLiteral("soundTile"));
     connect(_soundTile, &QAbstractButton::clicked, this, [this] { detach(_toggleSound(), "switching the sound"); });
     return _soundTile;
@@ -340,7 +203,7 @@ void Shell::_select(int pane) {
 // ---------------------------------------------------------------- top bar
 
 QWidget *Shell::_topBar() {
-    const Theme t = Rada::theme();
+    const Theme &t = Rada::theme();
     const auto &s = t.shell;
     _top = new Surface(t.surface, this);
     _top->setObjectName(QStringLiteral("topBar"));
@@ -377,7 +240,7 @@ QWidget *Shell::_topBar() {
 }
 
 QWidget *Shell::_stat(const QString &label, QLabel **value) {
-    const Theme t = Rada::theme();
+    const Theme &t = Rada::theme();
     auto *box = new QWidget(_top);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(t.shell.statPadding, 0, t.shell.statPadding, 0);
@@ -391,7 +254,7 @@ QWidget *Shell::_stat(const QString &label, QLabel **value) {
 }
 
 QWidget *Shell::_bar() {
-    const Theme t = Rada::theme();
+    const Theme &t = Rada::theme();
     auto *line = new Surface(t.border, _top);
     line->setFixedSize(t.divider.thickness, t.shell.separatorHeight);
     _separators[_separators[0] ? 1 : 0] = line;
@@ -399,12 +262,8 @@ QWidget *Shell::_bar() {
 }
 
 Button *Shell::_soundBtn() {
-    const Theme t = Rada::theme();
-    theme::ButtonStyle look = t.filledButtonSmall;
-    look.font = t.shell.soundButtonFont;
-    look.minHeight = t.shell.iconButtonSize;
-    look.paddingH = t.shell.soundButtonPaddingH;
-    _soundButton = new Button(QString(), look, _top);
+    const Theme &t = Rada::theme();
+    _soundButton = new Button(QString(), t.shell.watching.soundOn, _top);
     _soundButton->setObjectName(QStringLiteral("soundButton"));
     _soundButton->setFocusPolicy(Qt::NoFocus);
     connect(_soundButton, &QAbstractButton::clicked, this, [this] { detach(_toggleSound(), "switching the sound"); });
@@ -412,12 +271,8 @@ Button *Shell::_soundBtn() {
 }
 
 Button *Shell::_iconBtn() {
-    const Theme t = Rada::theme();
-    theme::ButtonStyle look = t.textButtonStyle;
-    look.minHeight = t.shell.iconButtonSize;
-    look.radius = t.shell.iconButtonSize / 2;
-    look.iconSize = t.shell.iconButtonIconSize;
-    _bell = new Button(QString(), look, _top);
+    const Theme &t = Rada::theme();
+    _bell = new Button(QString(), t.shell.watching.bell, _top);
     _bell->setObjectName(QStringLiteral("bell"));
     _bell->setIconShape(Icon::bell);
     _bell->setToolTip(QStringLiteral("알림 내역"));
@@ -429,15 +284,15 @@ Button *Shell::_iconBtn() {
 // ---------------------------------------------------------------- update bar
 
 QWidget *Shell::_updateBar() {
-    const Theme t = Rada::theme();
+    const Theme &t = Rada::theme();
     const auto &s = t.shell;
-    _updateStrip = new Surface(t.brandTint, this);
+    _updateStrip = new Surface(s.updateGround, this);
     _updateStrip->setObjectName(QStringLiteral("updateBar"));
     _updateStrip->setFixedHeight(s.updateBarHeight);
     auto *row = new QHBoxLayout(_updateStrip);
     row->setContentsMargins(s.topBarPadding);
     row->setSpacing(s.topBarSpacing);
-    row->addWidget(new IconView(Icon::download, s.updateIconSize, t.brand, _updateStrip));
+    row->addWidget(new IconView(Icon::download, s.updateIconSize, s.updateIcon, _updateStrip));
     _updateText = ui::label({}, s.updateFont, t.text, _updateStrip);
     _updateText->setObjectName(QStringLiteral("updateText"));
     row->addWidget(_updateText, 1);
@@ -447,10 +302,7 @@ QWidget *Shell::_updateBar() {
     connect(get, &QAbstractButton::clicked, this, &Shell::_getUpdate);
     row->addWidget(get);
 
-    theme::ButtonStyle later = t.textButtonStyle;
-    later.minHeight = t.filledButtonSmall.minHeight;
-    later.font = t.filledButtonSmall.font;
-    auto *skip = new Button(QStringLiteral("나중에"), later, _updateStrip);
+    auto *skip = new Button(QStringLiteral("나중에"), t.textButtonSmall, _updateStrip);
     skip->setObjectName(QStringLiteral("skipUpdate"));
     connect(skip, &QAbstractButton::clicked, this, &Shell::_skipUpdate);
     row->addWidget(skip);
@@ -517,11 +369,11 @@ void Shell::_redraw() {
     const bool sound = Watcher::i().sound;
 
     for (int k = 0; k < 4; ++k)
-        static_cast<RailItem *>(_railItems[k])->setSelected(k == _pane);
+        _railItems[k]->setSelected(k == _pane);
     _panes->setCurrentIndex(_pane);
     _badge->setText(QString::number(_toHandle));
     _badge->setVisible(_toHandle > 0);
-    static_cast<SoundTile *>(_soundTile)->setOn(sound);
+    _soundTile->setOn(sound);
     _version->setText(_versionText);
     _version->setVisible(!_versionText.isEmpty());
 
@@ -537,56 +389,41 @@ void Shell::_redraw() {
 }
 
 void Shell::_topBarInner() {
-    const Theme t = Rada::theme();
+    const Theme &t = Rada::theme();
+    const auto &s = t.shell;
     const bool cantWatch = Watcher::i().cantWatch();
     const bool sound = Watcher::i().sound;
-    const QColor ground = cantWatch ? t.error : t.surface;
-    const QColor main = cantWatch ? t.onBrand : t.text;
-    const QColor secondary = cantWatch ? alpha(t.onBrand, 0.85) : t.textSecondary;
+    const theme::TopBarLook &look = cantWatch ? s.cantWatch : s.watching;
 
-    _top->setColor(ground);
+    _top->setColor(look.ground);
     _storeIcon->setIcon(cantWatch ? Icon::wifiOff : Icon::store);
-    _storeIcon->setColor(cantWatch ? t.onBrand : t.brand);
+    _storeIcon->setColor(look.storeIcon);
     const QString name = RadaApi::i().martName;
     _martName->setText(name.isEmpty() ? QStringLiteral("우리 마트") : name);
-    _martName->setColor(main);
+    _martName->setColor(look.main);
 
     if (cantWatch)
-        _pill->set(QStringLiteral("새 주문을 못 받고 있어요"), t.error, t.surface);
+        _pill->set(QStringLiteral("새 주문을 못 받고 있어요"), s.pillCantWatch);
     else if (_toHandle < 1)
-        _pill->set(QStringLiteral("밀린 주문 없음"), t.brand, t.brandTint);
+        _pill->set(QStringLiteral("밀린 주문 없음"), s.pillNothing);
     else
-        _pill->set(QStringLiteral("처리할 주문 %1").arg(_toHandle), t.onBrand, t.error);
+        _pill->set(QStringLiteral("처리할 주문 %1").arg(_toHandle), s.pillToHandle);
 
     for (QLabel *l : _statLabels)
-        ui::setTextColor(l, secondary);
+        ui::setTextColor(l, look.secondary);
     _todayCountText->setText(QStringLiteral("%1건").arg(_todayCount));
     _todayAmountText->setText(_won(_todayAmount) + QStringLiteral("원"));
-    ui::setTextColor(_todayCountText, main);
-    ui::setTextColor(_todayAmountText, main);
-    for (Surface *s : _separators)
-        s->setColor(cantWatch ? alpha(t.onBrand, 0.4) : t.border);
+    ui::setTextColor(_todayCountText, look.main);
+    ui::setTextColor(_todayAmountText, look.main);
+    for (Surface *sep : _separators)
+        sep->setColor(look.separator);
     _clock->setText(_now.toString(QStringLiteral("HH:mm")));
-    _clock->setColor(main);
+    _clock->setColor(look.main);
 
-    theme::ButtonStyle look = _soundButton->look();
-    if (cantWatch) {
-        look.foreground = t.onBrand;
-        look.background = alpha(t.onBrand, 0.18);
-        look.overlay = t.onBrand;
-    } else {
-        look.foreground = sound ? t.brand : t.error;
-        look.background = sound ? t.brandTint : t.errorTint;
-        look.overlay = look.foreground;
-    }
-    _soundButton->setLook(look);
+    _soundButton->setLook(sound ? look.soundOn : look.soundOff);
     _soundButton->setText(sound ? QStringLiteral("소리 켬") : QStringLiteral("소리 끔"));
     _soundButton->setIconShape(sound ? Icon::volume : Icon::volumeOff);
     _soundButton->setToolTip(sound ? QStringLiteral("새 주문 소리 켜짐 — 누르면 끕니다")
                                    : QStringLiteral("소리 꺼짐 — 주문을 놓칠 수 있어요"));
-
-    theme::ButtonStyle bell = _bell->look();
-    bell.foreground = cantWatch ? t.onBrand : t.text;
-    bell.overlay = bell.foreground;
-    _bell->setLook(bell);
+    _bell->setLook(look.bell);
 }

@@ -22,6 +22,8 @@ class FigureLabel;
 class IconView;
 class Pill;
 class QAbstractButton;
+class RailItem;
+class SoundTile;
 class QLabel;
 class QStackedWidget;
 class QTimer;
@@ -78,9 +80,9 @@ private:
     QTimer *_updateTimer = nullptr;
 
     // Parts that change with the state.
-    std::array<QAbstractButton *, 4> _railItems{};
+    std::array<RailItem *, 4> _railItems{};
     Badge *_badge = nullptr;
-    QAbstractButton *_soundTile = nullptr;
+    SoundTile *_soundTile = nullptr;
     QLabel *_version = nullptr;
     Surface *_top = nullptr;
     IconView *_storeIcon = nullptr;

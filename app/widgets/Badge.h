@@ -2,7 +2,7 @@
 // A small round count in white on red, such as the number of orders to handle on the rail.
 
 #include "AppExport.h"
-#include "Theme.h"
+#include "theme/Theme.h"
 
 #include <QWidget>
 
@@ -20,6 +20,6 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    theme::BadgeStyle _look;
+    const theme::BadgeStyle *_look;
     QString _text;
 };

@@ -1,10 +1,11 @@
 #pragma once
-// A push button painted from a ButtonStyle of the theme (filled, outlined, text or a variant):
+// A push button painted from a ButtonStyle of the theme (filled, outlined, text or a named variant):
 // rounded ground, optional border, optional icon before the text, a tint while hovered or pressed
-// (no ink splash) and a ring while it has the keyboard focus.
+// (no ink splash) and a ring while it has the keyboard focus. It holds a pointer to its style, which
+// must outlive it (the theme's styles live as long as the program).
 
 #include "AppExport.h"
-#include "Theme.h"
+#include "theme/Theme.h"
 #include "widgets/Icons.h"
 
 #include <QAbstractButton>
@@ -17,7 +18,7 @@ public:
     Button(const QString &text, const theme::ButtonStyle &look, QWidget *parent = nullptr);
 
     void setLook(const theme::ButtonStyle &look);
-    const theme::ButtonStyle &look() const { return _look; }
+    const theme::ButtonStyle &look() const { return *_look; }
     void setIconShape(std::optional<Icon> icon);
     std::optional<Icon> iconShape() const { return _icon; }
 
@@ -30,7 +31,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
-    theme::ButtonStyle _look;
+    const theme::ButtonStyle *_look;
     std::optional<Icon> _icon;
     bool _keyboardFocus = false;
 };

@@ -1,8 +1,11 @@
 #include "Icons.h"
 
+#include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+
+#include <unordered_map>
 
 namespace {
 
@@ -236,6 +239,24 @@ void draw(QPainter &p, Icon icon, const QColor &color) {
 namespace icons {
 
 QPixmap pixmap(Icon icon, int size, const QColor &color, qreal dpr) {
+    // Drawn once per icon, size, colour and pixel ratio: the app shows a few dozen of them, over and
+    // over (every repaint of the rail, the top bar and the list rows).
+    struct Key {
+        Icon icon;
+        int size;
+        QRgb color;
+        qreal dpr;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const noexcept {
+            return qHashMulti(0, int(k.icon), k.size, k.color, k.dpr);
+        }
+    };
+    static std::unordered_map<Key, QPixmap, KeyHash> drawn;
+    const Key key{icon, size, color.rgba(), dpr};
+    if (const auto it = drawn.find(key); it != drawn.end())
+        return it->second;
     QPixmap pm(QSize(size, size) * dpr);
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
@@ -243,6 +264,10 @@ QPixmap pixmap(Icon icon, int size, const QColor &color, qreal dpr) {
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 24.0, size / 24.0);
     draw(p, icon, color);
+    p.end();
+    if (drawn.size() > 512)
+        drawn.clear(); // never grows without bound, whatever colours come
+    drawn.emplace(key, pm);
     return pm;
 }
 

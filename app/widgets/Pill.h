@@ -2,7 +2,7 @@
 // A rounded label with its own ground colour: the watch state in the top bar and similar tags.
 
 #include "AppExport.h"
-#include "Theme.h"
+#include "theme/Theme.h"
 
 #include <QWidget>
 
@@ -11,10 +11,11 @@ class APP_EXPORT Pill final : public QWidget {
 public:
     explicit Pill(const theme::PillStyle &look, QWidget *parent = nullptr);
 
-    void set(const QString &text, const QColor &foreground, const QColor &background);
+    // The text in one of the theme's tones (which must outlive the pill).
+    void set(const QString &text, const theme::Tone &tone);
     QString text() const { return _text; }
-    QColor foreground() const { return _fg; }
-    QColor background() const { return _bg; }
+    QColor foreground() const { return _tone ? _tone->foreground : QColor(); }
+    QColor background() const { return _tone ? _tone->background : QColor(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -23,8 +24,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    theme::PillStyle _look;
+    const theme::PillStyle *_look;
     QString _text;
-    QColor _fg;
-    QColor _bg;
+    const theme::Tone *_tone = nullptr;
 };

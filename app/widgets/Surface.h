@@ -2,7 +2,7 @@
 // A plain area painted in one colour: bars, panels and the theme's dividers.
 
 #include "AppExport.h"
-#include "Theme.h"
+#include "theme/Theme.h"
 
 #include <QWidget>
 

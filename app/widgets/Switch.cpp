@@ -3,14 +3,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-namespace {
-QColor mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-} // namespace
-
-Switch::Switch(const theme::SwitchStyle &look, QWidget *parent) : QAbstractButton(parent), _look(look) {
+Switch::Switch(const theme::SwitchStyle &look, QWidget *parent) : QAbstractButton(parent), _look(&look) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -49,10 +42,10 @@ void Switch::paintEvent(QPaintEvent *) {
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal r = track.height() / 2;
     const bool enabled = isEnabled();
-    QColor ground = mix(_look.trackOff, _look.trackOn, _pos);
+    QColor ground = theme::mix(_look->trackOff, _look->trackOn, _pos);
     if (!enabled)
-        ground = _look.disabled;
-    p.setPen(_pos < 0.5 ? QPen(_look.outlineOff, 2) : Qt::NoPen);
+        ground = _look->disabled;
+    p.setPen(_pos < 0.5 ? QPen(_look->outlineOff, 2) : Qt::NoPen);
     p.setBrush(ground);
     p.drawRoundedRect(track, r, r);
 
@@ -61,6 +54,6 @@ void Switch::paintEvent(QPaintEvent *) {
     const qreal right = track.right() - r;
     const QPointF centre(left + (right - left) * _pos, track.center().y());
     p.setPen(Qt::NoPen);
-    p.setBrush(enabled ? mix(_look.knobOff, _look.knobOn, _pos) : _look.knobOff.lighter(130));
+    p.setBrush(enabled ? theme::mix(_look->knobOff, _look->knobOn, _pos) : _look->knobDisabled);
     p.drawEllipse(centre, knobR, knobR);
 }

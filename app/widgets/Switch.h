@@ -3,7 +3,7 @@
 // grows while on. Checkable; `toggled` reports every change.
 
 #include "AppExport.h"
-#include "Theme.h"
+#include "theme/Theme.h"
 
 #include <QAbstractButton>
 
@@ -14,7 +14,7 @@ class APP_EXPORT Switch final : public QAbstractButton {
 public:
     explicit Switch(const theme::SwitchStyle &look, QWidget *parent = nullptr);
 
-    QSize sizeHint() const override { return _look.size; }
+    QSize sizeHint() const override { return _look->size; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -24,7 +24,7 @@ protected:
 private:
     void _slide();
 
-    theme::SwitchStyle _look;
+    const theme::SwitchStyle *_look;
     QVariantAnimation *_motion = nullptr;
     qreal _pos = 0; // 0 off, 1 on
 };

@@ -11,20 +11,12 @@
 
 #include <cmath>
 
-namespace {
-
-QColor mix(const QColor &a, const QColor &b, qreal t) {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
-}
-} // namespace
-
 TextField::TextField(const QString &label, const theme::TextFieldStyle &look, QWidget *parent)
-    : QWidget(parent), _label(label), _look(look) {
+    : QWidget(parent), _label(label), _look(&look) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::IBeamCursor);
     _edit = new QLineEdit(this);
-    _edit->setProperty("bare", true);
+    _edit->setStyleSheet(Rada::theme().lineEditSheet()); // the field paints the box
     _edit->setFrame(false);
     _edit->setFont(look.textFont);
     _edit->setAccessibleName(label);
@@ -68,13 +60,13 @@ void TextField::_settle(bool animate) {
 
 // Room above the box for the upper half of the floating label.
 int TextField::_inset() const {
-    const qreal floatScale = theme::pixelsOf(_look.floatingFont) / theme::pixelsOf(_look.labelFont);
-    return int(std::ceil(QFontMetricsF(_look.labelFont).height() * floatScale / 2));
+    const qreal floatScale = theme::pixelsOf(_look->floatingFont) / theme::pixelsOf(_look->labelFont);
+    return int(std::ceil(QFontMetricsF(_look->labelFont).height() * floatScale / 2));
 }
 
 QSize TextField::sizeHint() const {
-    const QFontMetrics fm(_look.textFont);
-    return {240, _inset() + 2 * _look.paddingV + qMax(fm.height(), 22)};
+    const QFontMetrics fm(_look->textFont);
+    return {240, _inset() + 2 * _look->paddingV + qMax(fm.height(), 22)};
 }
 
 QSize TextField::minimumSizeHint() const { return {120, sizeHint().height()}; }
@@ -82,7 +74,7 @@ QSize TextField::minimumSizeHint() const { return {120, sizeHint().height()}; }
 void TextField::resizeEvent(QResizeEvent *) {
     const int h = _edit->sizeHint().height();
     const int top = _inset();
-    _edit->setGeometry(_look.paddingH, top + (height() - top - h) / 2, width() - 2 * _look.paddingH, h);
+    _edit->setGeometry(_look->paddingH, top + (height() - top - h) / 2, width() - 2 * _look->paddingH, h);
 }
 
 void TextField::mousePressEvent(QMouseEvent *e) {
@@ -102,22 +94,22 @@ void TextField::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool focused = _edit->hasFocus();
-    const qreal bw = focused ? _look.focusBorderWidth : _look.borderWidth;
+    const qreal bw = focused ? _look->focusBorderWidth : _look->borderWidth;
     const int inset = _inset();
     const QRectF box = QRectF(rect()).adjusted(bw / 2, inset + bw / 2, -bw / 2, -bw / 2);
     QPainterPath shape;
-    shape.addRoundedRect(box, _look.radius, _look.radius);
-    p.fillPath(shape, isEnabled() ? _look.fill : _look.fill.darker(103));
+    shape.addRoundedRect(box, _look->radius, _look->radius);
+    p.fillPath(shape, isEnabled() ? _look->fill : _look->fillDisabled);
 
     // The label: from resting inside the field to a smaller one sitting on the top border.
     const qreal t = _liftValue;
-    const QFontMetricsF restFm(_look.labelFont);
-    const qreal scale = 1 + (theme::pixelsOf(_look.floatingFont) / theme::pixelsOf(_look.labelFont) - 1) * t;
+    const QFontMetricsF restFm(_look->labelFont);
+    const qreal scale = 1 + (theme::pixelsOf(_look->floatingFont) / theme::pixelsOf(_look->labelFont) - 1) * t;
     const qreal labelWidth = restFm.horizontalAdvance(_label) * scale;
     const qreal restY = box.center().y();
     const qreal floatY = box.top();
     const qreal centreY = restY + (floatY - restY) * t;
-    const qreal x = _look.paddingH; // the label keeps its left edge
+    const qreal x = _look->paddingH; // the label keeps its left edge
 
     // The border, with a gap where the floating label sits.
     QPainterPathStroker stroker;
@@ -129,13 +121,13 @@ void TextField::paintEvent(QPaintEvent *) {
         notch.addRect(QRectF(x - gap, box.top() - bw, (labelWidth + 2 * gap) * t, 2 * bw));
         border = border.subtracted(notch);
     }
-    p.fillPath(border, focused ? _look.focusBorder : _look.border);
+    p.fillPath(border, focused ? _look->focusBorder : _look->border);
 
-    QColor labelColor = focused ? mix(_look.label, _look.focusBorder, t) : _look.label;
+    QColor labelColor = focused ? theme::mix(_look->label, _look->focusBorder, t) : _look->label;
     p.save();
     p.translate(x, centreY);
     p.scale(scale, scale);
-    p.setFont(_look.labelFont);
+    p.setFont(_look->labelFont);
     p.setPen(labelColor);
     const qreal ascentMid = (restFm.ascent() - restFm.descent()) / 2;
     p.drawText(QPointF(0, ascentMid), _label);

@@ -4,7 +4,7 @@
 // border while the field is focused or filled. The typing happens in an inner QLineEdit (edit()).
 
 #include "AppExport.h"
-#include "Theme.h"
+#include "theme/Theme.h"
 
 #include <QWidget>
 
@@ -35,7 +35,7 @@ private:
     int _inset() const;
 
     QString _label;
-    theme::TextFieldStyle _look;
+    const theme::TextFieldStyle *_look;
     QLineEdit *_edit = nullptr;
     QVariantAnimation *_lift = nullptr; // 0: label resting inside, 1: label on the border
     qreal _liftValue = 0;

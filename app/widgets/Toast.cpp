@@ -11,7 +11,7 @@ namespace {
 const char *const toastName = "toast";
 }
 
-Toast::Toast(const theme::ToastStyle &look, QWidget *window) : QWidget(window), _look(look) {
+Toast::Toast(const theme::ToastStyle &look, QWidget *window) : QWidget(window), _look(&look) {
     setObjectName(QLatin1StringView(toastName));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _timer = new QTimer(this);
@@ -32,7 +32,7 @@ Toast *Toast::show(QWidget *anywhere, const QString &text) {
     toast->raise();
     toast->QWidget::show();
     toast->update();
-    toast->_timer->start(toast->_look.durationMs);
+    toast->_timer->start(toast->_look->durationMs);
     return toast;
 }
 
@@ -43,12 +43,12 @@ Toast *Toast::shown(QWidget *anywhere) {
 
 void Toast::_place() {
     const QWidget *window = parentWidget();
-    const QFontMetricsF fm(_look.font);
-    const int inner = _look.maxWidth - _look.padding.left() - _look.padding.right();
+    const QFontMetricsF fm(_look->font);
+    const int inner = _look->maxWidth - _look->padding.left() - _look->padding.right();
     const QRectF textBox = fm.boundingRect(QRectF(0, 0, inner, 1000), Qt::AlignCenter | Qt::TextWordWrap, _text);
-    const int w = int(std::ceil(textBox.width())) + _look.padding.left() + _look.padding.right();
-    const int h = int(std::ceil(textBox.height())) + _look.padding.top() + _look.padding.bottom();
-    setGeometry((window->width() - w) / 2, window->height() - _look.bottomOffset - h, w, h);
+    const int w = int(std::ceil(textBox.width())) + _look->padding.left() + _look->padding.right();
+    const int h = int(std::ceil(textBox.height())) + _look->padding.top() + _look->padding.bottom();
+    setGeometry((window->width() - w) / 2, window->height() - _look->bottomOffset - h, w, h);
 }
 
 bool Toast::eventFilter(QObject *watched, QEvent *event) {
@@ -61,9 +61,9 @@ void Toast::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(_look.background);
-    p.drawRoundedRect(QRectF(rect()), _look.radius, _look.radius);
-    p.setFont(_look.font);
-    p.setPen(_look.foreground);
-    p.drawText(rect().marginsRemoved(_look.padding), Qt::AlignCenter | Qt::TextWordWrap, _text);
+    p.setBrush(_look->background);
+    p.drawRoundedRect(QRectF(rect()), _look->radius, _look->radius);
+    p.setFont(_look->font);
+    p.setPen(_look->foreground);
+    p.drawText(rect().marginsRemoved(_look->padding), Qt::AlignCenter | Qt::TextWordWrap, _text);
 }

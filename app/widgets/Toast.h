@@ -3,7 +3,7 @@
 // replaces the one shown. It takes no clicks.
 
 #include "AppExport.h"
-#include "Theme.h"
+#include "theme/Theme.h"
 
 #include <QWidget>
 
@@ -27,7 +27,7 @@ private:
     Toast(const theme::ToastStyle &look, QWidget *window);
     void _place();
 
-    theme::ToastStyle _look;
+    const theme::ToastStyle *_look;
     QString _text;
     QTimer *_timer = nullptr;
 };

@@ -2,7 +2,7 @@
 // between its whole neighbours whatever dots per inch the platform turns points into. Run twice by
 // ctest: on an ordinary 96-dpi screen and on a 72-dpi one (as on macOS).
 
-#include "Theme.h"
+#include "theme/Theme.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -126,7 +126,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pillText");
         QTest::addColumn<QColor>("pillTextColor");
         QTest::addColumn<QColor>("pillGround");
-        const Theme t = Rada::theme();
+        const Theme &t = Rada::theme();
         QTest::newRow("nothing to handle") << 0 << false << u"밀린 주문 없음"_s << t.brand << t.brandTint;
         QTest::newRow("three to handle") << 3 << false << u"처리할 주문 3"_s << white << red;
         QTest::newRow("cannot watch, nothing to handle") << 0 << true << u"새 주문을 못 받고 있어요"_s << red << white;

@@ -6,7 +6,7 @@
 #include "Frame.h"
 
 #include "Main.h"
-#include "Theme.h"
+#include "theme/Theme.h"
 #include "screens/LoginScreen.h"
 #include "screens/Shell.h"
 
@@ -242,7 +242,7 @@ private Q_SLOTS:
 
     void themeAppliedAppWide() {
         start();
-        const Theme t = Rada::theme();
+        const Theme &t = Rada::theme();
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor::fromRgba(0xFFF4F4F6u));
         QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor::fromRgba(0xFF0B8F55u));
         QCOMPARE(QFontInfo(QApplication::font()).family(), u"Pretendard"_s);
@@ -251,10 +251,12 @@ private Q_SLOTS:
         QCOMPARE(t.filledButton.minHeight, 50);
         QCOMPARE(t.filledButton.radius, 12);
         QCOMPARE(t.filledButton.font.weight(), QFont::Black);
-        QCOMPARE(t.textButtonStyle.foreground, QColor::fromRgba(0xFF0A864Fu));
+        QCOMPARE(t.textButton.foreground, QColor::fromRgba(0xFF0A864Fu));
         QCOMPARE(t.textField.border, QColor::fromRgba(0xFFE3E3E8u));
         QCOMPARE(t.error, QColor::fromRgba(0xFFE03131u));
-        QVERIFY(qApp->styleSheet().contains(u"QScrollBar::handle:vertical { background: rgba(25, 26, 30, 71); border-radius: 4px;"_s));
+        // Style sheets only where Qt's own controls need them: none app-wide.
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QVERIFY(t.scrollBarSheet().contains(u"QScrollBar::handle:vertical { background: rgba(25, 26, 30, 71); border-radius: 4px;"_s));
     }
 
     void screensFitTheSmallestWindow_data() {

@@ -1,0 +1,88 @@
+#pragma once
+// The app's theme: one palette, one font family, and one named style per control and per area
+// (shared controls in Controls.h, the shell in ShellStyle.h, the sign-in screen in LoginStyle.h; each
+// new area adds its header here). The theme is built once, on first use after the application
+// exists, and lives as long as the program: controls hold pointers to their styles in it.
+
+#include "AppExport.h"
+#include "theme/Colors.h"
+#include "theme/Controls.h"
+#include "theme/LoginStyle.h"
+#include "theme/ShellStyle.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+class QAbstractScrollArea;
+class QWidget;
+
+namespace theme {
+
+// Fonts of the theme: the app's own "Pretendard", then the CJK font of the system for any glyph it
+// lacks. Sizes are in logical pixels (fractions allowed), weights on the 100..900 scale.
+APP_EXPORT QFont font(qreal px, int weight = 400, qreal letterSpacing = 0);
+// The dots per inch with which the platform turns a font's points into logical pixels (96 on Linux
+// and Windows, 72 on macOS), and a font's size in logical pixels.
+APP_EXPORT qreal fontDpi();
+APP_EXPORT qreal pixelsOf(const QFont &f);
+
+} // namespace theme
+
+struct APP_EXPORT Theme {
+    // Palette. The brand green is the seed of the colour scheme and the main accent colour.
+    QColor brand;          // 0xFF0B8F55
+    QColor onBrand;        // text on the brand colour
+    QColor brandTint;      // light green ground
+    QColor brandTintHover; // light green ground under the pointer
+    QColor surface;        // white
+    QColor background;     // 0xFFF4F4F6, the screens' ground
+    QColor error;          // 0xFFE03131
+    QColor errorTint;      // light red ground
+    QColor text;           // 0xFF191A1E, main text
+    QColor textSecondary;  // 0xFF55555F
+    QColor hint;           // 0xFF6E6E79
+    QColor border;         // 0xFFE3E3E8, borders and dividers
+    QColor link;           // 0xFF0A864F, text buttons and links
+    QColor focus;          // brand green at 12 %
+
+    QStringList fontFamilies;
+    QFont baseFont;
+
+    // Shared controls.
+    theme::ButtonStyle filledButton;
+    theme::ButtonStyle filledButtonSmall; // in bars
+    theme::ButtonStyle outlinedButton;
+    theme::ButtonStyle textButton;
+    theme::ButtonStyle textButtonSmall; // beside a small filled button
+    theme::TextFieldStyle textField;
+    theme::PillStyle pill;
+    theme::BadgeStyle badge;
+    theme::ToastStyle toast;
+    theme::SwitchStyle switchStyle;
+    theme::TooltipStyle tooltip;
+    theme::ScrollBarStyle scrollBar;
+    theme::DividerStyle divider;
+    theme::MenuStyle menu;
+
+    // Areas.
+    theme::ShellStyle shell;
+    theme::LoginStyle login;
+
+    // Style sheets for the few Qt controls that are not painted by the app: the scroll bars of a
+    // scroll area, and a text field's own line edit with the context menu it opens. They are set
+    // on those widgets only; painted controls never go through style-sheet machinery.
+    QString scrollBarSheet() const;
+    QString lineEditSheet() const;
+};
+
+class APP_EXPORT Rada {
+public:
+    // The theme, built once.
+    static const Theme &theme();
+    // Applies the theme app-wide, once: style (tool tips, focus, password bullets), palette, font.
+    static void apply();
+    // Scroll bars of `area` in the theme's look.
+    static void styleScrollBars(QAbstractScrollArea *area);
+};
