@@ -186,4 +186,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(AppFrameProgram)
-#include "app_frame_program.moc"
+#include "tst_app_frame_program.moc"

@@ -246,4 +246,4 @@ int main(int argc, char *argv[]) {
     PreferencesTest test;
     return QTest::qExec(&test, argc, argv);
 }
-#include "PreferencesTest.moc"
+#include "tst_preferences.moc"

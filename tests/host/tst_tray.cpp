@@ -233,4 +233,4 @@ int runTrayTest(int argc, char *argv[], const QString &noDesktop) {
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "TrayTest.moc"
+#include "tst_tray.moc"

@@ -146,4 +146,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(SpeechTest)
-#include "SpeechTest.moc"
+#include "tst_speech.moc"

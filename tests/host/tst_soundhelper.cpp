@@ -165,4 +165,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(SoundHelperTest)
-#include "SoundHelperTest.moc"
+#include "tst_soundhelper.moc"

@@ -172,4 +172,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestServerPictures)
-#include "test_server_pictures.moc"
+#include "tst_server_pictures.moc"

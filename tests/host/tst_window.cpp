@@ -146,4 +146,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(WindowTest)
-#include "WindowTest.moc"
+#include "tst_window.moc"

@@ -68,4 +68,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(AssetsTest)
-#include "AssetsTest.moc"
+#include "tst_assets.moc"

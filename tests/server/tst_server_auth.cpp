@@ -156,4 +156,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestServerAuth)
-#include "test_server_auth.moc"
+#include "tst_server_auth.moc"

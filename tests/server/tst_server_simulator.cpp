@@ -59,4 +59,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestServerSimulator)
-#include "test_server_simulator.moc"
+#include "tst_server_simulator.moc"

@@ -222,4 +222,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestServerMart)
-#include "test_server_mart.moc"
+#include "tst_server_mart.moc"

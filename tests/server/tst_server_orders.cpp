@@ -339,4 +339,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestServerOrders)
-#include "test_server_orders.moc"
+#include "tst_server_orders.moc"

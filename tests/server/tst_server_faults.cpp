@@ -231,4 +231,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestServerFaults)
-#include "test_server_faults.moc"
+#include "tst_server_faults.moc"

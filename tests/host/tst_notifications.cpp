@@ -131,4 +131,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(NotificationsTest)
-#include "NotificationsTest.moc"
+#include "tst_notifications.moc"

@@ -144,4 +144,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(AudioTest)
-#include "AudioTest.moc"
+#include "tst_audio.moc"

@@ -394,4 +394,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(ChaosWatcher)
-#include "chaos_watcher.moc"
+#include "tst_chaos_watcher.moc"

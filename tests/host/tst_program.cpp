@@ -52,4 +52,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(ProgramTest)
-#include "ProgramTest.moc"
+#include "tst_program.moc"

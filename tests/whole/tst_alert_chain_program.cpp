@@ -260,4 +260,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(AlertChainProgram)
-#include "alert_chain_program.moc"
+#include "tst_alert_chain_program.moc"

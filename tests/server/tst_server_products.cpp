@@ -285,4 +285,4 @@ private:
 };
 
 QTEST_GUILESS_MAIN(TestServerProducts)
-#include "test_server_products.moc"
+#include "tst_server_products.moc"

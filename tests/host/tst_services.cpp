@@ -127,4 +127,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(ServicesTest)
-#include "ServicesTest.moc"
+#include "tst_services.moc"
