@@ -17,10 +17,10 @@ QString registerOnce() {
             continue;
         // Uncompressed resources are handed over in place: the font stays in the library's mapped
         // pages instead of being copied to the heap.
-        const QByteArray data = file.compressionAlgorithm() == QResource::NoCompression
-                                    ? QByteArray::fromRawData(reinterpret_cast<const char *>(file.data()),
-                                                              qsizetype(file.size()))
-                                    : file.uncompressedData();
+        const QByteArray data =
+            file.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(file.data()), qsizetype(file.size()))
+                : file.uncompressedData();
         if (QFontDatabase::addApplicationFontFromData(data) >= 0)
             ++registered;
     }

@@ -5,11 +5,11 @@
 #include "platform/Platform.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"
-#include "services/Watcher.h"
 #include "services/Tasks.h"
+#include "services/Watcher.h"
 
-#include <QCoroTask>
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>

@@ -1,11 +1,11 @@
 #include "TolvaneApp.h"
 
-#include "theme/Theme.h"
 #include "screens/LoginScreen.h"
 #include "screens/Shell.h"
 #include "services/RadaApi.h"
-#include "services/Watcher.h"
 #include "services/Tasks.h"
+#include "services/Watcher.h"
+#include "theme/Theme.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -50,7 +50,8 @@ QByteArray Auth::hashPassword(const QString &password, const QByteArray &salt, i
 
 void Auth::ensureAccount(const QString &loginId, const QString &password) {
     if (const auto a = _store.account(loginId)) {
-        if (sameBytes(hashPassword(password, a->salt, a->iterations), a->hash)) return;
+        if (sameBytes(hashPassword(password, a->salt, a->iterations), a->hash))
+            return;
     }
     const QByteArray salt = randomBytes(16);
     _store.putAccount(loginId, Store::Account{salt, hashPassword(password, salt, kIterations), kIterations});
@@ -58,7 +59,8 @@ void Auth::ensureAccount(const QString &loginId, const QString &password) {
 
 std::optional<QString> Auth::login(const QString &loginId, const QString &password) {
     const auto a = _store.account(loginId);
-    if (!a || !sameBytes(hashPassword(password, a->salt, a->iterations), a->hash)) return std::nullopt;
+    if (!a || !sameBytes(hashPassword(password, a->salt, a->iterations), a->hash))
+        return std::nullopt;
     return issue(loginId);
 }
 
@@ -73,7 +75,8 @@ QString Auth::issue(const QString &loginId) {
 
 void Auth::_remember(const QByteArray &tokenHash, const QString &loginId, std::int64_t expiresAt) {
     std::unique_lock lock(_knownMutex);
-    if (_known.size() > 100000) _known.clear();
+    if (_known.size() > 100000)
+        _known.clear();
     _known.insert(tokenHash, Known{loginId, expiresAt});
 }
 
@@ -86,7 +89,8 @@ std::optional<std::int64_t> Auth::_expiry(const QByteArray &tokenHash, QString *
         }
     }
     const auto t = _store.token(tokenHash);
-    if (!t) return std::nullopt;
+    if (!t)
+        return std::nullopt;
     _remember(tokenHash, t->loginId, t->expiresAt);
     *loginId = t->loginId;
     return t->expiresAt;
@@ -95,13 +99,17 @@ std::optional<std::int64_t> Auth::_expiry(const QByteArray &tokenHash, QString *
 Auth::Session Auth::check(const std::string &authorization) {
     Session s;
     static const std::string bearer = "Bearer ";
-    if (authorization.size() <= bearer.size() || authorization.compare(0, bearer.size(), bearer) != 0) return s;
+    if (authorization.size() <= bearer.size() || authorization.compare(0, bearer.size(), bearer) != 0)
+        return s;
     const QByteArray token = QByteArray::fromStdString(authorization.substr(bearer.size())).trimmed();
-    if (token.isEmpty()) return s;
+    if (token.isEmpty())
+        return s;
     s.tokenHash = sha256(token);
     const auto expiresAt = _expiry(s.tokenHash, &s.loginId);
-    if (!expiresAt) s.verdict = Verdict::unknown;
-    else s.verdict = *expiresAt > timetext::now() ? Verdict::ok : Verdict::expired;
+    if (!expiresAt)
+        s.verdict = Verdict::unknown;
+    else
+        s.verdict = *expiresAt > timetext::now() ? Verdict::ok : Verdict::expired;
     return s;
 }
 

@@ -6,8 +6,8 @@
 #include <QJsonValue>
 
 #include <arpa/inet.h>
-#include <poll.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -23,8 +23,10 @@ double chance() {
 }
 
 int portOf(const sockaddr_storage &addr) {
-    if (addr.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in &>(addr).sin_port);
-    if (addr.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6 &>(addr).sin6_port);
+    if (addr.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in &>(addr).sin_port);
+    if (addr.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6 &>(addr).sin6_port);
     return -1;
 }
 
@@ -34,14 +36,19 @@ int socketOf(int localPort, int remotePort) {
     for (const QString &name : fds) {
         bool ok = false;
         const int fd = name.toInt(&ok);
-        if (!ok) continue;
+        if (!ok)
+            continue;
         struct stat st {};
-        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) continue;
+        if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+            continue;
         sockaddr_storage local{}, peer{};
         socklen_t n1 = sizeof local, n2 = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &n1) != 0) continue;
-        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &n2) != 0) continue;
-        if (portOf(local) == localPort && portOf(peer) == remotePort) return fd;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &n1) != 0)
+            continue;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &n2) != 0)
+            continue;
+        if (portOf(local) == localPort && portOf(peer) == remotePort)
+            return fd;
     }
     return -1;
 }
@@ -50,21 +57,26 @@ int socketOf(int localPort, int remotePort) {
 
 bool dropConnection(int localPort, int remotePort) {
     const int fd = socketOf(localPort, remotePort);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     ::shutdown(fd, SHUT_RDWR);
     return true;
 }
 
 void waitForClientToClose(int localPort, int remotePort, const std::atomic<bool> &stop) {
     const int fd = socketOf(localPort, remotePort);
-    if (fd < 0) return;
+    if (fd < 0)
+        return;
     while (!stop) {
         pollfd p{fd, short(POLLIN | POLLRDHUP), 0};
-        if (::poll(&p, 1, 100) < 0 && errno != EINTR) return;
-        if (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) return;
+        if (::poll(&p, 1, 100) < 0 && errno != EINTR)
+            return;
+        if (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))
+            return;
         if (p.revents & POLLIN) {
             char c;
-            if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0) return; // closed by the client
+            if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+                return;                                                  // closed by the client
             std::this_thread::sleep_for(std::chrono::milliseconds(100)); // more bytes: still open
         }
     }
@@ -87,7 +99,8 @@ QJsonObject Faults::state() {
 }
 
 bool Faults::apply(const httplib::Request &req, httplib::Response &res) {
-    if (req.path.rfind("/marts/", 0) != 0) return false;
+    if (req.path.rfind("/marts/", 0) != 0)
+        return false;
     // Silence: hold the request while the period lasts (re-read, so that lifting it ends the wait).
     for (;;) {
         Clock::time_point until;
@@ -96,7 +109,8 @@ bool Faults::apply(const httplib::Request &req, httplib::Response &res) {
             until = _silentUntil;
         }
         const auto now = Clock::now();
-        if (now >= until) break;
+        if (now >= until)
+            break;
         std::this_thread::sleep_for(std::min<Clock::duration>(until - now, std::chrono::milliseconds(50)));
     }
     Settings s;
@@ -111,7 +125,8 @@ bool Faults::apply(const httplib::Request &req, httplib::Response &res) {
         res.status = 500; // never reaches the client
         return true;
     }
-    if (s.latencyMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.latencyMs));
+    if (s.latencyMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(s.latencyMs));
     if (s.drop > 0 && chance() < s.drop && dropConnection(req.local_port, req.remote_port)) {
         res.status = 500; // never reaches the client: the socket is already shut down
         return true;

@@ -19,8 +19,8 @@ class Faults final {
 public:
     struct Settings {
         int latencyMs = 0;
-        double fail500 = 0; // probability 0..1
-        double drop = 0;    // probability 0..1
+        double fail500 = 0;  // probability 0..1
+        double drop = 0;     // probability 0..1
         int silentForMs = 0; // from the moment the settings are made
         double hang = 0;     // probability 0..1
     };

@@ -35,8 +35,10 @@ QJsonObject body(const httplib::Request &req) {
 
 std::optional<std::int64_t> integer(const QJsonObject &o, const char *key, std::int64_t min, std::int64_t max) {
     const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    if (!v.isDouble()) throw HttpError(400, badValue(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isDouble())
+        throw HttpError(400, badValue(key));
     const double d = std::trunc(v.toDouble());
     if (!std::isfinite(d) || d < double(min) || d > double(max) || std::fabs(d) > 9.0e15)
         throw HttpError(400, badValue(key));
@@ -45,39 +47,48 @@ std::optional<std::int64_t> integer(const QJsonObject &o, const char *key, std::
 
 std::optional<bool> flag(const QJsonObject &o, const char *key) {
     const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    if (!v.isBool()) throw HttpError(400, badValue(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isBool())
+        throw HttpError(400, badValue(key));
     return v.toBool();
 }
 
 std::optional<QString> text(const QJsonObject &o, const char *key) {
     const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
-    if (!v.isString()) throw HttpError(400, badValue(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (!v.isString())
+        throw HttpError(400, badValue(key));
     return v.toString();
 }
 
 std::int64_t param(const httplib::Request &req, const char *name, std::int64_t fallback) {
-    if (!req.has_param(name)) return fallback;
+    if (!req.has_param(name))
+        return fallback;
     const QString s = QString::fromStdString(req.get_param_value(name)).trimmed();
-    if (s.isEmpty()) return fallback;
+    if (s.isEmpty())
+        return fallback;
     bool ok = false;
     const qlonglong v = s.toLongLong(&ok);
-    if (!ok) throw HttpError(400, badValue(name));
+    if (!ok)
+        throw HttpError(400, badValue(name));
     return v;
 }
 
 double realParam(const httplib::Request &req, const char *name) {
     bool ok = false;
     const double v = QString::fromStdString(req.get_param_value(name)).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v)) throw HttpError(400, badValue(name));
+    if (!ok || !std::isfinite(v))
+        throw HttpError(400, badValue(name));
     return v;
 }
 
 std::int64_t pathId(const httplib::Request &req, const QString &notFound) {
     bool ok = false;
     const qlonglong id = QString::fromStdString(req.matches[1]).toLongLong(&ok);
-    if (!ok || id <= 0) throw HttpError(404, notFound);
+    if (!ok || id <= 0)
+        throw HttpError(404, notFound);
     return id;
 }
 

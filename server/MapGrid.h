@@ -39,8 +39,8 @@ constexpr double kRiverWidth = 520;
 inline double riverY(double x) { return worldY(37.5390) + 380.0 * std::sin(x * 2 * M_PI / 9000.0); }
 // Parks fill some blocks of the main-road grid.
 inline bool isPark(long long col, long long row) {
-    unsigned long long h = static_cast<unsigned long long>(col) * 73856093ULL ^
-                           static_cast<unsigned long long>(row) * 19349663ULL;
+    unsigned long long h =
+        static_cast<unsigned long long>(col) * 73856093ULL ^ static_cast<unsigned long long>(row) * 19349663ULL;
     h ^= h >> 13;
     return h % 11 == 0;
 }

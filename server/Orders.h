@@ -15,8 +15,8 @@ class Store;
 namespace orders {
 
 // A customer's order at `createdAt` from the in-stock products, priced by the mart's settings.
-Order makeRandom(std::mt19937 &rng, const std::vector<Product> &products, const QJsonObject &settings,
-                 const Mart &mart, std::int64_t createdAt);
+Order makeRandom(std::mt19937 &rng, const std::vector<Product> &products, const QJsonObject &settings, const Mart &mart,
+                 std::int64_t createdAt);
 
 // Moves the order to `to` and stamps the time; throws HttpError 400 for an unknown status and 409 for a
 // move that is not allowed (new → accepted → delivering → done, and any live order → canceled).

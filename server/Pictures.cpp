@@ -28,7 +28,8 @@ QByteArray png(const QImage &image) {
 template <class Draw> void eachLine(double from, double to, double spacing, double skipEvery, Draw draw) {
     for (double k = std::floor(from / spacing); k * spacing <= to; ++k) {
         const double at = k * spacing;
-        if (skipEvery > 0 && std::fmod(std::fabs(at), skipEvery) < 0.5) continue;
+        if (skipEvery > 0 && std::fmod(std::fabs(at), skipEvery) < 0.5)
+            continue;
         draw(at);
     }
 }
@@ -67,7 +68,8 @@ private:
 
     void parks() {
         const double s = mapgrid::kMainSpacing;
-        if (s / _f < 6) return;
+        if (s / _f < 6)
+            return;
         _p.setPen(Qt::NoPen);
         _p.setBrush(QColor::fromRgba(mapgrid::kPark));
         for (double col = std::floor(_x0 / s); col * s <= xEnd(); ++col)
@@ -77,7 +79,8 @@ private:
     }
 
     void grid(double spacing, double skipEvery, double width, unsigned colour, bool edged, double least = 1) {
-        if (spacing / _f < 8) return;
+        if (spacing / _f < 8)
+            return;
         const double margin = width;
         auto lines = [&](const QPen &pen) {
             _p.setPen(pen);
@@ -86,13 +89,15 @@ private:
             eachLine(_y0 - margin, yEnd() + margin, spacing, skipEvery,
                      [&](double y) { _p.drawLine(QLineF(-2, py(y), _w + 2, py(y))); });
         };
-        if (edged) lines(pen(mapgrid::kRoadEdge, width + 2 * _f, least + 1));
+        if (edged)
+            lines(pen(mapgrid::kRoadEdge, width + 2 * _f, least + 1));
         lines(pen(colour, width, least));
     }
 
     void diagonals() {
         using namespace mapgrid;
-        if (kDiagonalSpacing / _f < 8) return;
+        if (kDiagonalSpacing / _f < 8)
+            return;
         const double reach = kDiagonalWidth;
         auto draw = [&](const QPen &pen) {
             _p.setPen(pen);
@@ -102,8 +107,8 @@ private:
                 _p.drawLine(QLineF(t + 2, -2, t - _h - 2, _h + 2));
             });
             // x - y = c + shift: in the image, px - py = (c + shift - x0 + y0) / f.
-            eachLine(_x0 - yEnd() - kDiagonalShift - reach, xEnd() - _y0 - kDiagonalShift + reach, kDiagonalSpacing,
-                     0, [&](double c) {
+            eachLine(_x0 - yEnd() - kDiagonalShift - reach, xEnd() - _y0 - kDiagonalShift + reach, kDiagonalSpacing, 0,
+                     [&](double c) {
                          const double t = (c + kDiagonalShift - _x0 + _y0) / _f;
                          _p.drawLine(QLineF(t - 2, -2, t + _h + 2, _h + 2));
                      });
@@ -116,13 +121,16 @@ private:
         using namespace mapgrid;
         const double centre = worldY(37.5390);
         const double reach = 380 + kRiverWidth;
-        if (centre + reach < _y0 || centre - reach > yEnd()) return;
+        if (centre + reach < _y0 || centre - reach > yEnd())
+            return;
         QPainterPath path;
         const int step = 4;
         for (int x = -step; x <= _w + step; x += step) {
             const QPointF point(x, py(riverY(_x0 + x * _f)));
-            if (x == -step) path.moveTo(point);
-            else path.lineTo(point);
+            if (x == -step)
+                path.moveTo(point);
+            else
+                path.lineTo(point);
         }
         _p.setBrush(Qt::NoBrush);
         QPen water = pen(kWater, kRiverWidth);
@@ -177,7 +185,8 @@ QByteArray productPhoto(const QString &name, int variant) {
 
 std::optional<QByteArray> checkedPhoto(const QByteArray &data) {
     QImage image;
-    if (data.isEmpty() || !image.loadFromData(data) || image.isNull()) return std::nullopt;
+    if (data.isEmpty() || !image.loadFromData(data) || image.isNull())
+        return std::nullopt;
     if (image.width() > kPhotoMaxSide || image.height() > kPhotoMaxSide)
         image = image.scaled(kPhotoMaxSide, kPhotoMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return png(image);
@@ -185,7 +194,8 @@ std::optional<QByteArray> checkedPhoto(const QByteArray &data) {
 
 std::optional<QByteArray> thumbnail(const QByteArray &stored, int width) {
     QImage image;
-    if (!image.loadFromData(stored, "PNG")) return std::nullopt;
+    if (!image.loadFromData(stored, "PNG"))
+        return std::nullopt;
     return png(image.scaledToWidth(width, Qt::SmoothTransformation));
 }
 

@@ -13,20 +13,22 @@ QJsonValue timeOrNull(const std::optional<std::int64_t> &v) {
 
 std::int64_t Order::itemsTotal() const {
     std::int64_t sum = 0;
-    for (const auto &line : items) sum += line.price * line.qty;
+    for (const auto &line : items)
+        sum += line.price * line.qty;
     return sum;
 }
 
 bool Product::onSale(std::int64_t now) const {
-    if (salePrice <= 0 || !saleFrom) return false;
+    if (salePrice <= 0 || !saleFrom)
+        return false;
     return *saleFrom <= now && (!saleTo || now < *saleTo);
 }
 
 QJsonArray linesToJson(const std::vector<OrderLine> &lines) {
     QJsonArray out;
     for (const auto &l : lines)
-        out.append(QJsonObject{{"name", l.name}, {"size", l.size}, {"qty", l.qty}, {"price", qint64(l.price)},
-                               {"image", l.image}});
+        out.append(QJsonObject{
+            {"name", l.name}, {"size", l.size}, {"qty", l.qty}, {"price", qint64(l.price)}, {"image", l.image}});
     return out;
 }
 
@@ -42,13 +44,15 @@ std::vector<OrderLine> linesFromJson(const QJsonArray &array) {
 
 QJsonArray intsToJson(const std::vector<int> &values) {
     QJsonArray out;
-    for (int v : values) out.append(v);
+    for (int v : values)
+        out.append(v);
     return out;
 }
 
 std::vector<int> intsFromJson(const QJsonArray &array) {
     std::vector<int> out;
-    for (const auto &v : array) out.push_back(v.toInt());
+    for (const auto &v : array)
+        out.push_back(v.toInt());
     return out;
 }
 

@@ -50,13 +50,22 @@ void install(httplib::Server &server, Service &service) {
     // Answers that the library makes by itself (no route, body too large, unreadable request) get a
     // JSON body with a Korean detail like every other refusal.
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (!res.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
         QString detail;
         switch (res.status) {
-        case 404: detail = QStringLiteral("없는 주소예요."); break;
-        case 405: detail = QStringLiteral("이 주소에서는 할 수 없는 요청이에요."); break;
-        case 413: detail = QStringLiteral("보낸 내용이 너무 커요."); break;
-        case 414: detail = QStringLiteral("주소가 너무 길어요."); break;
+        case 404:
+            detail = QStringLiteral("없는 주소예요.");
+            break;
+        case 405:
+            detail = QStringLiteral("이 주소에서는 할 수 없는 요청이에요.");
+            break;
+        case 413:
+            detail = QStringLiteral("보낸 내용이 너무 커요.");
+            break;
+        case 414:
+            detail = QStringLiteral("주소가 너무 길어요.");
+            break;
         default:
             detail = res.status >= 500 ? QStringLiteral("서버에 문제가 생겼어요. 잠시 뒤 다시 해 주세요.")
                                        : QStringLiteral("요청을 읽을 수 없어요.");

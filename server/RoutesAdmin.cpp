@@ -18,7 +18,8 @@ bool loopback(const std::string &addr) {
 using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
 Handler local(Handler handler) {
     return [handler = std::move(handler)](const httplib::Request &req, httplib::Response &res) {
-        if (!loopback(req.remote_addr)) throw HttpError(403, QStringLiteral("이 컴퓨터에서만 쓸 수 있어요."));
+        if (!loopback(req.remote_addr))
+            throw HttpError(403, QStringLiteral("이 컴퓨터에서만 쓸 수 있어요."));
         handler(req, res);
     };
 }
@@ -26,9 +27,12 @@ Handler local(Handler handler) {
 // A probability 0..1, also given as true (always) or false (never).
 double probability(const QJsonObject &body, const char *key) {
     const QJsonValue v = body.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return 0;
-    if (v.isBool()) return v.toBool() ? 1 : 0;
-    if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() > 1) throw HttpError(400, json::badValue(key));
+    if (v.isUndefined() || v.isNull())
+        return 0;
+    if (v.isBool())
+        return v.toBool() ? 1 : 0;
+    if (!v.isDouble() || v.toDouble() < 0 || v.toDouble() > 1)
+        throw HttpError(400, json::badValue(key));
     return v.toDouble();
 }
 
@@ -58,9 +62,8 @@ void addAdmin(httplib::Server &server, Service &s) {
                     json::send(res, s.faults.state());
                 }));
 
-    server.Get("/admin/faults", local([&s](const httplib::Request &, httplib::Response &res) {
-                   json::send(res, s.faults.state());
-               }));
+    server.Get("/admin/faults",
+               local([&s](const httplib::Request &, httplib::Response &res) { json::send(res, s.faults.state()); }));
 
     server.Get("/admin/polls", local([&s](const httplib::Request &, httplib::Response &res) {
                    json::send(res, QJsonObject{{"watch", qint64(s.watchPolls.load())}});

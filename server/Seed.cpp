@@ -22,36 +22,66 @@ struct Item {
 
 // The demo catalogue: everyday goods of a neighbourhood mart.
 const Item kCatalogue[] = {
-    {"매운 라면 5개입", "120g×5", 4480},     {"순한 라면 5개입", "120g×5", 3980},
-    {"즉석밥", "210g×3", 4200},              {"흰 우유", "1L", 2990},
-    {"검은콩 두유", "190ml×16", 12800},      {"부침 두부", "300g", 2300},
-    {"무항생제 달걀 30구", "대란", 7990},    {"국내산 삼겹살", "500g", 15900},
-    {"한우 불고기", "300g", 18900},          {"닭가슴살", "1kg", 9900},
-    {"손질 고등어 2마리", "600g", 6900},     {"생오징어", "1마리", 5500},
-    {"양파", "1.5kg", 3490},                 {"대파", "1단", 2490},
-    {"감자", "1kg", 3980},                   {"밤고구마", "1kg", 4980},
-    {"흙당근", "500g", 1990},                {"애호박", "1개", 1490},
-    {"백오이", "3개", 2480},                 {"포기김치", "1kg", 8900},
-    {"깍두기", "500g", 5400},                {"부사 사과", "1.5kg", 12900},
-    {"바나나", "1송이", 3980},               {"설향 딸기", "500g", 9900},
-    {"제주 감귤", "1.5kg", 7900},            {"방울토마토", "500g", 5900},
-    {"성주 참외", "3입", 9800},              {"새우 과자", "90g", 1500},
-    {"초코 파이 12개입", "420g", 4800},      {"감자칩 오리지널", "66g", 1700},
-    {"초코 막대과자", "54g", 1700},          {"버터 감자칩", "60g", 1800},
-    {"콜라", "1.5L", 3300},                  {"사이다", "1.5L", 3100},
-    {"생수", "2L×6", 6480},                  {"이온 음료", "620ml", 2000},
-    {"바나나맛 우유", "240ml×4", 5600},      {"커피믹스 100개입", "1.2kg", 15800},
-    {"캔맥주", "500ml", 2900},               {"소주", "360ml", 1950},
-    {"카레 약간 매운맛", "100g", 1600},      {"고추장", "500g", 6900},
-    {"진간장", "930ml", 6480},               {"백설탕", "1kg", 2980},
-    {"콩기름", "900ml", 5980},               {"부침가루", "1kg", 3200},
-    {"참치 통조림", "150g×3", 7980},         {"햄 통조림", "200g", 4980},
-    {"냉동 왕교자", "1.05kg", 10980},        {"멜론 아이스바", "70ml", 800},
-    {"바닐라 아이스크림", "473ml", 14900},   {"냉동 새우", "300g", 11900},
-    {"사각 어묵", "400g", 3500},             {"떡볶이 떡", "500g", 2980},
-    {"깐마늘", "200g", 3980},                {"콩나물", "300g", 1200},
-    {"시금치", "1단", 2980},                 {"두루마리 휴지", "30m×30롤", 19900},
-    {"주방 세제", "1.2L", 5900},             {"종량제 봉투", "10L×10매", 2500},
+    {"매운 라면 5개입", "120g×5", 4480},
+    {"순한 라면 5개입", "120g×5", 3980},
+    {"즉석밥", "210g×3", 4200},
+    {"흰 우유", "1L", 2990},
+    {"검은콩 두유", "190ml×16", 12800},
+    {"부침 두부", "300g", 2300},
+    {"무항생제 달걀 30구", "대란", 7990},
+    {"국내산 삼겹살", "500g", 15900},
+    {"한우 불고기", "300g", 18900},
+    {"닭가슴살", "1kg", 9900},
+    {"손질 고등어 2마리", "600g", 6900},
+    {"생오징어", "1마리", 5500},
+    {"양파", "1.5kg", 3490},
+    {"대파", "1단", 2490},
+    {"감자", "1kg", 3980},
+    {"밤고구마", "1kg", 4980},
+    {"흙당근", "500g", 1990},
+    {"애호박", "1개", 1490},
+    {"백오이", "3개", 2480},
+    {"포기김치", "1kg", 8900},
+    {"깍두기", "500g", 5400},
+    {"부사 사과", "1.5kg", 12900},
+    {"바나나", "1송이", 3980},
+    {"설향 딸기", "500g", 9900},
+    {"제주 감귤", "1.5kg", 7900},
+    {"방울토마토", "500g", 5900},
+    {"성주 참외", "3입", 9800},
+    {"새우 과자", "90g", 1500},
+    {"초코 파이 12개입", "420g", 4800},
+    {"감자칩 오리지널", "66g", 1700},
+    {"초코 막대과자", "54g", 1700},
+    {"버터 감자칩", "60g", 1800},
+    {"콜라", "1.5L", 3300},
+    {"사이다", "1.5L", 3100},
+    {"생수", "2L×6", 6480},
+    {"이온 음료", "620ml", 2000},
+    {"바나나맛 우유", "240ml×4", 5600},
+    {"커피믹스 100개입", "1.2kg", 15800},
+    {"캔맥주", "500ml", 2900},
+    {"소주", "360ml", 1950},
+    {"카레 약간 매운맛", "100g", 1600},
+    {"고추장", "500g", 6900},
+    {"진간장", "930ml", 6480},
+    {"백설탕", "1kg", 2980},
+    {"콩기름", "900ml", 5980},
+    {"부침가루", "1kg", 3200},
+    {"참치 통조림", "150g×3", 7980},
+    {"햄 통조림", "200g", 4980},
+    {"냉동 왕교자", "1.05kg", 10980},
+    {"멜론 아이스바", "70ml", 800},
+    {"바닐라 아이스크림", "473ml", 14900},
+    {"냉동 새우", "300g", 11900},
+    {"사각 어묵", "400g", 3500},
+    {"떡볶이 떡", "500g", 2980},
+    {"깐마늘", "200g", 3980},
+    {"콩나물", "300g", 1200},
+    {"시금치", "1단", 2980},
+    {"두루마리 휴지", "30m×30롤", 19900},
+    {"주방 세제", "1.2L", 5900},
+    {"종량제 봉투", "10L×10매", 2500},
 };
 
 QJsonObject defaultSettings() {
@@ -61,10 +91,17 @@ QJsonObject defaultSettings() {
                                  {"open", day == 6 ? "10:00" : "09:00"},
                                  {"close", day == 6 ? "20:00" : "22:00"},
                                  {"closed", false}});
-    return QJsonObject{{"min_order", 10000},  {"delivery_fee", 3000}, {"delivers", true},
-                       {"order_hours", hours}, {"dongs", QJsonArray{"망원동", "합정동", "서교동", "연남동"}},
-                       {"prep_min", 20},       {"prep_extra_min", 0}, {"auto_accept", false},
-                       {"bag_offer", true},    {"bag_price", 500},    {"ice_offer", true},
+    return QJsonObject{{"min_order", 10000},
+                       {"delivery_fee", 3000},
+                       {"delivers", true},
+                       {"order_hours", hours},
+                       {"dongs", QJsonArray{"망원동", "합정동", "서교동", "연남동"}},
+                       {"prep_min", 20},
+                       {"prep_extra_min", 0},
+                       {"auto_accept", false},
+                       {"bag_offer", true},
+                       {"bag_price", 500},
+                       {"ice_offer", true},
                        {"ice_price", 1000}};
 }
 
@@ -94,7 +131,8 @@ void seedProducts(Store &store, std::int64_t now) {
         if (sort % 9 == 2) { // on sale: most for a few hours, one without an end
             p.salePrice = (item.price * 8 / 10) / 10 * 10;
             p.saleFrom = now - 3600;
-            if (sort != 11) p.saleTo = now + 3 * 3600 + sort * 60;
+            if (sort != 11)
+                p.saleTo = now + 3 * 3600 + sort * 60;
         }
         store.insertProduct(p);
     }
@@ -115,7 +153,8 @@ void finishLike(Order &o, std::mt19937 &rng, const Mart &mart, bool cancel) {
                      *o.acceptedAt + minutes(2, 8), mart);
         return;
     }
-    for (int i = 0; i < int(o.items.size()); ++i) o.picked.push_back(i);
+    for (int i = 0; i < int(o.items.size()); ++i)
+        o.picked.push_back(i);
     orders::move(o, status::delivering, {}, *o.acceptedAt + minutes(8, 20), mart);
     orders::move(o, status::done, {}, *o.deliveringAt + minutes(10, 25), mart);
 }
@@ -137,7 +176,8 @@ void seedHistory(Store &store, std::mt19937 &rng, std::int64_t now, const Mart &
         }
         std::sort(times.begin(), times.end());
         for (std::int64_t at : times) {
-            if (at > now - 2 * 3600) break; // the last two hours belong to the live orders
+            if (at > now - 2 * 3600)
+                break; // the last two hours belong to the live orders
             Order o = orders::makeRandom(rng, products, settings, mart, at);
             o.id = nextId++;
             finishLike(o, rng, mart, std::uniform_int_distribution<int>(0, 99)(rng) < 8);
@@ -157,18 +197,19 @@ void seedLive(Store &store, std::mt19937 &rng, std::int64_t now, const Mart &mar
         bool ice;
     };
     const Shape shapes[] = {
-        {"done", false, 95, false, false},     {"canceled", false, 80, false, false},
+        {"done", false, 95, false, false},      {"canceled", false, 80, false, false},
         {"delivering", false, 42, true, false}, {"delivering", false, 35, false, true},
         {"delivering", true, 30, false, false}, {"accepted", false, 22, true, true},
-        {"accepted", true, 15, false, false},  {"new", false, 6, true, true},
-        {"new", true, 4, false, false},        {"new", false, 2, false, false},
+        {"accepted", true, 15, false, false},   {"new", false, 6, true, true},
+        {"new", true, 4, false, false},         {"new", false, 2, false, false},
     };
     for (const Shape &s : shapes) {
         const std::int64_t created = now - s.minutesAgo * 60;
         Order o = orders::makeRandom(rng, products, settings, mart, created);
         if (s.pickup != o.pickup) { // make the order the wanted kind, keeping the money consistent
             Order other = o;
-            while (other.pickup != s.pickup) other = orders::makeRandom(rng, products, settings, mart, created);
+            while (other.pickup != s.pickup)
+                other = orders::makeRandom(rng, products, settings, mart, created);
             o = other;
         }
         o.wantBag = s.bag;
@@ -182,19 +223,23 @@ void seedLive(Store &store, std::mt19937 &rng, std::int64_t now, const Mart &mar
                 orders::move(o, status::canceled, QStringLiteral("고객 요청으로 취소"), created + step, mart);
             } else {
                 orders::move(o, status::accepted, {}, created + step, mart);
-                if (target == status::accepted && !o.items.empty()) o.picked = {0};
+                if (target == status::accepted && !o.items.empty())
+                    o.picked = {0};
                 if (target == status::delivering || target == status::done) {
-                    for (int i = 0; i < int(o.items.size()); ++i) o.picked.push_back(i);
+                    for (int i = 0; i < int(o.items.size()); ++i)
+                        o.picked.push_back(i);
                     orders::move(o, status::delivering, {}, created + 2 * step, mart);
                     if (o.lat && o.lng) { // the courier is part of the way there
-                        const auto p = orders::stepTowards({mart.lat, mart.lng}, {*o.lat, *o.lng},
-                                                           orders::distanceMetres({mart.lat, mart.lng}, {*o.lat, *o.lng}) * 0.4);
+                        const auto p =
+                            orders::stepTowards({mart.lat, mart.lng}, {*o.lat, *o.lng},
+                                                orders::distanceMetres({mart.lat, mart.lng}, {*o.lat, *o.lng}) * 0.4);
                         o.courierLat = p.lat;
                         o.courierLng = p.lng;
                         o.courierAt = now - 20;
                     }
                 }
-                if (target == status::done) orders::move(o, status::done, {}, created + 3 * step, mart);
+                if (target == status::done)
+                    orders::move(o, status::done, {}, created + 3 * step, mart);
             }
         }
         store.insertOrder(o);
@@ -204,15 +249,20 @@ void seedLive(Store &store, std::mt19937 &rng, std::int64_t now, const Mart &mar
 } // namespace
 
 void run(Store &store, std::int64_t now) {
-    if (store.seeded()) return;
+    if (store.seeded())
+        return;
     store.transaction([&] {
         std::mt19937 rng(20240517);
         const auto today = timetext::local(now);
         const QDate start = QDate(today.year, today.month, today.day).addDays(-300);
         const QDate end = start.addYears(1).addDays(-1);
-        Mart mart{QStringLiteral("한울 동네마트 망원점"), QStringLiteral("02-3144-0000"),
-                  QStringLiteral("서울 마포구 망원로 52"), start.toString(Qt::ISODate), end.toString(Qt::ISODate),
-                  37.5563, 126.9056};
+        Mart mart{QStringLiteral("한울 동네마트 망원점"),
+                  QStringLiteral("02-3144-0000"),
+                  QStringLiteral("서울 마포구 망원로 52"),
+                  start.toString(Qt::ISODate),
+                  end.toString(Qt::ISODate),
+                  37.5563,
+                  126.9056};
         store.putMart(mart);
         store.putSettings(defaultSettings());
         seedProducts(store, now);

@@ -20,7 +20,8 @@ Stmt::~Stmt() {
 }
 
 static void check(sqlite3_stmt *stmt, int rc) {
-    if (rc != SQLITE_OK) fail(sqlite3_db_handle(stmt), "bind");
+    if (rc != SQLITE_OK)
+        fail(sqlite3_db_handle(stmt), "bind");
 }
 
 Stmt &Stmt::bind(int index, std::int64_t value) {
@@ -51,8 +52,10 @@ Stmt &Stmt::bindNull(int index) {
 
 bool Stmt::step() {
     const int rc = sqlite3_step(_stmt);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     fail(sqlite3_db_handle(_stmt), "step");
 }
 
@@ -76,12 +79,14 @@ QByteArray Stmt::blob(int col) const {
 }
 
 std::optional<std::int64_t> Stmt::optI64(int col) const {
-    if (isNull(col)) return std::nullopt;
+    if (isNull(col))
+        return std::nullopt;
     return i64(col);
 }
 
 std::optional<double> Stmt::optReal(int col) const {
-    if (isNull(col)) return std::nullopt;
+    if (isNull(col))
+        return std::nullopt;
     return real(col);
 }
 
@@ -97,7 +102,8 @@ Db::Db(const QString &path) {
 }
 
 Db::~Db() {
-    for (auto &[sql, stmt] : _cache) sqlite3_finalize(stmt);
+    for (auto &[sql, stmt] : _cache)
+        sqlite3_finalize(stmt);
     sqlite3_close(_db);
 }
 

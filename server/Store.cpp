@@ -32,13 +32,13 @@ CREATE TABLE IF NOT EXISTS products (
 CREATE TABLE IF NOT EXISTS photos (name TEXT PRIMARY KEY, data BLOB NOT NULL);
 )SQL";
 
-#define ORDER_COLUMNS                                                                                      \
-    "id, status, pickup, items, total, delivery_fee, extra_fee, address, recipient, phone, memo, "          \
-    "created_at, accepted_at, delivering_at, done_at, canceled_at, cancel_reason, want_bag, want_ice, "   \
+#define ORDER_COLUMNS                                                                                                  \
+    "id, status, pickup, items, total, delivery_fee, extra_fee, address, recipient, phone, memo, "                     \
+    "created_at, accepted_at, delivering_at, done_at, canceled_at, cancel_reason, want_bag, want_ice, "                \
     "lat, lng, picked, courier_lat, courier_lng, courier_at"
 
-#define PRODUCT_COLUMNS                                                                                    \
-    "id, name, size, price, in_stock, photo_url, sort, photo_status, photo_source, photo_pending, "       \
+#define PRODUCT_COLUMNS                                                                                                \
+    "id, name, size, price, in_stock, photo_url, sort, photo_status, photo_source, photo_pending, "                    \
     "pending_at, sale_price, sale_from, sale_to"
 
 QJsonArray arrayOf(const QString &text) { return QJsonDocument::fromJson(text.toUtf8()).array(); }
@@ -158,7 +158,8 @@ void Store::putMart(const Mart &m) {
 QJsonObject Store::settings() {
     std::lock_guard lock(_mutex);
     auto q = _db.prepare("SELECT settings FROM mart WHERE id = 1");
-    if (!q.step()) return {};
+    if (!q.step())
+        return {};
     return QJsonDocument::fromJson(q.text(0).toUtf8()).object();
 }
 
@@ -172,7 +173,8 @@ std::optional<Store::Account> Store::account(const QString &loginId) {
     std::lock_guard lock(_mutex);
     auto q = _db.prepare("SELECT salt, hash, iterations FROM accounts WHERE login_id = ?1");
     q.bind(1, loginId);
-    if (!q.step()) return std::nullopt;
+    if (!q.step())
+        return std::nullopt;
     return Account{q.blob(0), q.blob(1), int(q.i64(2))};
 }
 
@@ -186,7 +188,8 @@ std::optional<Store::Token> Store::token(const QByteArray &tokenHash) {
     std::lock_guard lock(_mutex);
     auto q = _db.prepare("SELECT login_id, expires_at FROM tokens WHERE hash = ?1");
     q.bindBlob(1, tokenHash);
-    if (!q.step()) return std::nullopt;
+    if (!q.step())
+        return std::nullopt;
     return Token{q.text(0), q.i64(1)};
 }
 
@@ -211,8 +214,10 @@ std::int64_t Store::insertOrder(const Order &o) {
     auto q = _db.prepare("INSERT INTO orders (" ORDER_COLUMNS ") VALUES (?26, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "
                          "?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24)");
     bindOrder(q, o);
-    if (o.id > 0) q.bind(26, o.id);
-    else q.bindNull(26);
+    if (o.id > 0)
+        q.bind(26, o.id);
+    else
+        q.bindNull(26);
     q.run();
     const std::int64_t id = _db.lastInsertId();
     _changedOrders();
@@ -223,7 +228,8 @@ std::optional<Order> Store::order(std::int64_t id) {
     std::lock_guard lock(_mutex);
     auto q = _db.prepare("SELECT " ORDER_COLUMNS " FROM orders WHERE id = ?1");
     q.bind(1, id);
-    if (!q.step()) return std::nullopt;
+    if (!q.step())
+        return std::nullopt;
     return readOrder(q);
 }
 
@@ -245,7 +251,8 @@ std::vector<Order> Store::orders(int limit, std::optional<std::int64_t> beforeId
     auto q = _db.prepare("SELECT " ORDER_COLUMNS " FROM orders WHERE id < ?1 ORDER BY id DESC LIMIT ?2");
     q.bind(1, beforeId.value_or(INT64_MAX)).bind(2, limit);
     std::vector<Order> out;
-    while (q.step()) out.push_back(readOrder(q));
+    while (q.step())
+        out.push_back(readOrder(q));
     return out;
 }
 
@@ -263,7 +270,8 @@ void Store::_changedOrders() {
 
 // Brings the in-memory watch figures up to date once no transaction is open any more.
 void Store::_settle() {
-    if (_depth > 0) return;
+    if (_depth > 0)
+        return;
     if (_ordersDirty) {
         _ordersDirty = false;
         _reloadWatch();
@@ -275,11 +283,13 @@ void Store::_reloadWatch() {
     std::int64_t live = 0;
     {
         auto q = _db.prepare("SELECT id FROM orders ORDER BY id");
-        while (q.step()) ids.push_back(q.i64(0));
+        while (q.step())
+            ids.push_back(q.i64(0));
     }
     {
         auto q = _db.prepare("SELECT COUNT(*) FROM orders WHERE status IN ('new', 'accepted', 'delivering')");
-        if (q.step()) live = q.i64(0);
+        if (q.step())
+            live = q.i64(0);
     }
     std::unique_lock lock(_watchMutex);
     _ids = std::move(ids);
@@ -292,7 +302,8 @@ Store::Watch Store::watch(std::int64_t since, int maxIds) {
     w.latestId = _ids.empty() ? 0 : _ids.back();
     w.live = _live;
     auto from = std::upper_bound(_ids.begin(), _ids.end(), since);
-    if (_ids.end() - from > maxIds) from = _ids.end() - maxIds;
+    if (_ids.end() - from > maxIds)
+        from = _ids.end() - maxIds;
     w.newIds.assign(from, _ids.end());
     return w;
 }
@@ -307,7 +318,8 @@ std::vector<Order> Store::couriersOut() {
     auto q = _db.prepare("SELECT " ORDER_COLUMNS " FROM orders WHERE status = 'delivering' AND pickup = 0 "
                          "AND lat IS NOT NULL AND lng IS NOT NULL");
     std::vector<Order> out;
-    while (q.step()) out.push_back(readOrder(q));
+    while (q.step())
+        out.push_back(readOrder(q));
     return out;
 }
 
@@ -322,7 +334,8 @@ std::vector<Store::StatRow> Store::statRows() {
     std::lock_guard lock(_mutex);
     auto q = _db.prepare("SELECT created_at, status, total FROM orders");
     std::vector<StatRow> out;
-    while (q.step()) out.push_back(StatRow{q.i64(0), q.text(1), q.i64(2)});
+    while (q.step())
+        out.push_back(StatRow{q.i64(0), q.text(1), q.i64(2)});
     return out;
 }
 
@@ -330,7 +343,8 @@ std::vector<Product> Store::products() {
     std::lock_guard lock(_mutex);
     auto q = _db.prepare("SELECT " PRODUCT_COLUMNS " FROM products ORDER BY sort, id");
     std::vector<Product> out;
-    while (q.step()) out.push_back(readProduct(q));
+    while (q.step())
+        out.push_back(readProduct(q));
     return out;
 }
 
@@ -338,7 +352,8 @@ std::optional<Product> Store::product(std::int64_t id) {
     std::lock_guard lock(_mutex);
     auto q = _db.prepare("SELECT " PRODUCT_COLUMNS " FROM products WHERE id = ?1");
     q.bind(1, id);
-    if (!q.step()) return std::nullopt;
+    if (!q.step())
+        return std::nullopt;
     return readProduct(q);
 }
 
@@ -379,7 +394,8 @@ std::vector<Product> Store::photosDue(std::int64_t enteredBefore) {
                          "NULL AND pending_at <= ?1");
     q.bind(1, enteredBefore);
     std::vector<Product> out;
-    while (q.step()) out.push_back(readProduct(q));
+    while (q.step())
+        out.push_back(readProduct(q));
     return out;
 }
 
@@ -392,6 +408,7 @@ std::optional<QByteArray> Store::photo(const QString &name) {
     std::lock_guard lock(_mutex);
     auto q = _db.prepare("SELECT data FROM photos WHERE name = ?1");
     q.bind(1, name);
-    if (!q.step()) return std::nullopt;
+    if (!q.step())
+        return std::nullopt;
     return q.blob(0);
 }

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 #include <mutex>
-#include <shared_mutex>
 #include <optional>
+#include <shared_mutex>
 #include <vector>
 
 // All of the service's data in one SQLite database (a file in WAL mode, or ":memory:" for tests).

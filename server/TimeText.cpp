@@ -54,11 +54,13 @@ std::optional<std::int64_t> parse(const QString &text) {
     static const QRegularExpression form(
         QStringLiteral(R"(^\d{4}-\d{2}-\d{2}[T ]\d{2}:\d{2}(:\d{2}(\.\d+)?)?(Z|[+-]\d{2}:?\d{2})?$)"));
     const QString t = text.trimmed();
-    if (!form.match(t).hasMatch()) return std::nullopt;
+    if (!form.match(t).hasMatch())
+        return std::nullopt;
     QString normal = t;
     normal[10] = QLatin1Char('T');
     const QDateTime dt = QDateTime::fromString(normal, Qt::ISODate);
-    if (!dt.isValid()) return std::nullopt;
+    if (!dt.isValid())
+        return std::nullopt;
     return dt.toSecsSinceEpoch();
 }
 

@@ -18,8 +18,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <thread>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -73,13 +73,15 @@ ServiceConfig readFlags(const QCoreApplication &app) {
     auto integer = [&](const char *name, qint64 min, qint64 max) {
         bool ok = false;
         const qint64 v = p.value(name).toLongLong(&ok);
-        if (!ok || v < min || v > max) usage(QStringLiteral("--%1 wants a whole number from %2 to %3").arg(name).arg(min).arg(max));
+        if (!ok || v < min || v > max)
+            usage(QStringLiteral("--%1 wants a whole number from %2 to %3").arg(name).arg(min).arg(max));
         return v;
     };
     auto real = [&](const char *name, double min, double max) {
         bool ok = false;
         const double v = p.value(name).toDouble(&ok);
-        if (!ok || v < min || v > max) usage(QStringLiteral("--%1 wants a number from %2 to %3").arg(name).arg(min).arg(max));
+        if (!ok || v < min || v > max)
+            usage(QStringLiteral("--%1 wants a number from %2 to %3").arg(name).arg(min).arg(max));
         return v;
     };
     c.port = int(integer("port", 0, 65535));
@@ -87,7 +89,8 @@ ServiceConfig readFlags(const QCoreApplication &app) {
     c.orderEvery = real("order-every", 0, 86400);
     c.demoId = p.value("demo-id").trimmed();
     c.demoPassword = p.value("demo-password");
-    if (c.demoId.isEmpty() || c.demoPassword.isEmpty()) usage(QStringLiteral("the demo id and password must not be empty"));
+    if (c.demoId.isEmpty() || c.demoPassword.isEmpty())
+        usage(QStringLiteral("the demo id and password must not be empty"));
     c.reviewSeconds = int(integer("review-seconds", 0, 86400));
     c.tokenTtl = integer("token-ttl", 1, 10LL * 365 * 86400);
     c.refreshGrace = int(integer("refresh-grace", 0, 86400));
@@ -106,7 +109,8 @@ ServiceConfig readFlags(const QCoreApplication &app) {
 
 QString defaultDbPath() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir)) usage(QStringLiteral("no data folder; give --db"));
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        usage(QStringLiteral("no data folder; give --db"));
     return dir + QStringLiteral("/demo.sqlite");
 }
 
@@ -120,7 +124,8 @@ int main(int argc, char *argv[]) {
     std::signal(SIGPIPE, SIG_IGN);
 
     ServiceConfig config = readFlags(app);
-    if (config.db.isEmpty()) config.db = defaultDbPath();
+    if (config.db.isEmpty())
+        config.db = defaultDbPath();
 
     std::unique_ptr<Store> store;
     try {
@@ -148,9 +153,12 @@ int main(int argc, char *argv[]) {
     routes::install(server, service);
 
     int port = config.port;
-    if (port == 0) port = server.bind_to_any_port("127.0.0.1");
-    else if (!server.bind_to_port("127.0.0.1", port)) port = -1;
-    if (port <= 0) usage(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(config.port));
+    if (port == 0)
+        port = server.bind_to_any_port("127.0.0.1");
+    else if (!server.bind_to_port("127.0.0.1", port))
+        port = -1;
+    if (port <= 0)
+        usage(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(config.port));
     server.widenBacklog(1024);
 
     std::printf("listening on http://127.0.0.1:%d\n", port);

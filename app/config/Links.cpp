@@ -38,14 +38,12 @@ QString thumbUrl(const QString &src, int width) {
 }
 
 QString orderMapUrl(double lat, double lng, int w, int h, int level) {
-    return config::apiBaseUrl() + "/marts/map?lat="_L1 + numberText(lat) + "&lng="_L1 + numberText(lng) +
-           "&w="_L1 + QString::number(w) + "&h="_L1 + QString::number(h) + "&level="_L1 +
-           QString::number(level);
+    return config::apiBaseUrl() + "/marts/map?lat="_L1 + numberText(lat) + "&lng="_L1 + numberText(lng) + "&w="_L1 +
+           QString::number(w) + "&h="_L1 + QString::number(h) + "&level="_L1 + QString::number(level);
 }
 
 QString kakaoRouteUrl(const QString &name, double lat, double lng) {
-    return config::mapUrl() + "/link/to/"_L1 + uriComponent(name) + u',' + numberText(lat) + u',' +
-           numberText(lng);
+    return config::mapUrl() + "/link/to/"_L1 + uriComponent(name) + u',' + numberText(lat) + u',' + numberText(lng);
 }
 
 namespace {
@@ -74,8 +72,8 @@ QString distanceFigure(double latA, double lngA, double latB, double lngB) {
     return QString::number(qint64(std::round(d / 10)) * 10) + u'm';
 }
 
-std::optional<QString> distanceText(std::optional<double> latA, std::optional<double> lngA,
-                                    std::optional<double> latB, std::optional<double> lngB) {
+std::optional<QString> distanceText(std::optional<double> latA, std::optional<double> lngA, std::optional<double> latB,
+                                    std::optional<double> lngB) {
     if (!latA || !lngA || !latB || !lngB)
         return std::nullopt;
     return u"마트에서 "_s + distanceFigure(*latA, *lngA, *latB, *lngB);

@@ -30,13 +30,12 @@ CORE_EXPORT QString kakaoRouteUrl(const QString &name, double lat, double lng);
 
 // Where the point lies on a map image of `level`, in pixels from the image's centre: x grows to the
 // east, y to the south.
-CORE_EXPORT QPointF mapOffsetPx(int level, double centreLat, double centreLng, double pointLat,
-                               double pointLng);
+CORE_EXPORT QPointF mapOffsetPx(int level, double centreLat, double centreLng, double pointLat, double pointLng);
 
 // The distance between two positions: "1.2km" from 1000 m on, else metres in tens ("350m").
 CORE_EXPORT QString distanceFigure(double latA, double lngA, double latB, double lngB);
 // "마트에서 " and the distance figure; none when any coordinate is none.
 CORE_EXPORT std::optional<QString> distanceText(std::optional<double> latA, std::optional<double> lngA,
-                                               std::optional<double> latB, std::optional<double> lngB);
+                                                std::optional<double> latB, std::optional<double> lngB);
 
 } // namespace links

@@ -195,8 +195,6 @@ std::optional<QDateTime> readUtf8(QByteArrayView text) {
     return readIso(std::string_view(text.data(), size_t(text.size())));
 }
 
-QString localIso(const QDateTime &t) {
-    return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
+QString localIso(const QDateTime &t) { return t.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
 
 } // namespace isotime

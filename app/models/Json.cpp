@@ -143,9 +143,7 @@ Value Object::value(QLatin1StringView key) const {
     return Access::value(e);
 }
 
-qsizetype Object::size() const {
-    return Access::some(_node) ? qsizetype(Access::as<dom::object>(_node).size()) : 0;
-}
+qsizetype Object::size() const { return Access::some(_node) ? qsizetype(Access::as<dom::object>(_node).size()) : 0; }
 
 QByteArray Object::toJson() const {
     return Access::some(_node) ? Access::value(Access::as<dom::element>(_node)).toJson() : QByteArray("{}");
@@ -168,9 +166,7 @@ Array::const_iterator Array::end() const {
     return Access::some(_node) ? Access::iterator(Access::as<dom::array>(_node).end()) : const_iterator();
 }
 
-qsizetype Array::size() const {
-    return Access::some(_node) ? qsizetype(Access::as<dom::array>(_node).size()) : 0;
-}
+qsizetype Array::size() const { return Access::some(_node) ? qsizetype(Access::as<dom::array>(_node).size()) : 0; }
 
 struct Document::Impl {
     dom::document doc;
@@ -400,9 +396,7 @@ OrderedObject &OrderedObject::integers(QLatin1StringView key, const QList<qint64
     return raw(key, integerList(v));
 }
 
-OrderedObject &OrderedObject::integers(QLatin1StringView key, const QList<int> &v) {
-    return raw(key, integerList(v));
-}
+OrderedObject &OrderedObject::integers(QLatin1StringView key, const QList<int> &v) { return raw(key, integerList(v)); }
 
 OrderedObject &OrderedObject::raw(QLatin1StringView key, const QByteArray &jsonText) {
     _key(key);

@@ -2,7 +2,6 @@
 
 #include "Json.h"
 
-
 using namespace Qt::StringLiterals;
 
 MartInfo MartInfo::fromJson(const json::Object &o) {

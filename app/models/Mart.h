@@ -4,8 +4,8 @@
 
 #include "CoreExport.h"
 
-#include <QByteArray>
 #include "Json.h"
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -41,7 +41,7 @@ struct CORE_EXPORT OrderHour {
 struct CORE_EXPORT MartSettings {
     qint64 minOrder = 0;
     qint64 deliveryFee = 0;
-    bool delivers = true; // only the JSON value false gives no
+    bool delivers = true;        // only the JSON value false gives no
     QList<OrderHour> orderHours; // as the server sent them
     QStringList dongs;           // kept, never shown or sent back
     qint64 prepMin = 0;

@@ -135,9 +135,7 @@ QString RadaOrder::extrasLine() const {
 
 QString RadaOrder::recipientLine() const { return joinShown({&recipient, &phone}, u" · "); }
 
-bool RadaOrder::hasSpot() const {
-    return !pickup && lat && lng && std::abs(*lat) > 0.01 && std::abs(*lng) > 0.01;
-}
+bool RadaOrder::hasSpot() const { return !pickup && lat && lng && std::abs(*lat) > 0.01 && std::abs(*lng) > 0.01; }
 
 bool RadaOrder::isPicked(int index) const { return std::binary_search(picked.begin(), picked.end(), index); }
 

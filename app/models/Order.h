@@ -5,8 +5,8 @@
 
 #include "CoreExport.h"
 
-#include <QDateTime>
 #include "Json.h"
+#include <QDateTime>
 #include <QList>
 #include <QString>
 

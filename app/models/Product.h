@@ -3,9 +3,9 @@
 
 #include "CoreExport.h"
 
+#include "Json.h"
 #include <QByteArray>
 #include <QDateTime>
-#include "Json.h"
 #include <QString>
 
 #include <optional>
@@ -14,9 +14,9 @@ struct CORE_EXPORT MartProduct {
     qint64 id = 0; // 0 for a product not yet created
     QString name;
     QString size;
-    qint64 price = 0; // regular price in won
+    qint64 price = 0;    // regular price in won
     bool inStock = true; // only the JSON value false makes a product out of stock
-    QString photoUrl; // the approved photo
+    QString photoUrl;    // the approved photo
     qint64 sort = 0;
     QString photoStatus;
     QString photoSource;
@@ -37,8 +37,7 @@ struct CORE_EXPORT MartProduct {
     // The request body: {"name","size","price","in_stock","photo_url","sort"} in that order, as UTF-8.
     QByteArray toJson() const;
     // This product with the values given changed.
-    MartProduct copyWith(std::optional<bool> inStock = std::nullopt,
-                         std::optional<qint64> price = std::nullopt) const;
+    MartProduct copyWith(std::optional<bool> inStock = std::nullopt, std::optional<qint64> price = std::nullopt) const;
 
     bool operator==(const MartProduct &) const = default;
 };

@@ -18,8 +18,8 @@ struct CORE_EXPORT MonthStat {
 
 // One year.
 struct CORE_EXPORT OrderStats {
-    int year = 0;      // the current local year when the server gives none
-    QList<int> years;  // the years with figures
+    int year = 0;     // the current local year when the server gives none
+    QList<int> years; // the years with figures
     qint64 count = 0;
     qint64 amount = 0; // won
     qint64 canceled = 0;

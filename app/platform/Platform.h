@@ -37,7 +37,7 @@ private:
 class CORE_EXPORT AudioPlayer {
 public:
     virtual ~AudioPlayer();
-    virtual void setVolume(double volume) = 0; // 0.0 to 1.0
+    virtual void setVolume(double volume) = 0;   // 0.0 to 1.0
     virtual void play(const QString &asset) = 0; // from the start, e.g. "sounds/new_order.wav"
     virtual void stop() = 0;
     virtual void release() = 0; // frees the device; the player is not used afterwards

@@ -1,12 +1,12 @@
 #include "LoginScreen.h"
 
-#include "theme/Theme.h"
 #include "TolvaneApp.h"
 #include "screens/Shell.h"
 #include "services/Failure.h"
 #include "services/RadaApi.h"
-#include "services/Watcher.h"
 #include "services/Tasks.h"
+#include "services/Watcher.h"
+#include "theme/Theme.h"
 #include "widgets/Button.h"
 #include "widgets/Icons.h"
 #include "widgets/Text.h"
@@ -63,7 +63,8 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     col->addWidget(title);
     col->addSpacing(st.titleGap);
 
-    auto *line = ui::label(QStringLiteral("계산대에 두고 주문을 받는 프로그램이에요."), st.lineFont, t.textSecondary, column);
+    auto *line =
+        ui::label(QStringLiteral("계산대에 두고 주문을 받는 프로그램이에요."), st.lineFont, t.textSecondary, column);
     line->setAlignment(Qt::AlignHCenter);
     line->setWordWrap(true);
     col->addWidget(line);
@@ -95,8 +96,8 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     col->addWidget(_button);
     col->addSpacing(st.noteGap);
 
-    auto *note = ui::label(QStringLiteral("계정은 핀두로드와 계약할 때 받습니다.\n잊으셨으면 문의해 주세요."), st.noteFont,
-                           t.textSecondary, column);
+    auto *note = ui::label(QStringLiteral("계정은 핀두로드와 계약할 때 받습니다.\n잊으셨으면 문의해 주세요."),
+                           st.noteFont, t.textSecondary, column);
     note->setObjectName(QStringLiteral("note"));
     note->setAlignment(Qt::AlignHCenter);
     col->addWidget(note);

@@ -1,6 +1,5 @@
 #include "Shell.h"
 
-#include "theme/Theme.h"
 #include "TolvaneApp.h"
 #include "platform/Platform.h"
 #include "screens/OrdersScreen.h"
@@ -9,8 +8,9 @@
 #include "screens/StatsScreen.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"
-#include "services/Watcher.h"
 #include "services/Tasks.h"
+#include "services/Watcher.h"
+#include "theme/Theme.h"
 #include "widgets/Badge.h"
 #include "widgets/Button.h"
 #include "widgets/Icons.h"
@@ -317,7 +317,8 @@ void Shell::_getUpdate() {
     const QString scheme = url.scheme().toLower();
     bool opened = false;
     // Only web addresses go to the browser; anything else counts as not opened.
-    if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))) {
+    if (url.isValid() && !url.host().isEmpty() &&
+        (scheme == QLatin1String("https") || scheme == QLatin1String("http"))) {
         try {
             opened = platform::urlOpener().open(url);
         } catch (const std::exception &) {
@@ -381,10 +382,9 @@ void Shell::_redraw() {
 
     _updateStrip->setVisible(_update.has_value());
     if (_update) {
-        _updateText->setText(
-            _update->notes.isEmpty()
-                ? QStringLiteral("새 판이 나왔어요 — %1 → v%2").arg(_versionText, _update->version)
-                : QStringLiteral("새 판이 나왔어요 (v%1) · %2").arg(_update->version, _update->notes));
+        _updateText->setText(_update->notes.isEmpty()
+                                 ? QStringLiteral("새 판이 나왔어요 — %1 → v%2").arg(_versionText, _update->version)
+                                 : QStringLiteral("새 판이 나왔어요 (v%1) · %2").arg(_update->version, _update->notes));
     }
 }
 

@@ -3,8 +3,8 @@
 #include "Failure.h"
 #include "Log.h"
 #include "ReplyWait.h"
-#include "TokenVault.h"
 #include "Tasks.h"
+#include "TokenVault.h"
 #include "config/Config.h"
 #include "models/Json.h"
 #include "platform/Platform.h"
@@ -261,7 +261,8 @@ QCoro::Task<> RadaApi::refresh() {
         co_return;
     try {
         const QString sentWith = token;
-        const Answer answer = co_await _send(network().post(request(QStringLiteral("/marts/me/refresh")), QByteArray()));
+        const Answer answer =
+            co_await _send(network().post(request(QStringLiteral("/marts/me/refresh")), QByteArray()));
         const json::Document object = _json(answer.body);
         if (answer.status == 401 || answer.status == 403) {
             _detail(object.object(), answer.status, sentWith);
@@ -327,8 +328,7 @@ QCoro::Task<RadaOrder> RadaApi::setStatus(RadaOrder order, OrderStatus status, Q
                                 .text(QLatin1StringView("status"), wireName(status))
                                 .text(QLatin1StringView("reason"), reason)
                                 .toJson();
-    const json::Document answer =
-        co_await _call("PATCH", QStringLiteral("/marts/me/orders/%1").arg(order.id), body);
+    const json::Document answer = co_await _call("PATCH", QStringLiteral("/marts/me/orders/%1").arg(order.id), body);
     co_return RadaOrder::fromJson(answer.object());
 }
 

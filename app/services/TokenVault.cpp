@@ -2,8 +2,8 @@
 
 #include "platform/Platform.h"
 
-#include <QCoroSignal>
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QLoggingCategory>
 #include <qt6keychain/keychain.h>
 
@@ -152,9 +152,7 @@ std::shared_ptr<Keychain> TokenVault::keychain() {
     return s.keychain;
 }
 
-void TokenVault::setKeychain(std::shared_ptr<Keychain> keychain) {
-    slot() = Slot{true, std::move(keychain)};
-}
+void TokenVault::setKeychain(std::shared_ptr<Keychain> keychain) { slot() = Slot{true, std::move(keychain)}; }
 
 QCoro::Task<QString> TokenVault::read(std::function<void(QString)> late) {
     auto &prefs = platform::preferences();

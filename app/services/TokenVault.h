@@ -4,8 +4,8 @@
 // "rada.token" (an owner-only file) instead. The preferences record under "rada.token_place" which
 // store holds the current token ("keychain" or "file"; "none" after a sign-out that the keychain
 // did not confirm), and only that store is believed: a copy left behind in the other one (a keychain
-// that stalled during a sign-out, a clear copy from a time without a keychain) never comes back. A sign-out is never undone and the
-// newest token always wins, whatever the keychain did in between.
+// that stalled during a sign-out, a clear copy from a time without a keychain) never comes back. A sign-out is never
+// undone and the newest token always wins, whatever the keychain did in between.
 //
 // Every keychain call has the time limit, so start-up and sign-in never hang on a keyring waiting
 // for an unlock prompt. A keychain that answers after the limit at start-up still hands its token

@@ -1,7 +1,7 @@
 #include "Watcher.h"
 
-#include "RadaApi.h"
 #include "Log.h"
+#include "RadaApi.h"
 #include "Tasks.h"
 #include "models/Json.h"
 

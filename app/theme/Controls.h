@@ -18,15 +18,15 @@ struct Tone {
 };
 
 struct ButtonStyle {
-    QColor background;        // transparent for outlined and text buttons
-    QColor foreground;        // text and icon
-    QColor border;            // transparent for none
+    QColor background; // transparent for outlined and text buttons
+    QColor foreground; // text and icon
+    QColor border;     // transparent for none
     qreal borderWidth = 0;
     QColor disabledBackground;
     QColor disabledForeground;
-    QColor hoverOverlay;      // laid over the button while the pointer is on it
-    QColor pressOverlay;      // laid over it while it is pressed
-    QColor focus;             // ring while the button has the keyboard focus
+    QColor hoverOverlay; // laid over the button while the pointer is on it
+    QColor pressOverlay; // laid over it while it is pressed
+    QColor focus;        // ring while the button has the keyboard focus
     int minHeight = 50;
     int radius = 12;
     int paddingH = 20;
@@ -43,15 +43,15 @@ struct TextFieldStyle {
     QColor hint;
     QColor border;
     QColor focusBorder;
-    QColor selection;    // ground of selected text
+    QColor selection; // ground of selected text
     qreal borderWidth = 1;
     qreal focusBorderWidth = 2;
     int paddingH = 16;
     int paddingV = 14;
     int radius = 12;
     QFont textFont;
-    QFont labelFont;     // label resting inside the field
-    QFont floatingFont;  // label sitting on the border while the field is focused or filled
+    QFont labelFont;    // label resting inside the field
+    QFont floatingFont; // label sitting on the border while the field is focused or filled
     QFont hintFont;
 };
 

@@ -11,10 +11,10 @@ struct RailItemStyle {
     int height = 48;
     int radius = 12;
     int iconSize = 22;
-    int markWidth = 4;  // the short green bar at the left edge of the selected entry
+    int markWidth = 4; // the short green bar at the left edge of the selected entry
     int markHeight = 22;
-    int indent = 18;    // from the entry's left edge to its icon
-    int labelGap = 12;  // between icon and label
+    int indent = 18;     // from the entry's left edge to its icon
+    int labelGap = 12;   // between icon and label
     int badgeInset = 12; // from the badge to the entry's right edge
     QFont font;
     QFont fontSelected;
@@ -67,18 +67,18 @@ struct ShellStyle {
     int hintIndent = 4;
     int hintIconSize = 20;
     int hintIconGap = 10;
-    int versionGap = 8;      // between the key hint and the version text
+    int versionGap = 8; // between the key hint and the version text
     QFont hintFont;
     QFont versionFont;
-    QColor quiet;            // key hint and version text
+    QColor quiet; // key hint and version text
 
     QMargins topBarPadding{22, 0, 16, 0}; // also the update bar's
     int topBarSpacing = 12;
     int topBarIconSize = 26;
-    int pillGap = 2;       // extra room between the mart's name and the pill
-    int statPadding = 6;   // on each side of a tally
-    int statGap = 8;       // between a tally's label and its figure
-    int clockGap = 6;      // extra room after the clock
+    int pillGap = 2;     // extra room between the mart's name and the pill
+    int statPadding = 6; // on each side of a tally
+    int statGap = 8;     // between a tally's label and its figure
+    int clockGap = 6;    // extra room after the clock
     QFont martFont;
     QFont statLabelFont;
     QFont statValueFont;
@@ -86,9 +86,9 @@ struct ShellStyle {
     int separatorHeight = 26;
     TopBarLook watching;
     TopBarLook cantWatch;
-    Tone pillCantWatch;  // "새 주문을 못 받고 있어요"
-    Tone pillNothing;    // "밀린 주문 없음"
-    Tone pillToHandle;   // "처리할 주문 {n}"
+    Tone pillCantWatch; // "새 주문을 못 받고 있어요"
+    Tone pillNothing;   // "밀린 주문 없음"
+    Tone pillToHandle;  // "처리할 주문 {n}"
 
     int updateBarHeight = 54;
     int updateIconSize = 22;

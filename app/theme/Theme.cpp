@@ -325,8 +325,9 @@ QString Theme::scrollBarSheet() const {
                         QLatin1StringView(v ? "min-height" : "min-width"), px(sb.minThumb));
         css += QStringLiteral("QScrollBar::handle:%1:hover { background: %2; }\n")
                    .arg(QLatin1StringView(dir), rgba(sb.thumbHover));
-        css += QStringLiteral("QScrollBar::add-line:%1, QScrollBar::sub-line:%1 { %2: 0; border: none; background: none; }\n"
-                              "QScrollBar::add-page:%1, QScrollBar::sub-page:%1 { background: none; }\n")
+        css += QStringLiteral(
+                   "QScrollBar::add-line:%1, QScrollBar::sub-line:%1 { %2: 0; border: none; background: none; }\n"
+                   "QScrollBar::add-page:%1, QScrollBar::sub-page:%1 { background: none; }\n")
                    .arg(QLatin1StringView(dir), QLatin1StringView(v ? "height" : "width"));
     }
     return css;
@@ -337,12 +338,13 @@ QString Theme::lineEditSheet() const {
     QString css = QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; "
                                  "selection-background-color: %1; selection-color: %2; }\n")
                       .arg(rgba(textField.selection), rgba(textField.text));
-    css += QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; padding: 6px; }\n"
-                          "QMenu::item { padding: 8px 18px; border-radius: 6px; color: %3; }\n"
-                          "QMenu::item:selected { background: %4; }\n"
-                          "QMenu::item:disabled { color: %5; }\n"
-                          "QMenu::separator { height: 1px; background: %2; margin: 4px 6px; }\n")
-               .arg(rgba(menu.background), rgba(menu.border), rgba(menu.text), rgba(menu.selected), rgba(menu.disabled));
+    css +=
+        QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; padding: 6px; }\n"
+                       "QMenu::item { padding: 8px 18px; border-radius: 6px; color: %3; }\n"
+                       "QMenu::item:selected { background: %4; }\n"
+                       "QMenu::item:disabled { color: %5; }\n"
+                       "QMenu::separator { height: 1px; background: %2; margin: 4px 6px; }\n")
+            .arg(rgba(menu.background), rgba(menu.border), rgba(menu.text), rgba(menu.selected), rgba(menu.disabled));
     return css;
 }
 

@@ -48,8 +48,15 @@ QPainterPath arc(QPointF c, qreal r, qreal start, qreal span) {
 }
 
 QPainterPath receipt() {
-    return polyline({{5, 3.2}, {19, 3.2}, {19, 20.8}, {16.67, 19.3}, {14.33, 20.8}, {12, 19.3},
-                     {9.67, 20.8}, {7.33, 19.3}, {5, 20.8}},
+    return polyline({{5, 3.2},
+                     {19, 3.2},
+                     {19, 20.8},
+                     {16.67, 19.3},
+                     {14.33, 20.8},
+                     {12, 19.3},
+                     {9.67, 20.8},
+                     {7.33, 19.3},
+                     {5, 20.8}},
                     true);
 }
 
@@ -57,7 +64,9 @@ QPainterPath gear() {
     QPainterPath p;
     const QPointF c(12, 12);
     const qreal outer = 10, inner = 7.4;
-    auto at = [&](qreal deg, qreal r) { return c + QPointF(r * qCos(qDegreesToRadians(deg)), r * qSin(qDegreesToRadians(deg))); };
+    auto at = [&](qreal deg, qreal r) {
+        return c + QPointF(r * qCos(qDegreesToRadians(deg)), r * qSin(qDegreesToRadians(deg)));
+    };
     for (int i = 0; i < 8; ++i) {
         const qreal a = i * 45.0;
         const QPointF first = at(a - 14, inner);
@@ -249,9 +258,7 @@ QPixmap pixmap(Icon icon, int size, const QColor &color, qreal dpr) {
         bool operator==(const Key &) const = default;
     };
     struct KeyHash {
-        size_t operator()(const Key &k) const noexcept {
-            return qHashMulti(0, int(k.icon), k.size, k.color, k.dpr);
-        }
+        size_t operator()(const Key &k) const noexcept { return qHashMulti(0, int(k.icon), k.size, k.color, k.dpr); }
     };
     static std::unordered_map<Key, QPixmap, KeyHash> drawn;
     const Key key{icon, size, color.rgba(), dpr};

@@ -47,9 +47,7 @@ void FigureLabel::setColor(const QColor &color) {
     update();
 }
 
-qreal FigureLabel::_advance(QChar c) const {
-    return c.isDigit() ? _figure : QFontMetricsF(_font).horizontalAdvance(c);
-}
+qreal FigureLabel::_advance(QChar c) const { return c.isDigit() ? _figure : QFontMetricsF(_font).horizontalAdvance(c); }
 
 QSize FigureLabel::sizeHint() const {
     qreal w = 0;

@@ -23,14 +23,18 @@ inline QByteArray makePage() {
     static const QString givens[] = {u"민지"_s, u"서연"_s, u"지훈"_s, u"도윤"_s, u"하은"_s, u"예준"_s, u"수아"_s};
     static const QString streets[] = {u"서울특별시 마포구 월드컵북로"_s, u"서울특별시 송파구 올림픽로"_s,
                                       u"경기도 성남시 분당구 판교역로"_s, u"서울특별시 관악구 봉천로"_s};
-    static const QString memos[] = {
-        u"문 앞에 두고 벨 눌러 주세요. 아이가 자고 있어요."_s,
-        u"공동현관 비밀번호는 1234#입니다. 경비실에 맡기지 말아 주세요."_s,
-        u"계란은 깨지지 않게 따로 담아 주시고, 두부는 유통기한 긴 걸로 부탁드려요."_s,
-        u"도착 전에 전화 주세요. 엘리베이터가 점검 중이라 계단으로 올라오셔야 해요."_s};
-    static const QString products[] = {u"국산 햇감자"_s, u"친환경 대추방울토마토"_s, u"1등급 무항생제 계란"_s,
-                                       u"제주 감귤 실속형"_s, u"국내산 돼지 앞다리살 불고기용"_s,
-                                       u"유기농 두부 부침용"_s, u"서울우유 흰우유"_s, u"풀무원 생수"_s};
+    static const QString memos[] = {u"문 앞에 두고 벨 눌러 주세요. 아이가 자고 있어요."_s,
+                                    u"공동현관 비밀번호는 1234#입니다. 경비실에 맡기지 말아 주세요."_s,
+                                    u"계란은 깨지지 않게 따로 담아 주시고, 두부는 유통기한 긴 걸로 부탁드려요."_s,
+                                    u"도착 전에 전화 주세요. 엘리베이터가 점검 중이라 계단으로 올라오셔야 해요."_s};
+    static const QString products[] = {u"국산 햇감자"_s,
+                                       u"친환경 대추방울토마토"_s,
+                                       u"1등급 무항생제 계란"_s,
+                                       u"제주 감귤 실속형"_s,
+                                       u"국내산 돼지 앞다리살 불고기용"_s,
+                                       u"유기농 두부 부침용"_s,
+                                       u"서울우유 흰우유"_s,
+                                       u"풀무원 생수"_s};
     static const QString sizes[] = {u"1kg"_s, u"500g"_s, u"30구"_s, u"2L × 6병"_s, u"900ml"_s, u"3kg 박스"_s};
     static const QString statuses[] = {u"new"_s, u"accepted"_s, u"delivering"_s, u"done"_s, u"canceled"_s};
 
@@ -55,7 +59,9 @@ inline QByteArray makePage() {
         for (int l = 0; l < count; l += 2)
             picked.append(l);
         const int minute = between(0, 59);
-        auto at = [&](int plus) { return u"2025-03-01T%1:%2:07.125+09:00"_s.arg(9 + plus, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0')); };
+        auto at = [&](int plus) {
+            return u"2025-03-01T%1:%2:07.125+09:00"_s.arg(9 + plus, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0'));
+        };
         items.append(QJsonObject{
             {u"id"_s, 4100 + n},
             {u"status"_s, pick(statuses)},
@@ -63,7 +69,10 @@ inline QByteArray makePage() {
             {u"items"_s, lines},
             {u"total"_s, total},
             {u"delivery_fee"_s, 3000},
-            {u"address"_s, u"%1 %2, %3동 %4호"_s.arg(pick(streets)).arg(between(1, 400)).arg(between(101, 115)).arg(between(101, 1504))},
+            {u"address"_s, u"%1 %2, %3동 %4호"_s.arg(pick(streets))
+                               .arg(between(1, 400))
+                               .arg(between(101, 115))
+                               .arg(between(101, 1504))},
             {u"recipient"_s, pick(families) + pick(givens)},
             {u"phone"_s, u"010-%1-%2"_s.arg(between(1000, 9999)).arg(between(1000, 9999))},
             {u"memo"_s, pick(memos)},
@@ -88,8 +97,8 @@ inline QByteArray makePage() {
             {u"done_note"_s, u"문 앞에 두고 사진 남겼습니다"_s},
         });
     }
-    return QJsonDocument(QJsonObject{{u"items"_s, items}, {u"live"_s, 12}, {u"has_more"_s, true},
-                                     {u"next_before_id"_s, 4099}})
+    return QJsonDocument(
+               QJsonObject{{u"items"_s, items}, {u"live"_s, 12}, {u"has_more"_s, true}, {u"next_before_id"_s, 4099}})
         .toJson(QJsonDocument::Compact);
 }
 

@@ -12,8 +12,8 @@
 
 #include "models/Json.h"
 #include "platform/Platform.h"
-#include "services/RadaApi.h"
 #include "services/QtPreferences.h"
+#include "services/RadaApi.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

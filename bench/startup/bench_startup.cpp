@@ -1,9 +1,9 @@
 // Start-up of tolvane beside a bare Qt Widgets window, in one run under an Xvfb of our own.
 //
 // For each run a program is started with a fresh home (no stored session, so tolvane shows its
-// sign-in screen) on a session bus of the benchmark's own, as on a desktop. The clock runs from just before the process is started until its first painted
-// frame is on the screen: for tolvane, the first pixel of the brand green (the sign-in screen's mark
-// and button) in the window's middle column; for the bare window, its grey background there. The
+// sign-in screen) on a session bus of the benchmark's own, as on a desktop. The clock runs from just before the process
+// is started until its first painted frame is on the screen: for tolvane, the first pixel of the brand green (the
+// sign-in screen's mark and button) in the window's middle column; for the bare window, its grey background there. The
 // resident memory (VmRSS) is read at that moment and again one second later, when start-up has
 // settled. Then the window is closed as a window manager would and the program must end.
 // The two programs alternate, so both see the same machine load.
@@ -73,8 +73,8 @@ std::optional<Sample> runOnce(const Program &program, xwin::XServer &server, con
         }
         if (!window && (window = xwin::windowOf(server.x, pid)))
             place = xwin::geometryOf(server.x, window);
-        if (window && xwin::columnHasColour(server.x, place.center().x(), place.y(), place.height(),
-                                            program.firstFrameColour)) {
+        if (window &&
+            xwin::columnHasColour(server.x, place.center().x(), place.y(), place.height(), program.firstFrameColour)) {
             sample.ms = clock.nsecsElapsed() / 1e6;
             break;
         }

@@ -151,8 +151,8 @@ QCoro::Task<> measureIdle(int minutes) {
     const double cpu = cpuSeconds() - cpu0;
     std::printf("idle %.0f s: %d polls, CPU %.3f s = %.4f %% of one core (target < 0.2 %%); RSS start %lld KiB, "
                 "end %lld KiB, max %lld KiB, change %+lld KiB\n",
-                wall, polls - polls0, cpu, cpu / wall * 100.0, qlonglong(rss0), qlonglong(rssKiB()),
-                qlonglong(rssMax), qlonglong(rssKiB() - rss0));
+                wall, polls - polls0, cpu, cpu / wall * 100.0, qlonglong(rss0), qlonglong(rssKiB()), qlonglong(rssMax),
+                qlonglong(rssKiB() - rss0));
 }
 
 QCoro::Task<int> run(QString mode, int amount) {

@@ -4,9 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-QString QtFilePicker::imageFilter() {
-    return QStringLiteral("사진 (*.jpg *.jpeg *.png *.webp *.heic *.bmp)");
-}
+QString QtFilePicker::imageFilter() { return QStringLiteral("사진 (*.jpg *.jpeg *.png *.webp *.heic *.bmp)"); }
 
 QtFilePicker::QtFilePicker(QWidget *parent) : _parent(parent) {}
 

@@ -2,8 +2,8 @@
 // Desktop notifications. Each notification is sent to the freedesktop notification service on the
 // session bus (org.freedesktop.Notifications.Notify) without waiting for the answer and without a
 // blocking question to the bus; where there is no bus, or the call answers with an error (no such
-// service) or not within a few seconds, it becomes a message balloon of the tray icon instead. A notification that can go nowhere throws
-// platform::ServiceFailure.
+// service) or not within a few seconds, it becomes a message balloon of the tray icon instead. A notification that can
+// go nowhere throws platform::ServiceFailure.
 
 #include "platform/Platform.h"
 

@@ -148,7 +148,8 @@ void QtPreferences::startWrite() {
     _inFlight = std::async(std::launch::async, [this, receiver, writer = _writer, path = _path, values = _values] {
         QString error = writer(path, values);
         // Dropped by Qt if the store (and with it the receiver) is gone by then.
-        QMetaObject::invokeMethod(receiver, [this] { written(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [this] { written(); }, Qt::QueuedConnection);
         return error;
     });
 }

@@ -60,7 +60,7 @@ private:
     QString _path;
     Writer _writer;
     QMap<QString, QVariant> _values;
-    std::future<QString> _inFlight; // the write under way; its error text, empty when it went well
-    bool _dirty = false;            // changed since the write under way began
+    std::future<QString> _inFlight;     // the write under way; its error text, empty when it went well
+    bool _dirty = false;                // changed since the write under way began
     std::unique_ptr<QObject> _receiver; // takes the news of a finished write on the UI thread
 };

@@ -120,12 +120,14 @@ void SoundHelper::_recycle(const QString &why) {
     ++_failures;
     // The first restart happens at once; later ones wait, so that a helper that cannot work does
     // not take the machine's time.
-    const qint64 backOff = _failures <= 1 ? 0
-                                          : std::min<qint64>(_limits.maxBackOff.count(),
-                                                             _limits.firstBackOff.count() << std::min(_failures - 2, 20));
+    const qint64 backOff =
+        _failures <= 1
+            ? 0
+            : std::min<qint64>(_limits.maxBackOff.count(), _limits.firstBackOff.count() << std::min(_failures - 2, 20));
     _notBefore = QDeadlineTimer(backOff, Qt::PreciseTimer);
     qCWarning(lcSound).noquote() << "the" << _what << "helper" << why << "- it is started again at the next"
-                                 << (backOff == 0 ? QStringLiteral("use") : QStringLiteral("use after %1 ms").arg(backOff));
+                                 << (backOff == 0 ? QStringLiteral("use")
+                                                  : QStringLiteral("use after %1 ms").arg(backOff));
     _waiting.clear();
     _watchdog->stop();
     _buffer.clear();

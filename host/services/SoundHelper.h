@@ -25,8 +25,8 @@ class SoundHelper final : public QObject {
     Q_OBJECT
 public:
     struct Limits {
-        std::chrono::milliseconds answer{20000};       // a say or play unanswered this long: hung
-        std::chrono::milliseconds firstBackOff{1000};  // before the second start after a failure
+        std::chrono::milliseconds answer{20000};      // a say or play unanswered this long: hung
+        std::chrono::milliseconds firstBackOff{1000}; // before the second start after a failure
         std::chrono::milliseconds maxBackOff{30000};
     };
 

@@ -10,8 +10,8 @@
 // The helper ends when its standard input closes, and on Linux when the program ends.
 
 #include "Chime.h"
-#include "Speaker.h"
 #include "SoundWire.h"
+#include "Speaker.h"
 
 #include <QCoreApplication>
 #include <QFile>

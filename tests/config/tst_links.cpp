@@ -60,7 +60,8 @@ void TestLinks::components_data() {
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("uri");
 
-    QTest::newRow("path with a blank") << u"/uploads/a b.jpg"_s << u"%2Fuploads%2Fa+b.jpg"_s << u"%2Fuploads%2Fa%20b.jpg"_s;
+    QTest::newRow("path with a blank") << u"/uploads/a b.jpg"_s << u"%2Fuploads%2Fa+b.jpg"_s
+                                       << u"%2Fuploads%2Fa%20b.jpg"_s;
     QTest::newRow("unreserved kept") << u"aZ09-._~"_s << u"aZ09-._~"_s << u"aZ09-._~"_s;
     QTest::newRow("marks") << u"!*'()"_s << u"%21%2A%27%28%29"_s << u"!*'()"_s;
     QTest::newRow("query syntax") << u"a+b&c=d?e#f,g:h"_s << u"a%2Bb%26c%3Dd%3Fe%23f%2Cg%3Ah"_s
@@ -85,7 +86,8 @@ void TestLinks::thumbUrl_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("url");
 
-    QTest::newRow("uploads") << u"/uploads/a b.jpg"_s << 96 << base + u"/marts/photo-thumb?src=%2Fuploads%2Fa+b.jpg&w=96"_s;
+    QTest::newRow("uploads") << u"/uploads/a b.jpg"_s << 96
+                             << base + u"/marts/photo-thumb?src=%2Fuploads%2Fa+b.jpg&w=96"_s;
     QTest::newRow("http source encoded whole")
         << u"https://cdn.test/p.png?x=1&y=2"_s << 160
         << base + u"/marts/photo-thumb?src=https%3A%2F%2Fcdn.test%2Fp.png%3Fx%3D1%26y%3D2&w=160"_s;

@@ -1,9 +1,9 @@
 // The assets that the library carries: where an asset's name leads, the tray image, and the
 // Pretendard family with the weights that the screens use.
 
+#include "Assets.h"
 #include "Fonts.h"
 #include "platform/Platform.h"
-#include "Assets.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -18,9 +18,12 @@ private Q_SLOTS:
     void assetNamesLeadToResources_data() {
         QTest::addColumn<QString>("asset");
         QTest::addColumn<QString>("path");
-        QTest::newRow("sound") << "sounds/new_order.wav" << ":/sounds/new_order.wav";
-        QTest::newRow("tray image") << "assets/images/tray.png" << ":/images/tray.png";
-        QTest::newRow("font") << "assets/fonts/Pretendard-Black.otf" << ":/fonts/Pretendard-Black.otf";
+        QTest::newRow("sound") << "sounds/new_order.wav"
+                               << ":/sounds/new_order.wav";
+        QTest::newRow("tray image") << "assets/images/tray.png"
+                                    << ":/images/tray.png";
+        QTest::newRow("font") << "assets/fonts/Pretendard-Black.otf"
+                              << ":/fonts/Pretendard-Black.otf";
     }
     void assetNamesLeadToResources() {
         QFETCH(QString, asset);
@@ -45,8 +48,8 @@ private Q_SLOTS:
         const QImage image(assets::resourcePath(QStringLiteral("assets/images/tray.png")));
         QCOMPARE(image.size(), QSize(64, 64));
         QVERIFY(image.hasAlphaChannel());
-        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);                    // rounded corner
-        QCOMPARE(image.pixelColor(8, 32).rgb(), QColor(0x0B8F55).rgb()); // brand green
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);                       // rounded corner
+        QCOMPARE(image.pixelColor(8, 32).rgb(), QColor(0x0B8F55).rgb());   // brand green
         QCOMPARE(image.pixelColor(32, 36).rgb(), QColor(Qt::white).rgb()); // the bell
         QVERIFY(!QIcon(QStringLiteral(":/images/tray.png")).pixmap(18, 18).isNull());
     }

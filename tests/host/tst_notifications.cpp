@@ -20,7 +20,6 @@
 
 #include <csignal>
 
-
 QStringList logged;
 QtMessageHandler previousHandler = nullptr;
 
@@ -62,9 +61,10 @@ private Q_SLOTS:
     void notificationReachesTheService_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("body");
-        QTest::newRow("one order") << QStringLiteral("새 주문 1건") << QStringLiteral("핀두마트 사장님에서 확인해 주세요.");
-        QTest::newRow("marks in the text") << QStringLiteral("새 주문 12건 <b>&amp;</b>")
-                                           << QStringLiteral("첫 줄\n둘째 줄 \"따옴표\" & <꺾쇠>");
+        QTest::newRow("one order") << QStringLiteral("새 주문 1건")
+                                   << QStringLiteral("핀두마트 사장님에서 확인해 주세요.");
+        QTest::newRow("marks in the text")
+            << QStringLiteral("새 주문 12건 <b>&amp;</b>") << QStringLiteral("첫 줄\n둘째 줄 \"따옴표\" & <꺾쇠>");
     }
 
     void notificationReachesTheService() {

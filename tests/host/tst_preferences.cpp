@@ -8,9 +8,9 @@
 #include "services/QtPreferences.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -21,8 +21,8 @@
 using platform::ServiceFailure;
 
 namespace {
-constexpr QFile::Permissions groupOrOther = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+constexpr QFile::Permissions groupOrOther =
+    QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 }
 
 class PreferencesTest : public QObject {
@@ -158,7 +158,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("[General]\nold=1\n");
         }
-        QVERIFY(QFile::setPermissions(_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
         QtPreferences store;
         store.setText(QStringLiteral("rada.token"), QStringLiteral("secret"));
         store.waitForWritten();
@@ -226,7 +227,9 @@ private Q_SLOTS:
             const QString bulk = after.text(QStringLiteral("bulk")).value_or(QString());
             QVERIFY2(!n.isEmpty(), "the file lost its values");
             const bool whole = bulk.isEmpty() || (bulk.size() == 200000 && bulk.count(bulk.front()) == bulk.size());
-            QVERIFY2(whole, qPrintable(QStringLiteral("round %1: a value cut short (%2 characters)").arg(round).arg(bulk.size())));
+            QVERIFY2(
+                whole,
+                qPrintable(QStringLiteral("round %1: a value cut short (%2 characters)").arg(round).arg(bulk.size())));
         }
     }
 };

@@ -29,8 +29,8 @@ private Q_SLOTS:
         Registry::clear();
         RegisterGeneratedPlugins(&window);
         QCOMPARE(Registry::names(), (QStringList{names::audio, names::filePicker, names::speech, names::notifications,
-                                                 names::versionInfo, names::screenInfo, names::preferences,
-                                                 names::tray, names::urlOpener, names::windowManager}));
+                                                 names::versionInfo, names::screenInfo, names::preferences, names::tray,
+                                                 names::urlOpener, names::windowManager}));
         // Each under its own name, reachable as its kind.
         audio();
         filePicker();
@@ -92,7 +92,8 @@ private Q_SLOTS:
         QtTray tray;
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, tray.setIcon(QStringLiteral("assets/images/tray.png")));
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, tray.setToolTip(QStringLiteral("핀두마트 사장님")));
-        QVERIFY_THROWS_EXCEPTION(ServiceFailure, tray.showMessage(QStringLiteral("새 주문 1건"), QStringLiteral("본문")));
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure,
+                                 tray.showMessage(QStringLiteral("새 주문 1건"), QStringLiteral("본문")));
         tray.setListener([](TrayEvent) {}); // registering a listener never fails
         tray.setListener({});
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, tray.setIcon(QStringLiteral("assets/images/none.png")));

@@ -128,9 +128,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("answered with a failure") << QStringLiteral(STAND_IN) << "fail" << "stand-in failure";
-        QTest::newRow("bytes that are no message") << QStringLiteral(STAND_IN) << "garbage" << "too large";
-        QTest::newRow("no such program") << QStringLiteral(STAND_IN "-missing") << "answer" << "could not be started";
+        QTest::newRow("answered with a failure") << QStringLiteral(STAND_IN) << "fail"
+                                                 << "stand-in failure";
+        QTest::newRow("bytes that are no message") << QStringLiteral(STAND_IN) << "garbage"
+                                                   << "too large";
+        QTest::newRow("no such program") << QStringLiteral(STAND_IN "-missing") << "answer"
+                                         << "could not be started";
     }
     void failuresAndBrokenHelpersAreRecycled() {
         QFETCH(QString, program);

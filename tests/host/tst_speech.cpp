@@ -54,9 +54,9 @@ private Q_SLOTS:
             qInfo("no private sound server (%s)", qPrintable(_noServer));
         if (!QFile::exists(SoundHelper::besideProgram()))
             QFAIL("the sound helper is not built beside the tests");
-        _speech = std::make_unique<HelperSpeech>(std::make_unique<SoundHelper>(
-            SoundHelper::besideProgram(), QStringList{QStringLiteral("speech")}, QStringLiteral("speech"),
-            SoundHelper::Limits{60s, 100ms, 1000ms}));
+        _speech = std::make_unique<HelperSpeech>(
+            std::make_unique<SoundHelper>(SoundHelper::besideProgram(), QStringList{QStringLiteral("speech")},
+                                          QStringLiteral("speech"), SoundHelper::Limits{60s, 100ms, 1000ms}));
     }
 
     void cleanupTestCase() {
@@ -125,9 +125,9 @@ private Q_SLOTS:
         const qint64 id = dispatcher();
         if (id <= 1)
             QSKIP("speech-dispatcher was not started by this test");
-        _speech = std::make_unique<HelperSpeech>(std::make_unique<SoundHelper>(
-            SoundHelper::besideProgram(), QStringList{QStringLiteral("speech")}, QStringLiteral("speech"),
-            SoundHelper::Limits{10s, 100ms, 1000ms}));
+        _speech = std::make_unique<HelperSpeech>(
+            std::make_unique<SoundHelper>(SoundHelper::besideProgram(), QStringList{QStringLiteral("speech")},
+                                          QStringLiteral("speech"), SoundHelper::Limits{10s, 100ms, 1000ms}));
         _speech->setLanguage(QStringLiteral("ko-KR"));
         QCOMPARE(spoken(QStringLiteral("하나")).kind, Kind::ended);
         QCOMPARE(QProcess::execute(QStringLiteral("kill"), {QString::number(id)}), 0);

@@ -99,9 +99,9 @@ private:
 // A property of the app's tray item, to be read as the struct it is (through a const argument:
 // the non-const one is for writing).
 QDBusArgument propertyOf(QDBusConnection &bus, const QString &service, const QString &name) {
-    QDBusMessage get = QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(service, QStringLiteral("/StatusNotifierItem"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.kde.StatusNotifierItem") << name;
     const QDBusMessage reply = finished(bus.asyncCall(get));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

@@ -59,16 +59,15 @@ void TestJson::integer_data() {
     QTest::newRow("negative fraction cut toward zero") << QByteArray("-12.9") << false << qint64(-12);
     QTest::newRow("exponent") << QByteArray("1.5e3") << false << qint64(1500);
     QTest::newRow("beyond 2^53 exact") << QByteArray("9007199254740993") << false << qint64(9007199254740993);
-    QTest::newRow("largest 64-bit") << QByteArray("9223372036854775807") << false
-                                    << std::numeric_limits<qint64>::max();
+    QTest::newRow("largest 64-bit") << QByteArray("9223372036854775807") << false << std::numeric_limits<qint64>::max();
     QTest::newRow("above 64-bit clamps") << QByteArray("18446744073709551615") << false
                                          << std::numeric_limits<qint64>::max();
     QTest::newRow("far above 64-bit clamps") << QByteArray("1e30") << false << std::numeric_limits<qint64>::max();
     QTest::newRow("far below 64-bit clamps") << QByteArray("-1e30") << false << std::numeric_limits<qint64>::min();
-    QTest::newRow("integer of 30 digits clamps") << QByteArray("123456789012345678901234567890") << false
-                                                 << std::numeric_limits<qint64>::max();
-    QTest::newRow("below 64-bit integer clamps") << QByteArray("-9223372036854775809") << false
-                                                 << std::numeric_limits<qint64>::min();
+    QTest::newRow("integer of 30 digits clamps")
+        << QByteArray("123456789012345678901234567890") << false << std::numeric_limits<qint64>::max();
+    QTest::newRow("below 64-bit integer clamps")
+        << QByteArray("-9223372036854775809") << false << std::numeric_limits<qint64>::min();
     QTest::newRow("missing gives fallback") << QByteArray() << false << qint64(5);
     QTest::newRow("null gives fallback") << QByteArray("null") << false << qint64(5);
     QTest::newRow("text throws") << QByteArray("\"12\"") << true << qint64(0);
@@ -128,8 +127,8 @@ void TestJson::text_data() {
     QTest::newRow("64-bit number") << QByteArray("9007199254740993") << u"9007199254740993"_s;
     QTest::newRow("unsigned 64-bit number") << QByteArray("18446744073709551615") << u"18446744073709551615"_s;
     QTest::newRow("whole real") << QByteArray("12.0") << u"12"_s;
-    QTest::newRow("integer of 30 digits") << QByteArray("123456789012345678901234567890")
-                                          << u"1.2345678901234568e+29"_s;
+    QTest::newRow("integer of 30 digits")
+        << QByteArray("123456789012345678901234567890") << u"1.2345678901234568e+29"_s;
     QTest::newRow("escapes") << QByteArray(R"("a\"b\\c\n\u00e9\ud55c")") << u"a\"b\\c\né한"_s;
     QTest::newRow("list as JSON") << QByteArray(R"([1, "x" ,null])") << uR"([1,"x",null])"_s;
     QTest::newRow("true") << QByteArray("true") << u"true"_s;
@@ -138,7 +137,7 @@ void TestJson::text_data() {
     QTest::newRow("null") << QByteArray("null") << QString();
 }
 
-void TestJson::text() { 
+void TestJson::text() {
     QFETCH(QByteArray, value);
     QFETCH(QString, expected);
     QCOMPARE(json::text(withV(value), v), expected);
@@ -187,14 +186,14 @@ void TestJson::dateTime_data() {
         << QByteArray("\"2025-02-28T22:15:00-02:00\"") << local(2025, 3, 1, 9, 15);
     QTest::newRow("offset across a year") << QByteArray("\"2024-12-31T20:00:00Z\"") << local(2025, 1, 1, 5, 0);
     QTest::newRow("leap day") << QByteArray("\"2024-02-29T23:30:00Z\"") << local(2024, 3, 1, 8, 30);
-    QTest::newRow("fraction of 7 digits") << QByteArray("\"2025-03-01T00:15:07.1239999Z\"")
-                                          << local(2025, 3, 1, 9, 15, 7, 123);
+    QTest::newRow("fraction of 7 digits")
+        << QByteArray("\"2025-03-01T00:15:07.1239999Z\"") << local(2025, 3, 1, 9, 15, 7, 123);
     QTest::newRow("fraction of 1 digit") << QByteArray("\"2025-03-01T00:15:07.5\"") << local(2025, 3, 1, 0, 15, 7, 500);
     QTest::newRow("comma fraction") << QByteArray("\"2025-03-01T00:15:07,25Z\"") << local(2025, 3, 1, 9, 15, 7, 250);
     QTest::newRow("blank before zone") << QByteArray("\"2025-03-01 00:15 Z\"") << local(2025, 3, 1, 9, 15);
     QTest::newRow("surrounding blanks") << QByteArray("\"  2025-03-01T00:15Z \"") << local(2025, 3, 1, 9, 15);
-    QTest::newRow("1970 before the epoch in UTC") << QByteArray("\"1970-01-01T00:00:00+09:00\"")
-                                                  << local(1970, 1, 1, 0, 0);
+    QTest::newRow("1970 before the epoch in UTC")
+        << QByteArray("\"1970-01-01T00:00:00+09:00\"") << local(1970, 1, 1, 0, 0);
 
     QTest::newRow("30 February") << QByteArray("\"2025-02-30\"") << QDateTime();
     QTest::newRow("month 13") << QByteArray("\"2025-13-01\"") << QDateTime();
@@ -240,9 +239,9 @@ void TestJson::localIsoReadsBack() {
 
 void TestJson::documents() {
     // Only valid JSON is a document; the root may be any value.
-    for (const QByteArray &bad : {QByteArray(), QByteArray("{"), QByteArray("{\"a\":}"), QByteArray("<html>"),
-                                 QByteArray("{\"a\":1} x"), QByteArray("{\"a\":\"\xff\"}"), QByteArray("[1,]"),
-                                 QByteArray("{\"a\":01}"), QByteArray("{\"a\":1e400}")})
+    for (const QByteArray &bad :
+         {QByteArray(), QByteArray("{"), QByteArray("{\"a\":}"), QByteArray("<html>"), QByteArray("{\"a\":1} x"),
+          QByteArray("{\"a\":\"\xff\"}"), QByteArray("[1,]"), QByteArray("{\"a\":01}"), QByteArray("{\"a\":1e400}")})
         QVERIFY2(!json::Document::parse(bad), bad.constData());
     const auto list = json::Document::parse(" [1, 2] ");
     QVERIFY(list && list->root().isArray());

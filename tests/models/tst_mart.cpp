@@ -52,8 +52,8 @@ void TestMart::hasContract_data() {
     QTest::addColumn<QByteArray>("profile");
     QTest::addColumn<bool>("hasContract");
     QTest::newRow("both") << QByteArray(R"({"contract_start":"2025-01-01","contract_end":"2025-12-31"})") << true;
-    QTest::newRow("no end, with days left") << QByteArray(R"({"contract_start":"2025-01-01","contract_days_left":30})")
-                                            << false;
+    QTest::newRow("no end, with days left")
+        << QByteArray(R"({"contract_start":"2025-01-01","contract_days_left":30})") << false;
     QTest::newRow("no start") << QByteArray(R"({"contract_end":"2025-12-31"})") << false;
     QTest::newRow("empty end") << QByteArray(R"({"contract_start":"2025-01-01","contract_end":""})") << false;
     QTest::newRow("number dates") << QByteArray(R"({"contract_start":20250101,"contract_end":20251231})") << true;

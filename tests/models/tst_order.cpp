@@ -224,12 +224,12 @@ void TestOrder::summaries_data() {
                                  << u"햇감자 1kg 외 2건"_s << qint64(6) << u"3종류 6개"_s;
     QTest::newRow("blank size left out") << QByteArray(R"([{"name":"두부","size":"  "}])") << u"두부"_s << qint64(1)
                                          << u"1개"_s;
-    QTest::newRow("blank name left out") << QByteArray(R"([{"name":" ","size":"1kg"},{"name":"x"}])")
-                                         << u"1kg 외 1건"_s << qint64(2) << u"2종류 2개"_s;
+    QTest::newRow("blank name left out") << QByteArray(R"([{"name":" ","size":"1kg"},{"name":"x"}])") << u"1kg 외 1건"_s
+                                         << qint64(2) << u"2종류 2개"_s;
     QTest::newRow("texts not trimmed") << QByteArray(R"([{"name":" 두부 ","size":"300g "}])") << u" 두부  300g "_s
                                        << qint64(1) << u"1개"_s;
-    QTest::newRow("both blank") << QByteArray(R"([{"name":"","size":""},{"name":"x"}])") << u" 외 1건"_s
-                                << qint64(2) << u"2종류 2개"_s;
+    QTest::newRow("both blank") << QByteArray(R"([{"name":"","size":""},{"name":"x"}])") << u" 외 1건"_s << qint64(2)
+                                << u"2종류 2개"_s;
 }
 
 void TestOrder::summaries() {
@@ -264,7 +264,8 @@ void TestOrder::extrasAndRecipient_data() {
     QTest::addColumn<QString>("extrasLine");
     QTest::addColumn<QString>("recipientLine");
 
-    QTest::newRow("both extras") << QByteArray(R"({"want_bag":true,"want_ice":true,"recipient":"김민지","phone":"010-1"})")
+    QTest::newRow("both extras") << QByteArray(
+                                        R"({"want_bag":true,"want_ice":true,"recipient":"김민지","phone":"010-1"})")
                                  << u"봉투 · 아이스팩"_s << u"김민지 · 010-1"_s;
     QTest::newRow("ice only, blank recipient")
         << QByteArray(R"({"want_ice":true,"recipient":"   ","phone":"010-1234-5678"})") << u"아이스팩"_s
@@ -335,8 +336,8 @@ void TestOrder::times() {
 
     // An unreadable created_at is the moment of reading; other unreadable times are none.
     const QDateTime before = QDateTime::currentDateTime();
-    const RadaOrder bad = RadaOrder::fromJson(
-        parse(R"({"created_at":"어제","accepted_at":"2025-02-30","done_at":12,"courier_at":""})"));
+    const RadaOrder bad =
+        RadaOrder::fromJson(parse(R"({"created_at":"어제","accepted_at":"2025-02-30","done_at":12,"courier_at":""})"));
     QVERIFY(bad.createdAt >= before && bad.createdAt <= QDateTime::currentDateTime());
     QVERIFY(!bad.acceptedAt && !bad.doneAt && !bad.courierAt);
 

@@ -53,8 +53,8 @@ void TestStats::years_data() {
     QTest::addColumn<QByteArray>("years");
     QTest::addColumn<bool>("throws");
     QTest::addColumn<QList<int>>("expected");
-    QTest::newRow("numbers, fractions cut") << QByteArray("[2025, 2024.0, 2023.7]") << false
-                                            << QList<int>{2025, 2024, 2023};
+    QTest::newRow("numbers, fractions cut")
+        << QByteArray("[2025, 2024.0, 2023.7]") << false << QList<int>{2025, 2024, 2023};
     QTest::newRow("null entry fails") << QByteArray("[2025, null]") << true << QList<int>{};
     QTest::newRow("text entry fails") << QByteArray(R"([2025, "2024"])") << true << QList<int>{};
     QTest::newRow("not a list fails") << QByteArray("2025") << true << QList<int>{};

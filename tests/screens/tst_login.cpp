@@ -96,16 +96,14 @@ private Q_SLOTS:
         QTest::newRow("both empty: id first") << QString() << QString() << unused << u"server"_s << emptyId << false;
         QTest::newRow("empty password") << u"demo"_s << QString() << unused << u"server"_s << emptyPassword << false;
         QTest::newRow("wrong account: server's detail")
-            << u"demo"_s << u"nope"_s
-            << HttpReply::json(401, R"({"detail":"아이디 또는 비밀번호가 맞지 않아요."})") << u"server"_s
-            << u"아이디 또는 비밀번호가 맞지 않아요."_s << true;
+            << u"demo"_s << u"nope"_s << HttpReply::json(401, R"({"detail":"아이디 또는 비밀번호가 맞지 않아요."})")
+            << u"server"_s << u"아이디 또는 비밀번호가 맞지 않아요."_s << true;
         QTest::newRow("refused without detail") << u"demo"_s << u"nope"_s << HttpReply::json(403, "{}") << u"server"_s
                                                 << u"요청이 안 됐어요(403)."_s << true;
         QTest::newRow("server fault without detail") << u"demo"_s << u"pw"_s << HttpReply::json(502, "") << u"server"_s
                                                      << u"서버가 잠깐 쉬고 있어요(502)."_s << true;
-        QTest::newRow("connection dropped") << u"demo"_s << u"pw"_s
-                                            << HttpReply::withMode(HttpReply::Mode::closeAtOnce) << u"server"_s
-                                            << NoNetwork::broken << true;
+        QTest::newRow("connection dropped") << u"demo"_s << u"pw"_s << HttpReply::withMode(HttpReply::Mode::closeAtOnce)
+                                            << u"server"_s << NoNetwork::broken << true;
         QTest::newRow("no server") << u"demo"_s << u"pw"_s << unused << u"nowhere"_s << NoNetwork::offline << false;
         QTest::newRow("untrusted TLS") << u"demo"_s << u"pw"_s << unused << u"tls"_s << NoNetwork::unsafe << false;
     }
@@ -165,7 +163,8 @@ private Q_SLOTS:
         HttpReply slow = welcome;
         slow.delayMs = 400;
         server->on("POST", loginPath, slow);
-        server->on("GET", u"/marts/me/orders/watch"_s, HttpReply::json(200, R"({"latest_id":5,"live":0,"new_ids":[]})"));
+        server->on("GET", u"/marts/me/orders/watch"_s,
+                   HttpReply::json(200, R"({"latest_id":5,"live":0,"new_ids":[]})"));
         QTest::keyClicks(idEdit(), u"demo"_s);
         QTest::mouseClick(button(), Qt::LeftButton);
         QVERIFY(screen()->busy());

@@ -177,7 +177,8 @@ private Q_SLOTS:
         QTest::newRow("empty name, zero day") << QString() << 0 << qint64(0) << u"우리 마트"_s << u"0건"_s << u"0원"_s;
         QTest::newRow("grouped amount") << u"행복마트"_s << 12 << qint64(1234500) << u"행복마트"_s << u"12건"_s
                                         << u"1,234,500원"_s;
-        QTest::newRow("under a thousand") << u"행복마트"_s << 1 << qint64(999) << u"행복마트"_s << u"1건"_s << u"999원"_s;
+        QTest::newRow("under a thousand")
+            << u"행복마트"_s << 1 << qint64(999) << u"행복마트"_s << u"1건"_s << u"999원"_s;
         QTest::newRow("beyond 32 bits") << u"행복마트"_s << 40000 << qint64(12345678901) << u"행복마트"_s
                                         << u"40000건"_s << u"12,345,678,901원"_s;
     }
@@ -262,7 +263,8 @@ private Q_SLOTS:
     void updateBarTexts_data() {
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("with notes") << u"주문 목록이 빨라졌어요"_s << u"새 판이 나왔어요 (v1.1.0) · 주문 목록이 빨라졌어요"_s;
+        QTest::newRow("with notes") << u"주문 목록이 빨라졌어요"_s
+                                    << u"새 판이 나왔어요 (v1.1.0) · 주문 목록이 빨라졌어요"_s;
         QTest::newRow("without notes") << QString() << u"새 판이 나왔어요 — v1.0.0(7) → v1.1.0"_s;
     }
     void updateBarTexts() {
@@ -370,7 +372,7 @@ private Q_SLOTS:
         fakes.preferences->values[u"watch.sound"_s] = false;
         open();
         QCOMPARE(soundButton()->text(), u"소리 켬"_s); // the watcher's default, not yet read
-        auto starting = Watcher::i().start();       // reads the settings before its first poll
+        auto starting = Watcher::i().start();          // reads the settings before its first poll
         QCOMPARE(soundButton()->text(), u"소리 끔"_s);
         QCOMPARE(soundTile()->text(), u"소리 꺼짐\n주문을 놓칠 수 있어요"_s);
         await::run(std::move(starting));

@@ -6,17 +6,17 @@
 #include "Frame.h"
 
 #include "Main.h"
-#include "theme/Theme.h"
 #include "screens/LoginScreen.h"
 #include "screens/Shell.h"
+#include "theme/Theme.h"
 
 #include <QFile>
 #include <QFontInfo>
-#include <QStyle>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStyle>
 
 Q_DECLARE_METATYPE(HttpReply)
 
@@ -256,7 +256,8 @@ private Q_SLOTS:
         QCOMPARE(t.error, QColor::fromRgba(0xFFE03131u));
         // Style sheets only where Qt's own controls need them: none app-wide.
         QVERIFY(qApp->styleSheet().isEmpty());
-        QVERIFY(t.scrollBarSheet().contains(u"QScrollBar::handle:vertical { background: rgba(25, 26, 30, 71); border-radius: 4px;"_s));
+        QVERIFY(t.scrollBarSheet().contains(
+            u"QScrollBar::handle:vertical { background: rgba(25, 26, 30, 71); border-radius: 4px;"_s));
     }
 
     void screensFitTheSmallestWindow_data() {
@@ -268,7 +269,8 @@ private Q_SLOTS:
         QFETCH(bool, signedIn);
         if (signedIn) {
             storeSession();
-            fakes.preferences->values[u"rada.mart_name"_s] = u"아주아주 길고 긴 이름을 가진 우리 동네 행복한 마트 본점 지하 1층"_s;
+            fakes.preferences->values[u"rada.mart_name"_s] =
+                u"아주아주 길고 긴 이름을 가진 우리 동네 행복한 마트 본점 지하 1층"_s;
         }
         start();
         QCOMPARE(qobject_cast<Shell *>(navKey->top()) != nullptr, signedIn);

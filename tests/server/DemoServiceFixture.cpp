@@ -10,7 +10,9 @@ DemoService::DemoService(const QStringList &flags) {
     _process->setProcessChannelMode(QProcess::SeparateChannels);
     _process->setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     QStringList args{"--port", "0", "--db", ":memory:"};
-    if (!flags.contains("--order-every")) args << "--order-every" << "0";
+    if (!flags.contains("--order-every"))
+        args << "--order-every"
+             << "0";
     args << flags;
     _process->start(QStringLiteral(TOLVANE_DEMO_SERVICE), args);
     if (!_process->waitForStarted(10000)) {
@@ -40,23 +42,26 @@ DemoService::DemoService(const QStringList &flags) {
 DemoService::~DemoService() { stop(); }
 
 bool DemoService::stop() {
-    if (!_process || _process->state() == QProcess::NotRunning) return true;
+    if (!_process || _process->state() == QProcess::NotRunning)
+        return true;
     _process->terminate();
-    if (_process->waitForFinished(5000)) return true;
+    if (_process->waitForFinished(5000))
+        return true;
     _process->kill();
     _process->waitForFinished(2000);
     return false;
 }
 
 QString DemoService::login(const QString &id, const QString &password) {
-    const Answer a = request("POST", "/marts/auth/login",
-                             QJsonDocument(QJsonObject{{"login_id", id}, {"login_pw", password}}).toJson().toStdString(),
-                             "");
+    const Answer a =
+        request("POST", "/marts/auth/login",
+                QJsonDocument(QJsonObject{{"login_id", id}, {"login_pw", password}}).toJson().toStdString(), "");
     return a.status == 200 ? a.json.value("token").toString() : QString();
 }
 
 QString DemoService::token() {
-    if (_token.isEmpty()) _token = login();
+    if (_token.isEmpty())
+        _token = login();
     return _token;
 }
 
@@ -73,7 +78,8 @@ static Answer answerOf(const httplib::Result &result, const QElapsedTimer &clock
     Answer a;
     a.elapsedMs = clock.elapsed();
     a.error = result.error();
-    if (!result) return a;
+    if (!result)
+        return a;
     a.status = result->status;
     a.body = result->body;
     a.contentType = result->get_header_value("Content-Type");
@@ -90,7 +96,8 @@ Answer DemoService::request(const std::string &method, const QString &path, cons
     httplib::Request req;
     req.method = method;
     req.path = path.toStdString();
-    if (!token.empty()) req.headers.emplace("Authorization", "Bearer " + token);
+    if (!token.empty())
+        req.headers.emplace("Authorization", "Bearer " + token);
     if (!body.empty()) {
         req.headers.emplace("Content-Type", contentType);
         req.body = body;
@@ -118,21 +125,26 @@ QJsonArray DemoService::allOrders() {
     qint64 before = 0;
     for (int page = 0; page < 100; ++page) {
         QString path = QStringLiteral("/marts/me/orders?limit=500");
-        if (before > 0) path += QStringLiteral("&before_id=%1").arg(before);
+        if (before > 0)
+            path += QStringLiteral("&before_id=%1").arg(before);
         const Answer a = get(path);
-        if (a.status != 200) return {};
-        for (const auto &o : a.json.value("items").toArray()) all.append(o);
-        if (!a.json.value("has_more").toBool()) return all;
+        if (a.status != 200)
+            return {};
+        for (const auto &o : a.json.value("items").toArray())
+            all.append(o);
+        if (!a.json.value("has_more").toBool())
+            return all;
         before = a.json.value("next_before_id").toInteger();
     }
     return {};
 }
 
 QList<qint64> DemoService::placeOrders(int count) {
-    const Answer a = request("POST", "/admin/orders",
-                             QJsonDocument(QJsonObject{{"count", count}}).toJson().toStdString(), "");
+    const Answer a =
+        request("POST", "/admin/orders", QJsonDocument(QJsonObject{{"count", count}}).toJson().toStdString(), "");
     QList<qint64> ids;
-    for (const auto &v : a.json.value("ids").toArray()) ids << v.toInteger();
+    for (const auto &v : a.json.value("ids").toArray())
+        ids << v.toInteger();
     return ids;
 }
 
@@ -142,14 +154,18 @@ bool DemoService::setFaults(const QJsonObject &faults) {
 
 bool hasHangul(const QString &text) {
     for (const QChar c : text)
-        if (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3) return true;
+        if (c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3)
+            return true;
     return false;
 }
 
-QJsonObject jsonOf(const std::string &body) { return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object(); }
+QJsonObject jsonOf(const std::string &body) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+}
 
 bool isServiceTime(const QJsonValue &value) {
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}[+-]\\d{2}:\\d{2}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}[+-]\\d{2}:\\d{2}$"));
     return value.isString() && form.match(value.toString()).hasMatch() &&
            QDateTime::fromString(value.toString(), Qt::ISODate).isValid();
 }

@@ -14,11 +14,11 @@
 // One running tolvane-demo-service child process (on a free port, with an in-memory store unless
 // the flags say otherwise) and a small HTTP client for it.
 struct Answer {
-    int status = 0;          // 0 when no answer came
+    int status = 0; // 0 when no answer came
     httplib::Error error = httplib::Error::Success;
     std::string body;
     std::string contentType;
-    QJsonObject json;        // the body as a JSON object (empty when it is not one)
+    QJsonObject json; // the body as a JSON object (empty when it is not one)
     qint64 elapsedMs = 0;
 
     QString detail() const { return json.value("detail").toString(); }
@@ -47,8 +47,8 @@ public:
     // Requests with the signed-in token; `token` overrides it (the empty text sends no header).
     Answer get(const QString &path, int timeoutMs = 10000);
     Answer send(const std::string &method, const QString &path, const QJsonObject &body);
-    Answer request(const std::string &method, const QString &path, const std::string &body,
-                   const std::string &token, int timeoutMs = 10000, const std::string &contentType = "application/json");
+    Answer request(const std::string &method, const QString &path, const std::string &body, const std::string &token,
+                   int timeoutMs = 10000, const std::string &contentType = "application/json");
     Answer upload(qint64 productId, const std::string &field, const std::string &fileName, const std::string &bytes);
 
     // Every stored order, newest first, walked page by page through the list endpoint.

@@ -88,7 +88,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, authorization);
         httplib::Client client("127.0.0.1", _service->port());
         httplib::Headers headers;
-        if (!authorization.isEmpty()) headers.emplace("Authorization", authorization.toStdString());
+        if (!authorization.isEmpty())
+            headers.emplace("Authorization", authorization.toStdString());
         const auto result = client.Get(path.toStdString().c_str(), headers);
         QVERIFY(result);
         QCOMPARE(result->status, 401);

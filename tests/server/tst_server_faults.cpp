@@ -33,7 +33,8 @@ std::string raw(int port, const std::string &bytes, bool *closed, int waitMs = 3
         char buf[4096];
         while (clock.elapsed() < waitMs) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
             const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
             if (n <= 0) {
                 *closed = true;
@@ -195,14 +196,20 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("status");
         QTest::newRow("unknown address") << QByteArray("GET") << "/nowhere" << QByteArray() << 404;
-        QTest::newRow("order id not a number") << QByteArray("GET") << "/marts/me/orders/abc/spot" << QByteArray() << 404;
+        QTest::newRow("order id not a number")
+            << QByteArray("GET") << "/marts/me/orders/abc/spot" << QByteArray() << 404;
         QTest::newRow("unknown order") << QByteArray("GET") << "/marts/me/orders/123456789/spot" << QByteArray() << 404;
         QTest::newRow("method without route") << QByteArray("DELETE") << "/marts/me/orders/4001" << QByteArray() << 404;
-        QTest::newRow("status body a list") << QByteArray("PATCH") << "/marts/me/orders/4001" << QByteArray("[]") << 400;
-        QTest::newRow("sale body null") << QByteArray("PUT") << "/marts/me/products/1/sale" << QByteArray("null") << 400;
-        QTest::newRow("product body not JSON") << QByteArray("POST") << "/marts/me/products" << QByteArray(200000, '{') << 400;
-        QTest::newRow("year beyond numbers") << QByteArray("GET") << "/marts/me/stats?year=99999999999999999999" << QByteArray() << 400;
-        QTest::newRow("picked not a list") << QByteArray("PUT") << "/marts/me/orders/4001/picked" << QByteArray(R"({"picked":"0,1"})") << 400;
+        QTest::newRow("status body a list")
+            << QByteArray("PATCH") << "/marts/me/orders/4001" << QByteArray("[]") << 400;
+        QTest::newRow("sale body null") << QByteArray("PUT") << "/marts/me/products/1/sale" << QByteArray("null")
+                                        << 400;
+        QTest::newRow("product body not JSON")
+            << QByteArray("POST") << "/marts/me/products" << QByteArray(200000, '{') << 400;
+        QTest::newRow("year beyond numbers")
+            << QByteArray("GET") << "/marts/me/stats?year=99999999999999999999" << QByteArray() << 400;
+        QTest::newRow("picked not a list")
+            << QByteArray("PUT") << "/marts/me/orders/4001/picked" << QByteArray(R"({"picked":"0,1"})") << 400;
     }
 
     void badRequests() {
@@ -210,7 +217,8 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
         QFETCH(int, status);
-        const Answer a = _service->request(method.toStdString(), path, body.toStdString(), _service->token().toStdString());
+        const Answer a =
+            _service->request(method.toStdString(), path, body.toStdString(), _service->token().toStdString());
         QCOMPARE(a.status, status);
         QVERIFY2(hasHangul(a.detail()), a.body.c_str());
         QVERIFY(QString::fromStdString(a.contentType).startsWith("application/json"));
@@ -220,7 +228,8 @@ private Q_SLOTS:
         bool closed = false;
         raw(_service->port(), "THIS IS NOT HTTP\r\n\r\n", &closed, 1000);
         raw(_service->port(), "GET /marts/me HTTP/1.1\r\nContent-Length: 100\r\n\r\nshort", &closed, 300);
-        raw(_service->port(), "POST /marts/auth/login HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n", &closed, 500);
+        raw(_service->port(), "POST /marts/auth/login HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
+            &closed, 500);
         raw(_service->port(), std::string("GET /") + std::string(20000, 'a') + " HTTP/1.1\r\n\r\n", &closed, 1000);
         QVERIFY(_service->running());
         QCOMPARE(_service->get(kWatch).status, 200);

@@ -62,7 +62,8 @@ private Q_SLOTS:
         QCOMPARE(a.status, 200);
         for (const char *number : {"min_order", "delivery_fee", "prep_min", "prep_extra_min", "bag_price", "ice_price"})
             QVERIFY2(a.json.value(number).isDouble(), number);
-        for (const char *flag : {"delivers", "auto_accept", "bag_offer", "ice_offer"}) QVERIFY2(a.json.value(flag).isBool(), flag);
+        for (const char *flag : {"delivers", "auto_accept", "bag_offer", "ice_offer"})
+            QVERIFY2(a.json.value(flag).isBool(), flag);
         const QJsonArray hours = a.json.value("order_hours").toArray();
         QCOMPARE(hours.size(), 7);
         for (int day = 0; day < 7; ++day) {
@@ -80,15 +81,17 @@ private Q_SLOTS:
         const QJsonObject before = _service->get("/marts/me/settings").json;
         QJsonArray hours;
         for (int day = 0; day < 7; ++day)
-            hours.append(QJsonObject{{"day", day}, {"open", "08:30"}, {"close", day == 2 ? "18:00" : "23:00"}, {"closed", day == 6}});
+            hours.append(QJsonObject{
+                {"day", day}, {"open", "08:30"}, {"close", day == 2 ? "18:00" : "23:00"}, {"closed", day == 6}});
         // The body the app sends: every member but the neighbourhoods.
-        const QJsonObject body{{"min_order", 15000}, {"delivery_fee", 2500}, {"delivers", true},
-                               {"order_hours", hours}, {"prep_min", 25}, {"prep_extra_min", 10},
-                               {"auto_accept", false}, {"bag_offer", true}, {"bag_price", 300},
-                               {"ice_offer", false}, {"ice_price", 800}};
+        const QJsonObject body{{"min_order", 15000},   {"delivery_fee", 2500}, {"delivers", true},
+                               {"order_hours", hours}, {"prep_min", 25},       {"prep_extra_min", 10},
+                               {"auto_accept", false}, {"bag_offer", true},    {"bag_price", 300},
+                               {"ice_offer", false},   {"ice_price", 800}};
         const Answer a = _service->send("PUT", "/marts/me/settings", body);
         QCOMPARE(a.status, 200);
-        for (auto it = body.begin(); it != body.end(); ++it) QCOMPARE(a.json.value(it.key()), it.value());
+        for (auto it = body.begin(); it != body.end(); ++it)
+            QCOMPARE(a.json.value(it.key()), it.value());
         QCOMPARE(a.json.value("dongs"), before.value("dongs"));
         QCOMPARE(_service->get("/marts/me/settings").json, a.json);
 
@@ -105,8 +108,10 @@ private Q_SLOTS:
         QTest::newRow("flag as text") << QByteArray(R"({"delivers":"true"})");
         QTest::newRow("flag as number") << QByteArray(R"({"auto_accept":1})");
         QTest::newRow("hours not a list") << QByteArray(R"({"order_hours":{"day":0}})");
-        QTest::newRow("day out of the week") << QByteArray(R"({"order_hours":[{"day":7,"open":"09:00","close":"22:00","closed":false}]})");
-        QTest::newRow("time not hh:mm") << QByteArray(R"({"order_hours":[{"day":1,"open":"9시","close":"22:00","closed":false}]})");
+        QTest::newRow("day out of the week")
+            << QByteArray(R"({"order_hours":[{"day":7,"open":"09:00","close":"22:00","closed":false}]})");
+        QTest::newRow("time not hh:mm") << QByteArray(
+            R"({"order_hours":[{"day":1,"open":"9시","close":"22:00","closed":false}]})");
         QTest::newRow("hour entry not an object") << QByteArray(R"({"order_hours":[3]})");
         QTest::newRow("dongs with a number") << QByteArray(R"({"dongs":["망원동",3]})");
         QTest::newRow("broken JSON") << QByteArray(R"({"min_order":)");
@@ -116,7 +121,8 @@ private Q_SLOTS:
     void refusedSettings() {
         QFETCH(QByteArray, body);
         const QJsonObject before = _service->get("/marts/me/settings").json;
-        const Answer a = _service->request("PUT", "/marts/me/settings", body.toStdString(), _service->token().toStdString());
+        const Answer a =
+            _service->request("PUT", "/marts/me/settings", body.toStdString(), _service->token().toStdString());
         QCOMPARE(a.status, 400);
         QVERIFY2(hasHangul(a.detail()), a.body.c_str());
         QCOMPARE(_service->get("/marts/me/settings").json, before);
@@ -144,7 +150,8 @@ private Q_SLOTS:
         const int newest = years.lastKey();
         QCOMPARE(stats.json.value("year").toInt(), newest);
         QJsonArray yearList;
-        for (int y : years.keys()) yearList.append(y);
+        for (int y : years.keys())
+            yearList.append(y);
         QCOMPARE(stats.json.value("years").toArray(), yearList);
 
         for (int year : years.keys()) {
@@ -161,7 +168,8 @@ private Q_SLOTS:
                 previous = month;
                 compareTally(mo, months[year][month], "month");
 
-                const Answer d = _service->get(QStringLiteral("/marts/me/stats/days?year=%1&month=%2").arg(year).arg(month));
+                const Answer d =
+                    _service->get(QStringLiteral("/marts/me/stats/days?year=%1&month=%2").arg(year).arg(month));
                 QCOMPARE(d.status, 200);
                 QCOMPARE(d.json.value("year").toInt(), year);
                 QCOMPARE(d.json.value("month").toInt(), month);
@@ -191,8 +199,8 @@ private Q_SLOTS:
         QCOMPARE(empty.json.value("months").toArray(), QJsonArray());
         QVERIFY(!empty.json.value("years").toArray().isEmpty());
         const QDate future = QDate::currentDate().addMonths(2);
-        const Answer later =
-            _service->get(QStringLiteral("/marts/me/stats/days?year=%1&month=%2").arg(future.year()).arg(future.month()));
+        const Answer later = _service->get(
+            QStringLiteral("/marts/me/stats/days?year=%1&month=%2").arg(future.year()).arg(future.month()));
         QCOMPARE(later.status, 200);
         QCOMPARE(later.json.value("days").toArray(), QJsonArray());
         const Answer old = _service->get("/marts/me/stats/days?year=2001&month=2");

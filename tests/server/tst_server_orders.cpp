@@ -28,14 +28,17 @@ class TestServerOrders : public QObject {
     QJsonObject orderIn(const QString &status, bool wantDelivery = false) {
         for (int attempt = 0; attempt < 40; ++attempt) {
             const auto ids = _service->placeOrders(1);
-            if (ids.size() != 1) return {};
+            if (ids.size() != 1)
+                return {};
             QJsonObject order = find(ids[0]);
-            if (wantDelivery && (order.value("pickup").toBool() || order.value("lat").isNull())) continue;
+            if (wantDelivery && (order.value("pickup").toBool() || order.value("lat").isNull()))
+                continue;
             const QStringList road{"accepted", "delivering", "done"};
             if (status == "canceled")
                 return _service->send("PATCH", path(ids[0]), {{"status", "canceled"}, {"reason", "테스트"}}).json;
             for (const QString &step : road) {
-                if (order.value("status").toString() == status) break;
+                if (order.value("status").toString() == status)
+                    break;
                 order = _service->send("PATCH", path(ids[0]), {{"status", step}, {"reason", ""}}).json;
             }
             return order;
@@ -46,7 +49,8 @@ class TestServerOrders : public QObject {
     QJsonObject find(qint64 id) {
         const Answer a = _service->get("/marts/me/orders?limit=50");
         for (const auto &v : a.json.value("items").toArray())
-            if (v.toObject().value("id").toInteger() == id) return v.toObject();
+            if (v.toObject().value("id").toInteger() == id)
+                return v.toObject();
         return {};
     }
 
@@ -74,9 +78,12 @@ private Q_SLOTS:
             QVERIFY(o.value("id").isDouble());
             QVERIFY2(o.value("id").toInteger() < previous, "newest first");
             previous = o.value("id").toInteger();
-            QVERIFY(QStringList({"new", "accepted", "delivering", "done", "canceled"}).contains(o.value("status").toString()));
-            for (const char *flag : {"pickup", "want_bag", "want_ice"}) QVERIFY2(o.value(flag).isBool(), flag);
-            for (const char *money : {"total", "delivery_fee", "extra_fee"}) QVERIFY2(o.value(money).isDouble(), money);
+            QVERIFY(QStringList({"new", "accepted", "delivering", "done", "canceled"})
+                        .contains(o.value("status").toString()));
+            for (const char *flag : {"pickup", "want_bag", "want_ice"})
+                QVERIFY2(o.value(flag).isBool(), flag);
+            for (const char *money : {"total", "delivery_fee", "extra_fee"})
+                QVERIFY2(o.value(money).isDouble(), money);
             for (const char *text : {"address", "recipient", "phone", "memo", "cancel_reason"})
                 QVERIFY2(o.value(text).isString(), text);
             QVERIFY(isServiceTime(o.value("created_at")));
@@ -96,7 +103,8 @@ private Q_SLOTS:
             }
             QCOMPARE(o.value("total").toInteger(),
                      lines + o.value("delivery_fee").toInteger() + o.value("extra_fee").toInteger());
-            if (o.value("pickup").toBool()) QCOMPARE(o.value("delivery_fee").toInteger(), 0);
+            if (o.value("pickup").toBool())
+                QCOMPARE(o.value("delivery_fee").toInteger(), 0);
         }
     }
 
@@ -112,15 +120,20 @@ private Q_SLOTS:
             const QString s = o.value("status").toString();
             live += kLive.contains(s);
             seen << s + (o.value("pickup").toBool() ? "/pickup" : "/delivery");
-            if (o.value("want_bag").toBool()) seen << "bag";
-            if (o.value("want_ice").toBool()) seen << "ice";
-            if (s == "delivering" && !o.value("courier_lat").isNull()) seen << "courier";
-            if (s == "canceled" && !o.value("cancel_reason").toString().isEmpty()) seen << "reason";
-            oldest |= QDateTime::fromString(o.value("created_at").toString(), Qt::ISODate).toSecsSinceEpoch() < eightWeeksAgo + 86400 * 2;
+            if (o.value("want_bag").toBool())
+                seen << "bag";
+            if (o.value("want_ice").toBool())
+                seen << "ice";
+            if (s == "delivering" && !o.value("courier_lat").isNull())
+                seen << "courier";
+            if (s == "canceled" && !o.value("cancel_reason").toString().isEmpty())
+                seen << "reason";
+            oldest |= QDateTime::fromString(o.value("created_at").toString(), Qt::ISODate).toSecsSinceEpoch() <
+                      eightWeeksAgo + 86400 * 2;
         }
-        for (const char *want : {"new/delivery", "new/pickup", "accepted/delivery", "accepted/pickup",
-                                 "delivering/delivery", "delivering/pickup", "done/delivery", "canceled/delivery",
-                                 "bag", "ice", "courier", "reason"})
+        for (const char *want :
+             {"new/delivery", "new/pickup", "accepted/delivery", "accepted/pickup", "delivering/delivery",
+              "delivering/pickup", "done/delivery", "canceled/delivery", "bag", "ice", "courier", "reason"})
             QVERIFY2(seen.contains(want), want);
         QVERIFY(oldest);
         const Answer list = _service->get("/marts/me/orders?limit=1");
@@ -145,14 +158,17 @@ private Q_SLOTS:
         QFETCH(int, count);
         const Answer a = _service->get("/marts/me/orders?limit=" + limit);
         QCOMPARE(a.status, status);
-        if (status == 200) QCOMPARE(a.json.value("items").toArray().size(), count);
-        else QVERIFY(hasHangul(a.detail()));
+        if (status == 200)
+            QCOMPARE(a.json.value("items").toArray().size(), count);
+        else
+            QVERIFY(hasHangul(a.detail()));
     }
 
     void pagesCoverEveryOrderOnce() {
         const QJsonArray all = _service->allOrders();
         QSet<qint64> ids;
-        for (const auto &v : all) ids << v.toObject().value("id").toInteger();
+        for (const auto &v : all)
+            ids << v.toObject().value("id").toInteger();
         QCOMPARE(ids.size(), all.size());
         const qint64 oldest = all.last().toObject().value("id").toInteger();
         const Answer last = _service->get(QStringLiteral("/marts/me/orders?limit=5&before_id=%1").arg(oldest + 1));
@@ -168,18 +184,24 @@ private Q_SLOTS:
         const QJsonArray firstIds = before.json.value("new_ids").toArray();
         QVERIFY(!firstIds.isEmpty());
         QCOMPARE(firstIds.last().toInteger(), latest);
-        QCOMPARE(_service->get("/marts/me/orders?limit=1").json.value("items")[0].toObject().value("id").toInteger(), latest);
-        QVERIFY(_service->get(QStringLiteral("/marts/me/orders/watch?since=%1").arg(latest)).json.value("new_ids").toArray().isEmpty());
+        QCOMPARE(_service->get("/marts/me/orders?limit=1").json.value("items")[0].toObject().value("id").toInteger(),
+                 latest);
+        QVERIFY(_service->get(QStringLiteral("/marts/me/orders/watch?since=%1").arg(latest))
+                    .json.value("new_ids")
+                    .toArray()
+                    .isEmpty());
 
         const QList<qint64> placed = _service->placeOrders(3);
         QCOMPARE(placed.size(), 3);
         const Answer after = _service->get(QStringLiteral("/marts/me/orders/watch?since=%1").arg(latest));
         QList<qint64> reported;
-        for (const auto &v : after.json.value("new_ids").toArray()) reported << v.toInteger();
+        for (const auto &v : after.json.value("new_ids").toArray())
+            reported << v.toInteger();
         QCOMPARE(reported, placed);
         QCOMPARE(after.json.value("latest_id").toInteger(), placed.last());
         QCOMPARE(after.json.value("live").toInteger(), before.json.value("live").toInteger() + 3);
-        for (qint64 id : placed) QCOMPARE(find(id).value("status").toString(), QStringLiteral("new"));
+        for (qint64 id : placed)
+            QCOMPARE(find(id).value("status").toString(), QStringLiteral("new"));
 
         QCOMPARE(_service->get("/marts/me/orders/watch?since=x").status, 400);
     }
@@ -226,16 +248,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("status");
-        QTest::newRow("new to delivering") << "new" << "delivering" << 409;
-        QTest::newRow("new to done") << "new" << "done" << 409;
-        QTest::newRow("new to new") << "new" << "new" << 409;
-        QTest::newRow("accepted to done") << "accepted" << "done" << 409;
-        QTest::newRow("accepted back to new") << "accepted" << "new" << 409;
-        QTest::newRow("delivering back to accepted") << "delivering" << "accepted" << 409;
-        QTest::newRow("done to canceled") << "done" << "canceled" << 409;
-        QTest::newRow("canceled to accepted") << "canceled" << "accepted" << 409;
-        QTest::newRow("misspelt status") << "new" << "cancelled" << 400;
-        QTest::newRow("status in capitals") << "new" << "ACCEPTED" << 400;
+        QTest::newRow("new to delivering") << "new"
+                                           << "delivering" << 409;
+        QTest::newRow("new to done") << "new"
+                                     << "done" << 409;
+        QTest::newRow("new to new") << "new"
+                                    << "new" << 409;
+        QTest::newRow("accepted to done") << "accepted"
+                                          << "done" << 409;
+        QTest::newRow("accepted back to new") << "accepted"
+                                              << "new" << 409;
+        QTest::newRow("delivering back to accepted") << "delivering"
+                                                     << "accepted" << 409;
+        QTest::newRow("done to canceled") << "done"
+                                          << "canceled" << 409;
+        QTest::newRow("canceled to accepted") << "canceled"
+                                              << "accepted" << 409;
+        QTest::newRow("misspelt status") << "new"
+                                         << "cancelled" << 400;
+        QTest::newRow("status in capitals") << "new"
+                                            << "ACCEPTED" << 400;
     }
 
     void refusedMoves() {
@@ -259,7 +291,8 @@ private Q_SLOTS:
         const Answer unknown = _service->send("PATCH", path(99999999), {{"status", "accepted"}});
         QCOMPARE(unknown.status, 404);
         QVERIFY(hasHangul(unknown.detail()));
-        QCOMPARE(_service->send("PATCH", "/marts/me/orders/999999999999999999999", {{"status", "accepted"}}).status, 404);
+        QCOMPARE(_service->send("PATCH", "/marts/me/orders/999999999999999999999", {{"status", "accepted"}}).status,
+                 404);
     }
 
     void autoAcceptPlacesAcceptedOrders() {
@@ -277,7 +310,8 @@ private Q_SLOTS:
 
     void pickedIsStored() {
         QJsonObject order;
-        for (int i = 0; i < 60 && order.value("items").toArray().size() < 3; ++i) order = orderIn("accepted");
+        for (int i = 0; i < 60 && order.value("items").toArray().size() < 3; ++i)
+            order = orderIn("accepted");
         QVERIFY(order.value("items").toArray().size() >= 3);
         const qint64 id = order.value("id").toInteger();
         const Answer a = _service->send("PUT", path(id, "/picked"), {{"picked", QJsonArray{2, 0, 2}}});
@@ -319,7 +353,8 @@ private Q_SLOTS:
         QVERIFY2(left < start - 100 || left < 1, qPrintable(QStringLiteral("%1 m, then %2 m").arg(start).arg(left)));
         const QJsonObject listed = find(id);
         QVERIFY(isServiceTime(listed.value("courier_at")));
-        QVERIFY(metres(listed.value("courier_lat").toDouble(), listed.value("courier_lng").toDouble(), lat, lng) < start);
+        QVERIFY(metres(listed.value("courier_lat").toDouble(), listed.value("courier_lng").toDouble(), lat, lng) <
+                start);
 
         _service->send("PATCH", path(id), {{"status", "done"}});
         QCOMPARE(_service->get(path(id, "/spot")).json.value("live").toBool(), false);
@@ -327,7 +362,8 @@ private Q_SLOTS:
 
     void pickupHasNoCourier() {
         QJsonObject order;
-        for (int i = 0; i < 60 && !order.value("pickup").toBool(); ++i) order = orderIn("delivering");
+        for (int i = 0; i < 60 && !order.value("pickup").toBool(); ++i)
+            order = orderIn("delivering");
         QVERIFY(order.value("pickup").toBool());
         QVERIFY(order.value("courier_lat").isNull());
         QCOMPARE(_service->get(path(order.value("id").toInteger(), "/spot")).json.value("live").toBool(), false);

@@ -32,11 +32,18 @@ class TestServerPictures : public QObject {
     Q_OBJECT
 
     QImage map(double lat, double lng, int w, int h, int level, int *status = nullptr, std::string *type = nullptr) {
-        const Answer a = _service->request(
-            "GET", QStringLiteral("/marts/map?lat=%1&lng=%2&w=%3&h=%4&level=%5").arg(lat, 0, 'g', 17).arg(lng, 0, 'g', 17).arg(w).arg(h).arg(level),
-            {}, "");
-        if (status) *status = a.status;
-        if (type) *type = a.contentType;
+        const Answer a = _service->request("GET",
+                                           QStringLiteral("/marts/map?lat=%1&lng=%2&w=%3&h=%4&level=%5")
+                                               .arg(lat, 0, 'g', 17)
+                                               .arg(lng, 0, 'g', 17)
+                                               .arg(w)
+                                               .arg(h)
+                                               .arg(level),
+                                           {}, "");
+        if (status)
+            *status = a.status;
+        if (type)
+            *type = a.contentType;
         return QImage::fromData(QByteArray::fromStdString(a.body)).convertToFormat(QImage::Format_RGB32);
     }
 
@@ -46,7 +53,8 @@ class TestServerPictures : public QObject {
         for (int y = 0; y < b.height(); ++y)
             for (int x = 0; x < b.width(); ++x) {
                 const int ax = x + dx, ay = y + dy;
-                if (ax < 0 || ay < 0 || ax >= a.width() || ay >= a.height()) continue;
+                if (ax < 0 || ay < 0 || ax >= a.width() || ay >= a.height())
+                    continue;
                 ++all;
                 same += near(a.pixel(ax, ay), b.pixel(x, y));
             }
@@ -92,7 +100,8 @@ private Q_SLOTS:
 
     void arterialsLieOnTheScale_data() {
         QTest::addColumn<int>("level");
-        for (int level : {1, 3, 5, 7}) QTest::addRow("level %d", level) << level;
+        for (int level : {1, 3, 5, 7})
+            QTest::addRow("level %d", level) << level;
     }
 
     // North-south arterials run at x = k * spacing world pixels of level 3; on an image of any level
@@ -108,7 +117,8 @@ private Q_SLOTS:
         int checked = 0;
         for (double k = std::ceil(left / spacing); k * spacing - left < w; ++k) {
             const int x = int(std::floor(k * spacing - left)); // the pixel that holds the road's centre line
-            if (x < 2 || x > w - 3) continue;
+            if (x < 2 || x > w - 3)
+                continue;
             for (int y = 0; y < h; ++y)
                 QVERIFY2(near(image.pixel(x, y), mapgrid::kArterial, 12),
                          qPrintable(QStringLiteral("x %1 y %2: %3").arg(x).arg(y).arg(image.pixel(x, y), 0, 16)));
@@ -116,12 +126,14 @@ private Q_SLOTS:
             const int beside = int(std::lround(k * spacing - left + std::max(20.0, spacing / 2)));
             if (beside < w) {
                 int road = 0;
-                for (int y = 0; y < h; ++y) road += near(image.pixel(beside, y), mapgrid::kArterial, 12);
+                for (int y = 0; y < h; ++y)
+                    road += near(image.pixel(beside, y), mapgrid::kArterial, 12);
                 QVERIFY(road < h / 4);
             }
             ++checked;
         }
-        if (level >= 3) QVERIFY(checked >= 1);
+        if (level >= 3)
+            QVERIFY(checked >= 1);
     }
 
     // Moving the centre by whole pixels on the scale moves the picture by exactly those pixels.

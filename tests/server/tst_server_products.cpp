@@ -32,14 +32,19 @@ class TestServerProducts : public QObject {
 
     QJsonObject product(qint64 id) {
         for (const auto &v : products())
-            if (v.toObject().value("id").toInteger() == id) return v.toObject();
+            if (v.toObject().value("id").toInteger() == id)
+                return v.toObject();
         return {};
     }
 
     qint64 newProduct(qint64 price = 5000) {
         const Answer a = _service->send("POST", "/marts/me/products",
-                                        {{"name", "시험 상품"}, {"size", "1개"}, {"price", price}, {"in_stock", true},
-                                         {"photo_url", ""}, {"sort", 0}});
+                                        {{"name", "시험 상품"},
+                                         {"size", "1개"},
+                                         {"price", price},
+                                         {"in_stock", true},
+                                         {"photo_url", ""},
+                                         {"sort", 0}});
         return a.status == 200 ? a.json.value("item").toObject().value("id").toInteger() : 0;
     }
 
@@ -67,7 +72,8 @@ private Q_SLOTS:
             QVERIFY(hasHangul(p.value("name").toString()));
             for (const char *text : {"size", "photo_url", "photo_status", "photo_source", "photo_pending"})
                 QVERIFY2(p.value(text).isString(), text);
-            for (const char *number : {"price", "sort", "sale_price", "price_now"}) QVERIFY2(p.value(number).isDouble(), number);
+            for (const char *number : {"price", "sort", "sale_price", "price_now"})
+                QVERIFY2(p.value(number).isDouble(), number);
             QVERIFY(p.value("in_stock").isBool() && p.value("on_sale").isBool());
             for (const char *time : {"sale_from", "sale_to"})
                 QVERIFY2(p.value(time).isNull() || isServiceTime(p.value(time)), time);
@@ -92,8 +98,12 @@ private Q_SLOTS:
 
     void addSaveDelete() {
         const Answer added = _service->send("POST", "/marts/me/products",
-                                            {{"name", "  새 상품 '); DROP TABLE products;-- "}, {"size", "2kg"},
-                                             {"price", 12000}, {"in_stock", true}, {"photo_url", ""}, {"sort", 0}});
+                                            {{"name", "  새 상품 '); DROP TABLE products;-- "},
+                                             {"size", "2kg"},
+                                             {"price", 12000},
+                                             {"in_stock", true},
+                                             {"photo_url", ""},
+                                             {"sort", 0}});
         QCOMPARE(added.status, 200);
         const QJsonObject item = added.json.value("item").toObject();
         const qint64 id = item.value("id").toInteger();
@@ -128,15 +138,18 @@ private Q_SLOTS:
         QTest::newRow("negative price") << QByteArray(R"({"name":"우유","price":-1})");
         QTest::newRow("stock as text") << QByteArray(R"({"name":"우유","price":1000,"in_stock":"yes"})");
         QTest::newRow("photo from a path") << QByteArray(R"({"name":"우유","price":1000,"photo_url":"/etc/passwd"})");
-        QTest::newRow("photo not stored") << QByteArray(R"({"name":"우유","price":1000,"photo_url":"/uploads/none.png"})");
-        QTest::newRow("photo elsewhere") << QByteArray("{\"name\":\"우유\",\"price\":1000,\"photo_url\":\"http:\\/\\/example.com/a.png\"}");
+        QTest::newRow("photo not stored")
+            << QByteArray(R"({"name":"우유","price":1000,"photo_url":"/uploads/none.png"})");
+        QTest::newRow("photo elsewhere") << QByteArray(
+            "{\"name\":\"우유\",\"price\":1000,\"photo_url\":\"http:\\/\\/example.com/a.png\"}");
         QTest::newRow("broken JSON") << QByteArray(R"({"name":"우유",)");
     }
 
     void refusedProducts() {
         QFETCH(QByteArray, body);
         const int before = products().size();
-        const Answer a = _service->request("POST", "/marts/me/products", body.toStdString(), _service->token().toStdString());
+        const Answer a =
+            _service->request("POST", "/marts/me/products", body.toStdString(), _service->token().toStdString());
         QCOMPARE(a.status, 400);
         QVERIFY2(hasHangul(a.detail()), a.body.c_str());
         QCOMPARE(products().size(), before);
@@ -146,7 +159,8 @@ private Q_SLOTS:
         const qint64 id = newProduct(5000);
         QVERIFY(id > 0);
         const QDateTime end = QDateTime::currentDateTime().addSecs(2 * 3600);
-        const Answer set = _service->send("PUT", path(id, "/sale"), {{"price", 3900}, {"start", ""}, {"end", saleTime(end)}});
+        const Answer set =
+            _service->send("PUT", path(id, "/sale"), {{"price", 3900}, {"start", ""}, {"end", saleTime(end)}});
         QCOMPARE(set.status, 200);
         QJsonObject p = set.json.value("item").toObject();
         QCOMPARE(p.value("on_sale").toBool(), true);
@@ -172,8 +186,9 @@ private Q_SLOTS:
 
         // A sale that starts later is not running yet.
         const QDateTime later = QDateTime::currentDateTime().addSecs(3600);
-        QCOMPARE(_service->send("PUT", path(id, "/sale"),
-                                {{"price", 4000}, {"start", saleTime(later)}, {"end", saleTime(later.addSecs(3600))}})
+        QCOMPARE(_service
+                     ->send("PUT", path(id, "/sale"),
+                            {{"price", 4000}, {"start", saleTime(later)}, {"end", saleTime(later.addSecs(3600))}})
                      .status,
                  200);
         QCOMPARE(product(id).value("on_sale").toBool(), false);

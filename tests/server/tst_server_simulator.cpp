@@ -18,7 +18,9 @@ class TestServerSimulator : public QObject {
         QJsonArray ids;
         while (ids.isEmpty() && clock.elapsed() < ms) {
             QThread::msleep(100);
-            ids = _service->get(QStringLiteral("/marts/me/orders/watch?since=%1").arg(since)).json.value("new_ids").toArray();
+            ids = _service->get(QStringLiteral("/marts/me/orders/watch?since=%1").arg(since))
+                      .json.value("new_ids")
+                      .toArray();
         }
         return ids;
     }
@@ -40,7 +42,8 @@ private Q_SLOTS:
         const QJsonArray items = _service->get("/marts/me/orders?limit=20").json.value("items").toArray();
         QJsonObject order;
         for (const auto &v : items)
-            if (v.toObject().value("id").toInteger() == id) order = v.toObject();
+            if (v.toObject().value("id").toInteger() == id)
+                order = v.toObject();
         QCOMPARE(order.value("status").toString(), QStringLiteral("new"));
         QVERIFY(!order.value("items").toArray().isEmpty());
         QVERIFY(isServiceTime(order.value("created_at")));

@@ -12,9 +12,9 @@
 #include "services/RadaApi.h"
 #include "services/TokenVault.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,7 +77,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("json");
 
-        QTest::newRow("orders") << "orders" << QByteArray("GET") << "/marts/me/orders?limit=200" << QByteArray() << false;
+        QTest::newRow("orders") << "orders" << QByteArray("GET") << "/marts/me/orders?limit=200" << QByteArray()
+                                << false;
         QTest::newRow("accept") << "accept" << QByteArray("PATCH") << "/marts/me/orders/4127"
                                 << QByteArray(R"({"status":"accepted","reason":""})") << true;
         QTest::newRow("cancel") << "cancel" << QByteArray("PATCH") << "/marts/me/orders/4127"
@@ -88,12 +89,15 @@ private Q_SLOTS:
                                      << QByteArray(R"({"picked":[]})") << true;
         QTest::newRow("spot") << "spot" << QByteArray("GET") << "/marts/me/orders/9/spot" << QByteArray() << false;
         QTest::newRow("products") << "products" << QByteArray("GET") << "/marts/me/products" << QByteArray() << false;
-        QTest::newRow("add") << "add" << QByteArray("POST") << "/marts/me/products"
-                             << QByteArray(R"({"name":"우유","size":"1L","price":2500,"in_stock":true,"photo_url":"","sort":0})")
-                             << true;
-        QTest::newRow("save") << "save" << QByteArray("PATCH") << "/marts/me/products/31"
-                              << QByteArray(R"({"name":"우유","size":"1L","price":2500,"in_stock":false,"photo_url":"/uploads/m.png","sort":4})")
-                              << true;
+        QTest::newRow("add")
+            << "add" << QByteArray("POST") << "/marts/me/products"
+            << QByteArray(R"({"name":"우유","size":"1L","price":2500,"in_stock":true,"photo_url":"","sort":0})")
+            << true;
+        QTest::newRow("save")
+            << "save" << QByteArray("PATCH") << "/marts/me/products/31"
+            << QByteArray(
+                   R"({"name":"우유","size":"1L","price":2500,"in_stock":false,"photo_url":"/uploads/m.png","sort":4})")
+            << true;
         QTest::newRow("delete") << "delete" << QByteArray("DELETE") << "/marts/me/products/31" << QByteArray() << false;
         QTest::newRow("sale end") << "saleEnd" << QByteArray("PUT") << "/marts/me/products/31/sale"
                                   << QByteArray(R"({"price":1900,"start":"","end":"2025-03-05T19:05"})") << true;
@@ -119,25 +123,43 @@ private Q_SLOTS:
                                                        R"("photo_url":"/uploads/m.png","sale_price":1900})"));
         const RadaOrder order = RadaOrder::fromJson(parse(R"({"id":4127})"));
         try {
-            if (op == "orders") await::run(api().orders());
-            else if (op == "accept") await::run(api().setStatus(order, OrderStatus::accepted));
-            else if (op == "cancel") await::run(api().setStatus(order, OrderStatus::canceled, u"재고 없음"_s));
-            else if (op == "picked") await::run(api().setPicked(9, {3, 0, 1}));
-            else if (op == "pickedNone") await::run(api().setPicked(9, {}));
-            else if (op == "spot") await::run(api().courierSpot(9));
-            else if (op == "products") await::run(api().products());
-            else if (op == "add") await::run(api().addProduct(MartProduct::fromJson(
-                                     parse(R"({"name":"우유","size":"1L","price":2500})"))));
-            else if (op == "save") await::run(api().saveProduct(milk.copyWith(false)));
-            else if (op == "delete") await::run(api().deleteProduct(31));
-            else if (op == "saleEnd") await::run(api().setSale(31, QDateTime(QDate(2025, 3, 5), QTime(19, 5)), 1900));
-            else if (op == "saleOff") await::run(api().setSale(31, std::nullopt, 0));
-            else if (op == "me") await::run(api().me());
-            else if (op == "settings") await::run(api().settings());
-            else if (op == "stats") await::run(api().stats(0));
-            else if (op == "days") await::run(api().statsDays(2025, 3));
-            else if (op == "refresh") await::run(api().refresh());
-            else QFAIL("unknown operation");
+            if (op == "orders")
+                await::run(api().orders());
+            else if (op == "accept")
+                await::run(api().setStatus(order, OrderStatus::accepted));
+            else if (op == "cancel")
+                await::run(api().setStatus(order, OrderStatus::canceled, u"재고 없음"_s));
+            else if (op == "picked")
+                await::run(api().setPicked(9, {3, 0, 1}));
+            else if (op == "pickedNone")
+                await::run(api().setPicked(9, {}));
+            else if (op == "spot")
+                await::run(api().courierSpot(9));
+            else if (op == "products")
+                await::run(api().products());
+            else if (op == "add")
+                await::run(
+                    api().addProduct(MartProduct::fromJson(parse(R"({"name":"우유","size":"1L","price":2500})"))));
+            else if (op == "save")
+                await::run(api().saveProduct(milk.copyWith(false)));
+            else if (op == "delete")
+                await::run(api().deleteProduct(31));
+            else if (op == "saleEnd")
+                await::run(api().setSale(31, QDateTime(QDate(2025, 3, 5), QTime(19, 5)), 1900));
+            else if (op == "saleOff")
+                await::run(api().setSale(31, std::nullopt, 0));
+            else if (op == "me")
+                await::run(api().me());
+            else if (op == "settings")
+                await::run(api().settings());
+            else if (op == "stats")
+                await::run(api().stats(0));
+            else if (op == "days")
+                await::run(api().statsDays(2025, 3));
+            else if (op == "refresh")
+                await::run(api().refresh());
+            else
+                QFAIL("unknown operation");
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }
@@ -211,7 +233,8 @@ private Q_SLOTS:
         QCOMPARE(await::run(api().setPicked(5, {0, 1})), (QSet<int>{0, 1, 2}));
 
         server->on("PATCH", u"/marts/me/orders/5"_s, HttpReply::json(200, R"({"id":5,"status":"delivering"})"));
-        const RadaOrder changed = await::run(api().setStatus(RadaOrder::fromJson(parse(R"({"id":5})")), OrderStatus::delivering));
+        const RadaOrder changed =
+            await::run(api().setStatus(RadaOrder::fromJson(parse(R"({"id":5})")), OrderStatus::delivering));
         QCOMPARE(changed.status, OrderStatus::delivering);
 
         // Products: with and without the item wrapper; sale and photo answers fall back to defaults.
@@ -224,7 +247,8 @@ private Q_SLOTS:
         QCOMPARE(sale.id, 0);
         QCOMPARE(sale.name, QString());
 
-        server->on("GET", u"/marts/me/stats"_s, HttpReply::json(200, R"({"year":2025,"years":[2024,2025],"months":[{"month":3,"amount":900}]})"));
+        server->on("GET", u"/marts/me/stats"_s,
+                   HttpReply::json(200, R"({"year":2025,"years":[2024,2025],"months":[{"month":3,"amount":900}]})"));
         const OrderStats st = await::run(api().stats(0));
         QCOMPARE(st.year, 2025);
         QCOMPARE(st.maxAmount(), 900);
@@ -271,11 +295,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("text");
-        QTest::newRow("detail") << 409 << QByteArray(R"({"detail":"이미 처리된 주문이에요."})") << u"이미 처리된 주문이에요."_s;
+        QTest::newRow("detail") << 409 << QByteArray(R"({"detail":"이미 처리된 주문이에요."})")
+                                << u"이미 처리된 주문이에요."_s;
         QTest::newRow("detail number") << 400 << QByteArray(R"({"detail":42})") << u"42"_s;
         QTest::newRow("empty 404") << 404 << QByteArray() << u"요청이 안 됐어요(404)."_s;
-        QTest::newRow("html 502") << 502 << QByteArray("<html><body>Bad Gateway</body></html>") << u"서버가 잠깐 쉬고 있어요(502)."_s;
-        QTest::newRow("null detail 500") << 500 << QByteArray(R"({"detail":null})") << u"서버가 잠깐 쉬고 있어요(500)."_s;
+        QTest::newRow("html 502") << 502 << QByteArray("<html><body>Bad Gateway</body></html>")
+                                  << u"서버가 잠깐 쉬고 있어요(502)."_s;
+        QTest::newRow("null detail 500") << 500 << QByteArray(R"({"detail":null})")
+                                         << u"서버가 잠깐 쉬고 있어요(500)."_s;
         QTest::newRow("201 is no success") << 201 << QByteArray("{}") << u"요청이 안 됐어요(201)."_s;
     }
 
@@ -312,10 +339,14 @@ private Q_SLOTS:
             fieldsAtCallback = api().token + api().martName;
         };
         await::Outcome out;
-        if (op == "orders") out = await::failure(api().orders());
-        else if (op == "products") out = await::failure(api().products());
-        else if (op == "saveSettings") out = await::failure(api().saveSettings(MartSettings::fromJson(json::Object())));
-        else out = await::failure(api().saveProduct(MartProduct::fromJson(parse(R"({"id":2})"))));
+        if (op == "orders")
+            out = await::failure(api().orders());
+        else if (op == "products")
+            out = await::failure(api().products());
+        else if (op == "saveSettings")
+            out = await::failure(api().saveSettings(MartSettings::fromJson(json::Object())));
+        else
+            out = await::failure(api().saveProduct(MartProduct::fromJson(parse(R"({"id":2})"))));
         QCOMPARE(out.kind, u"Refused"_s);
         QCOMPARE(out.text, u"다시 로그인해 주세요."_s);
         QCOMPARE(signedOutCalls, 1);
@@ -331,11 +362,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("signedOut");
-        QTest::newRow("new token, no name") << 200 << QByteArray(R"({"token":"tok-2"})") << u"tok-2"_s << QString() << 0;
-        QTest::newRow("new token and name") << 200 << QByteArray(R"({"token":"tok-2","name":"새마트"})") << u"tok-2"_s
-                                            << u"새마트"_s << 0;
-        QTest::newRow("empty token kept old") << 200 << QByteArray(R"({"token":"","name":"x"})") << u"tok-1"_s
-                                              << u"행복마트"_s << 0;
+        QTest::newRow("new token, no name")
+            << 200 << QByteArray(R"({"token":"tok-2"})") << u"tok-2"_s << QString() << 0;
+        QTest::newRow("new token and name")
+            << 200 << QByteArray(R"({"token":"tok-2","name":"새마트"})") << u"tok-2"_s << u"새마트"_s << 0;
+        QTest::newRow("empty token kept old")
+            << 200 << QByteArray(R"({"token":"","name":"x"})") << u"tok-1"_s << u"행복마트"_s << 0;
         QTest::newRow("not an object") << 200 << QByteArray("nope") << u"tok-1"_s << u"행복마트"_s << 0;
         QTest::newRow("500 ignored") << 500 << QByteArray() << u"tok-1"_s << u"행복마트"_s << 0;
         QTest::newRow("401 signs out") << 401 << QByteArray() << QString() << QString() << 1;
@@ -403,11 +435,10 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("png") == 3);
         file.close();
 
-        auto sent = op == u"orders" ? [] () -> QCoro::Task<> { co_await api().orders(); }()
-                    : op == u"saveSettings" ? [] () -> QCoro::Task<> {
-                          co_await api().saveSettings(MartSettings::fromJson(json::Object()));
-                      }()
-                    : [](QString path) -> QCoro::Task<> { co_await api().uploadProductPhoto(2, path); }(photo);
+        auto sent = op == u"orders" ? []() -> QCoro::Task<> { co_await api().orders(); }()
+                                    : op == u"saveSettings"
+            ? []() -> QCoro::Task<> { co_await api().saveSettings(MartSettings::fromJson(json::Object())); }()
+            : [](QString path) -> QCoro::Task<> { co_await api().uploadProductPhoto(2, path); }(photo);
         QTRY_COMPARE(server->requests.size(), 1); // sent with tok-1
         if (meanwhile == u"signIn") {
             await::run(api().logout());
@@ -449,8 +480,8 @@ private Q_SLOTS:
             server->otherwise(HttpReply::json(200, "{}"));
             config::setApiBaseUrlForTesting(server->baseUrl());
         } else
-            server->otherwise(HttpReply::withMode(fault == "dropMid" ? HttpReply::Mode::dropMid
-                                                                     : HttpReply::Mode::closeAtOnce));
+            server->otherwise(
+                HttpReply::withMode(fault == "dropMid" ? HttpReply::Mode::dropMid : HttpReply::Mode::closeAtOnce));
         const auto out = await::failure(api().orders());
         QCOMPARE(out.kind, u"NoNetwork"_s);
         QCOMPARE(out.text, text);

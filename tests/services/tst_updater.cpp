@@ -118,15 +118,15 @@ private Q_SLOTS:
         const QString url = u"https://example.com/tolvane-1.10.0.dmg"_s;
 
         QTest::newRow("higher by number")
-            << answer(R"({"version":"1.10.0","url":"@/tolvane-1.10.0.dmg","notes":"빨라졌어요"})")
-            << u"1.9.3"_s << QString() << offer(u"1.10.0"_s, u"빨라졌어요"_s, url);
-        QTest::newRow("members trimmed")
-            << answer(R"({"version":"  1.1.0 ","url":"  @/a  ","notes":"  새 기능  "})") << u"1.0.0"_s
-            << QString() << offer(u"1.1.0"_s, u"새 기능"_s, u"https://example.com/a"_s);
-        QTest::newRow("notes missing") << answer(R"({"version":"1.1.0","url":"@/a"})") << u"1.0.0"_s
-                                       << QString() << offer(u"1.1.0"_s, QString(), u"https://example.com/a"_s);
-        QTest::newRow("notes null") << answer(R"({"version":"1.1.0","url":"@/a","notes":null})")
-                                    << u"1.0.0"_s << QString() << offer(u"1.1.0"_s, QString(), u"https://example.com/a"_s);
+            << answer(R"({"version":"1.10.0","url":"@/tolvane-1.10.0.dmg","notes":"빨라졌어요"})") << u"1.9.3"_s
+            << QString() << offer(u"1.10.0"_s, u"빨라졌어요"_s, url);
+        QTest::newRow("members trimmed") << answer(R"({"version":"  1.1.0 ","url":"  @/a  ","notes":"  새 기능  "})")
+                                         << u"1.0.0"_s << QString()
+                                         << offer(u"1.1.0"_s, u"새 기능"_s, u"https://example.com/a"_s);
+        QTest::newRow("notes missing") << answer(R"({"version":"1.1.0","url":"@/a"})") << u"1.0.0"_s << QString()
+                                       << offer(u"1.1.0"_s, QString(), u"https://example.com/a"_s);
+        QTest::newRow("notes null") << answer(R"({"version":"1.1.0","url":"@/a","notes":null})") << u"1.0.0"_s
+                                    << QString() << offer(u"1.1.0"_s, QString(), u"https://example.com/a"_s);
         QTest::newRow("same version with a missing part")
             << answer(R"({"version":"1.2","url":"@/a"})") << u"1.2.0"_s << QString() << none;
         QTest::newRow("beta of the running version")
@@ -134,45 +134,38 @@ private Q_SLOTS:
         QTest::newRow("rc of a higher version")
             << answer(R"({"version":"1.2.4-rc1","url":"@/a"})") << u"1.2.3"_s << QString()
             << offer(u"1.2.4-rc1"_s, QString(), u"https://example.com/a"_s);
-        QTest::newRow("leading v") << answer(R"({"version":"v2.0.0","url":"@/a"})") << u"1.0.0"_s
-                                   << QString() << none;
+        QTest::newRow("leading v") << answer(R"({"version":"v2.0.0","url":"@/a"})") << u"1.0.0"_s << QString() << none;
         QTest::newRow("fifth part ignored")
             << answer(R"({"version":"1.2.3.4.5","url":"@/a"})") << u"1.2.3.4"_s << QString() << none;
-        QTest::newRow("lower than running") << answer(R"({"version":"0.9.0","url":"@/a"})")
-                                            << u"1.0.0"_s << QString() << none;
+        QTest::newRow("lower than running")
+            << answer(R"({"version":"0.9.0","url":"@/a"})") << u"1.0.0"_s << QString() << none;
         QTest::newRow("url empty") << answer(R"({"version":"2.0.0","url":""})") << u"1.0.0"_s << QString() << none;
         QTest::newRow("url blank") << answer(R"({"version":"2.0.0","url":"   "})") << u"1.0.0"_s << QString() << none;
         QTest::newRow("url missing") << answer(R"({"version":"2.0.0"})") << u"1.0.0"_s << QString() << none;
-        QTest::newRow("version missing") << answer(R"({"url":"@/a"})") << u"1.0.0"_s << QString()
-                                         << none;
-        QTest::newRow("version null") << answer(R"({"version":null,"url":"@/a"})") << u"1.0.0"_s
-                                      << QString() << none;
+        QTest::newRow("version missing") << answer(R"({"url":"@/a"})") << u"1.0.0"_s << QString() << none;
+        QTest::newRow("version null") << answer(R"({"version":null,"url":"@/a"})") << u"1.0.0"_s << QString() << none;
         QTest::newRow("version of the wrong type")
             << answer(R"({"version":2,"url":"@/a"})") << u"1.0.0"_s << QString() << none;
         QTest::newRow("notes of the wrong type")
-            << answer(R"({"version":"2.0.0","url":"@/a","notes":["a"]})") << u"1.0.0"_s << QString()
-            << none;
+            << answer(R"({"version":"2.0.0","url":"@/a","notes":["a"]})") << u"1.0.0"_s << QString() << none;
         QTest::newRow("part beyond 64 bits")
-            << answer(R"({"version":"1.99999999999999999999","url":"@/a"})") << u"1.0.0"_s
-            << QString() << none;
+            << answer(R"({"version":"1.99999999999999999999","url":"@/a"})") << u"1.0.0"_s << QString() << none;
         QTest::newRow("running version beyond 64 bits")
-            << answer(R"({"version":"2.0.0","url":"@/a"})") << u"99999999999999999999"_s << QString()
-            << none;
-        QTest::newRow("skipped version") << answer(R"({"version":"1.3.0","url":"@/a"})")
-                                         << u"1.0.0"_s << u"1.3.0"_s << none;
+            << answer(R"({"version":"2.0.0","url":"@/a"})") << u"99999999999999999999"_s << QString() << none;
+        QTest::newRow("skipped version") << answer(R"({"version":"1.3.0","url":"@/a"})") << u"1.0.0"_s << u"1.3.0"_s
+                                         << none;
         QTest::newRow("newer than the skipped one")
             << answer(R"({"version":"1.3.1","url":"@/a"})") << u"1.0.0"_s << u"1.3.0"_s
             << offer(u"1.3.1"_s, QString(), u"https://example.com/a"_s);
         QTest::newRow("skip compares the trimmed version exactly")
             << answer(R"({"version":" 1.3.0 ","url":"@/a"})") << u"1.0.0"_s << u"1.3.0"_s << none;
         QTest::newRow("not found") << answer(R"({"detail":"없음"})", 404) << u"1.0.0"_s << QString() << none;
-        QTest::newRow("server fault") << answer(R"({"version":"2.0.0","url":"@/a"})", 500)
-                                      << u"1.0.0"_s << QString() << none;
+        QTest::newRow("server fault") << answer(R"({"version":"2.0.0","url":"@/a"})", 500) << u"1.0.0"_s << QString()
+                                      << none;
         QTest::newRow("not JSON") << answer("<html>oops</html>") << u"1.0.0"_s << QString() << none;
-        QTest::newRow("JSON list") << answer(R"([{"version":"2.0.0","url":"@/a"}])") << u"1.0.0"_s
-                                   << QString() << none;
-        QTest::newRow("connection dropped") << HttpReply::withMode(HttpReply::Mode::closeAtOnce) << u"1.0.0"_s
-                                            << QString() << none;
+        QTest::newRow("JSON list") << answer(R"([{"version":"2.0.0","url":"@/a"}])") << u"1.0.0"_s << QString() << none;
+        QTest::newRow("connection dropped")
+            << HttpReply::withMode(HttpReply::Mode::closeAtOnce) << u"1.0.0"_s << QString() << none;
         QTest::newRow("cut mid-answer") << HttpReply::withMode(HttpReply::Mode::dropMid) << u"1.0.0"_s << QString()
                                         << none;
     }

@@ -16,9 +16,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTest>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -59,7 +59,7 @@ class TestWatcher : public QObject {
     FakePlatform fakes;
     HttpFixture *server = nullptr;
     std::unique_ptr<Watcher> w;
-    QList<HttpReply> replies; // answers of the next polls, in order
+    QList<HttpReply> replies;           // answers of the next polls, in order
     HttpReply steady = watch(0, 0, {}); // the answer once `replies` is used up
     int signedOutCalls = 0;
 
@@ -94,9 +94,8 @@ private Q_SLOTS:
         config::setApiBaseUrlForTesting(server->baseUrl());
         replies.clear();
         steady = watch(0, 0, {});
-        server->on("GET", watchPath, [this](const HttpRequest &) {
-            return replies.isEmpty() ? steady : replies.takeFirst();
-        });
+        server->on("GET", watchPath,
+                   [this](const HttpRequest &) { return replies.isEmpty() ? steady : replies.takeFirst(); });
         RadaApi::i().token = u"tok-1"_s;
         signedOutCalls = 0;
         RadaApi::i().onSignedOut = [this] { ++signedOutCalls; };
@@ -124,7 +123,8 @@ private Q_SLOTS:
         QCOMPARE(fakes.tray->icon, u"assets/images/tray.png"_s);
         QCOMPARE(fakes.tray->toolTip, u"핀두마트 사장님"_s);
         QVERIFY(fakes.tray->listener);
-        const QStringList order = fakes.log->calls.filter(QRegularExpression(u"^(preferences|notifications|speech|tray)\\."_s));
+        const QStringList order =
+            fakes.log->calls.filter(QRegularExpression(u"^(preferences|notifications|speech|tray)\\."_s));
         QCOMPARE(order.first(), u"preferences.flag watch.sound"_s);
         QVERIFY(order.indexOf(u"notifications.setup 핀두마트 사장님"_s) < order.indexOf(u"speech.setLanguage ko-KR"_s));
         QVERIFY(order.indexOf(u"speech.setRate 0.45"_s) < order.indexOf(u"tray.setIcon assets/images/tray.png"_s));
@@ -162,19 +162,21 @@ private Q_SLOTS:
         // Before each row: _latestId 10, live 1.
         QTest::newRow("new orders") << watch(12, 4, {11, 12}) << false << 12LL << 4 << 1 << u"12"_s;
         QTest::newRow("nothing new") << watch(10, 2, {}) << false << 10LL << 2 << 0 << u"10"_s;
-        QTest::newRow("latest_id missing") << raw(200, R"({"live":2,"new_ids":[]})") << false << 0LL << 2 << 0 << u"0"_s;
-        QTest::newRow("latest_id null") << raw(200, R"({"latest_id":null,"live":2})") << false << 0LL << 2 << 0 << u"0"_s;
+        QTest::newRow("latest_id missing")
+            << raw(200, R"({"live":2,"new_ids":[]})") << false << 0LL << 2 << 0 << u"0"_s;
+        QTest::newRow("latest_id null") << raw(200, R"({"latest_id":null,"live":2})") << false << 0LL << 2 << 0
+                                        << u"0"_s;
         QTest::newRow("all members missing") << raw(200, "{}") << false << 0LL << 0 << 0 << u"0"_s;
         QTest::newRow("fractions cut") << raw(200, R"({"latest_id":12.9,"live":2.7,"new_ids":[11.5]})") << false << 12LL
                                        << 2 << 1 << u"12"_s;
         QTest::newRow("new_ids null") << raw(200, R"({"latest_id":11,"live":2,"new_ids":null})") << false << 11LL << 2
                                       << 0 << u"11"_s;
-        QTest::newRow("new_ids with a text") << raw(200, R"({"latest_id":12,"live":5,"new_ids":[11,"12"]})") << true
-                                             << 10LL << 5 << 0 << u"10"_s;
-        QTest::newRow("new_ids not a list") << raw(200, R"({"latest_id":12,"live":5,"new_ids":12})") << true << 10LL
-                                            << 5 << 0 << u"10"_s;
-        QTest::newRow("latest_id a text") << raw(200, R"({"latest_id":"12","live":5,"new_ids":[]})") << true << 10LL
-                                          << 1 << 0 << u"10"_s;
+        QTest::newRow("new_ids with a text")
+            << raw(200, R"({"latest_id":12,"live":5,"new_ids":[11,"12"]})") << true << 10LL << 5 << 0 << u"10"_s;
+        QTest::newRow("new_ids not a list")
+            << raw(200, R"({"latest_id":12,"live":5,"new_ids":12})") << true << 10LL << 5 << 0 << u"10"_s;
+        QTest::newRow("latest_id a text")
+            << raw(200, R"({"latest_id":"12","live":5,"new_ids":[]})") << true << 10LL << 1 << 0 << u"10"_s;
         QTest::newRow("a list") << raw(200, "[1,2]") << true << 10LL << 1 << 0 << u"10"_s;
         QTest::newRow("not JSON") << raw(200, "<html>") << true << 10LL << 1 << 0 << u"10"_s;
         QTest::newRow("empty body") << raw(200, "") << true << 10LL << 1 << 0 << u"10"_s;
@@ -182,7 +184,8 @@ private Q_SLOTS:
                              << u"10"_s;
         QTest::newRow("404") << raw(404, "") << true << 10LL << 1 << 0 << u"10"_s;
         QTest::newRow("cut off") << HttpReply::withMode(HttpReply::Mode::dropMid) << true << 10LL << 1 << 0 << u"10"_s;
-        QTest::newRow("closed") << HttpReply::withMode(HttpReply::Mode::closeAtOnce) << true << 10LL << 1 << 0 << u"10"_s;
+        QTest::newRow("closed") << HttpReply::withMode(HttpReply::Mode::closeAtOnce) << true << 10LL << 1 << 0
+                                << u"10"_s;
         QTest::newRow("no answer in time") << silent() << true << 10LL << 1 << 0 << u"10"_s;
     }
 
@@ -730,8 +733,8 @@ private Q_SLOTS:
     void failingServicesAreSwallowed() {
         QFETCH(QString, service);
         QFETCH(QString, method);
-        const QList<FakeService *> all{fakes.audio.get(),        fakes.speech.get(), fakes.notifications.get(),
-                                       fakes.preferences.get(),  fakes.tray.get(),   fakes.windowManager.get()};
+        const QList<FakeService *> all{fakes.audio.get(),       fakes.speech.get(), fakes.notifications.get(),
+                                       fakes.preferences.get(), fakes.tray.get(),   fakes.windowManager.get()};
         const QMap<QString, FakeService *> byName{{u"audio"_s, fakes.audio.get()},
                                                   {u"speech"_s, fakes.speech.get()},
                                                   {u"notifications"_s, fakes.notifications.get()},

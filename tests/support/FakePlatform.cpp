@@ -60,8 +60,8 @@ private:
         const std::shared_ptr<FakeAudio> owner = _weak.lock();
         FakeAudio *audio = owner ? owner.get() : _raw;
         if (!audio)
-            throw ServiceFailure(QStringLiteral("fake failure: audio player %1 outlived its audio service")
-                                     .arg(_state->number));
+            throw ServiceFailure(
+                QStringLiteral("fake failure: audio player %1 outlived its audio service").arg(_state->number));
         audio->playerCall(*_state, method, args);
     }
 
@@ -275,8 +275,7 @@ void FakeTray::setListener(std::function<void(TrayEvent)> f) {
 
 // --- URL opener
 
-FakeUrlOpener::FakeUrlOpener(std::shared_ptr<FakeLog> log)
-    : FakeService(QStringLiteral("urlOpener"), std::move(log)) {}
+FakeUrlOpener::FakeUrlOpener(std::shared_ptr<FakeLog> log) : FakeService(QStringLiteral("urlOpener"), std::move(log)) {}
 
 bool FakeUrlOpener::open(const QUrl &url) {
     record(QStringLiteral("open"), url.toString());
@@ -373,7 +372,7 @@ FakePlatform FakePlatform::install() {
 void FakePlatform::clearCalls() {
     log->calls.clear();
     for (FakeService *f : std::initializer_list<FakeService *>{
-             audio.get(), filePicker.get(), speech.get(), notifications.get(), versionInfo.get(),
-             screenInfo.get(), preferences.get(), tray.get(), urlOpener.get(), windowManager.get()})
+             audio.get(), filePicker.get(), speech.get(), notifications.get(), versionInfo.get(), screenInfo.get(),
+             preferences.get(), tray.get(), urlOpener.get(), windowManager.get()})
         f->clearCalls();
 }

@@ -68,9 +68,7 @@ private:
 
 // Make it with std::make_shared (FakePlatform does): its players then outlive it safely, throwing
 // ServiceFailure when used after the fake that made them is gone.
-class FakeAudio final : public platform::Audio,
-                        public FakeService,
-                        public std::enable_shared_from_this<FakeAudio> {
+class FakeAudio final : public platform::Audio, public FakeService, public std::enable_shared_from_this<FakeAudio> {
 public:
     // What one player made by newPlayer() was asked; kept here after the library drops the player.
     struct Player {
@@ -196,7 +194,7 @@ public:
 class FakeUrlOpener final : public platform::UrlOpener, public FakeService {
 public:
     explicit FakeUrlOpener(std::shared_ptr<FakeLog> log = std::make_shared<FakeLog>());
-    bool result = true;  // what open() answers
+    bool result = true; // what open() answers
     QList<QUrl> opened; // every address asked for, in order
 
     bool open(const QUrl &url) override;

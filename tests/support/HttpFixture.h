@@ -18,7 +18,7 @@ class QTcpSocket;
 
 struct HttpRequest {
     QByteArray method;
-    QByteArray target; // path and query as sent, e.g. "/marts/me/orders?limit=200"
+    QByteArray target;                    // path and query as sent, e.g. "/marts/me/orders?limit=200"
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;
 

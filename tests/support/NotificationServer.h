@@ -57,4 +57,3 @@ public Q_SLOTS:
 private:
     QDBusConnection _bus;
 };
-

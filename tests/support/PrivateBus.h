@@ -61,7 +61,8 @@ public:
         while (!_process.canReadLine() && !deadline.hasExpired() && _process.state() != QProcess::NotRunning)
             _process.waitForReadyRead(100);
         if (!_process.canReadLine()) {
-            *why = QStringLiteral("dbus-daemon did not start: ") + QString::fromLocal8Bit(_process.readAllStandardError());
+            *why =
+                QStringLiteral("dbus-daemon did not start: ") + QString::fromLocal8Bit(_process.readAllStandardError());
             return false;
         }
         address = QString::fromUtf8(_process.readLine()).trimmed();

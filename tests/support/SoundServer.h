@@ -42,11 +42,11 @@ public:
         // Ends with us even when we end abruptly (a crash, a time limit).
         _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 #endif
-        _process.start(program, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                                 QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                                 QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
-                                 QStringLiteral("module-null-sink sink_name=test"), QStringLiteral("-L"),
-                                 QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+        _process.start(program,
+                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
+                        QStringLiteral("module-null-sink sink_name=test"), QStringLiteral("-L"),
+                        QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket});
         if (!_process.waitForStarted(5000)) {
             *why = QStringLiteral("pulseaudio did not start: ") + _process.errorString();
             return false;

@@ -50,10 +50,10 @@ public:
         // Ends with us even when we end abruptly (a crash, a time limit).
         _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
 #endif
-        _process.start(program, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                 QStringLiteral("0"),
-                                 QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        _process.start(program,
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QDeadlineTimer deadline(10000);
         while (!_process.canReadLine() && !deadline.hasExpired() && _process.state() != QProcess::NotRunning)
             _process.waitForReadyRead(100);
@@ -103,8 +103,8 @@ inline Window windowOf(Display *display, qint64 pid) {
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char *data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                               &after, &data) == Success &&
+        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                               &data) == Success &&
             data && items == 1 && qint64(*reinterpret_cast<unsigned long *>(data)) == pid) {
             XWindowAttributes a;
             if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)

@@ -24,9 +24,9 @@ DemoServiceProcess::~DemoServiceProcess() {
 QString DemoServiceProcess::start(const QStringList &extraFlags) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/tolvane-demo-service");
     _process.setProgram(program);
-    _process.setArguments(QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"),
-                                      QStringLiteral(":memory:")} +
-                          extraFlags);
+    _process.setArguments(
+        QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), QStringLiteral(":memory:")} +
+        extraFlags);
     _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     _process.start();
     if (!_process.waitForStarted(10000))
@@ -67,7 +67,8 @@ QCoro::Task<QJsonObject> DemoServiceProcess::_call(QByteArray verb, QString path
 QCoro::Task<QList<qint64>> DemoServiceProcess::placeOrders(int count) {
     QJsonObject request;
     request.insert(QStringLiteral("count"), count);
-    const QJsonObject answer = co_await _call("POST", QStringLiteral("/admin/orders"), QJsonDocument(request).toJson(), {});
+    const QJsonObject answer =
+        co_await _call("POST", QStringLiteral("/admin/orders"), QJsonDocument(request).toJson(), {});
     QList<qint64> ids;
     for (const QJsonValue &v : answer.value(QStringLiteral("ids")).toArray())
         ids << v.toInteger();

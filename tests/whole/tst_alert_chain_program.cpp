@@ -67,7 +67,9 @@ class AlertChainProgram : public QObject {
         return QJsonDocument::fromJson(reply->readAll()).object();
     }
     qint64 polls() { return call("GET", u"/admin/polls"_s).value(u"watch"_s).toInteger(-1); }
-    void placeOrder() { QVERIFY(!call("POST", u"/admin/orders"_s, R"({"count":1})").value(u"ids"_s).toArray().isEmpty()); }
+    void placeOrder() {
+        QVERIFY(!call("POST", u"/admin/orders"_s, R"({"count":1})").value(u"ids"_s).toArray().isEmpty());
+    }
 
     QString folder(const QString &name) {
         const QString path = _home.filePath(name);
@@ -116,11 +118,14 @@ class AlertChainProgram : public QObject {
         QElapsedTimer sinceCount;
         sinceCount.start();
         while (clock.elapsed() < ordersApartMs) {
-            QVERIFY2(_program.state() == QProcess::Running, qPrintable(u"the program ended after order %1"_s.arg(number)));
-            QVERIFY2(xwin::answersPing(_x.x, _window, 2000), qPrintable(u"the window stopped answering after order %1"_s.arg(number)));
+            QVERIFY2(_program.state() == QProcess::Running,
+                     qPrintable(u"the program ended after order %1"_s.arg(number)));
+            QVERIFY2(xwin::answersPing(_x.x, _window, 2000),
+                     qPrintable(u"the window stopped answering after order %1"_s.arg(number)));
             if (sinceCount.elapsed() >= 10000) {
                 const qint64 now = polls();
-                QVERIFY2(now - lastPolls >= 2, qPrintable(u"%1 polls in 10 s after order %2"_s.arg(now - lastPolls).arg(number)));
+                QVERIFY2(now - lastPolls >= 2,
+                         qPrintable(u"%1 polls in 10 s after order %2"_s.arg(now - lastPolls).arg(number)));
                 lastPolls = now;
                 sinceCount.restart();
             }
@@ -159,8 +164,8 @@ private Q_SLOTS:
         if (!port)
             QSKIP(qPrintable(unavailable));
         _api = u"http://127.0.0.1:%1"_s.arg(port);
-        _service.start(QStringLiteral(TOLVANE_DEMO_SERVICE), {u"--port"_s, QString::number(port), u"--db"_s,
-                                                               u":memory:"_s, u"--order-every"_s, u"0"_s});
+        _service.start(QStringLiteral(TOLVANE_DEMO_SERVICE),
+                       {u"--port"_s, QString::number(port), u"--db"_s, u":memory:"_s, u"--order-every"_s, u"0"_s});
         QVERIFY2(_service.waitForStarted(5000), qPrintable(_service.errorString()));
         QTRY_VERIFY_WITH_TIMEOUT(_service.canReadLine(), 20000);
         QVERIFY(_service.readLine().startsWith("listening on"));
@@ -214,9 +219,8 @@ private Q_SLOTS:
         env.insert(u"HOME"_s, _home.path());
         env.insert(u"PULSE_SERVER"_s, nowhere);
         _dispatcher.setProcessEnvironment(env);
-        _dispatcher.start(u"speech-dispatcher"_s,
-                          {u"--spawn"_s, u"--communication-method"_s, u"unix_socket"_s, u"--socket-path"_s,
-                           run + u"/speech-dispatcher/speechd.sock"_s});
+        _dispatcher.start(u"speech-dispatcher"_s, {u"--spawn"_s, u"--communication-method"_s, u"unix_socket"_s,
+                                                   u"--socket-path"_s, run + u"/speech-dispatcher/speechd.sock"_s});
         QVERIFY(_dispatcher.waitForStarted(5000));
         startProgram(nowhere);
         if (QTest::currentTestFailed())

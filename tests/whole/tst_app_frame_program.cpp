@@ -23,9 +23,9 @@ namespace {
 
 const QSize screenSize(1920, 1080);
 const QRect expectedGeometry((1920 - 1280) / 2, (1080 - 820) / 2, 1280, 820);
-constexpr unsigned long brand = 0x0B8F55;   // the sign-in button
-constexpr unsigned long white = 0xFFFFFF;   // the shell's rail
-constexpr unsigned long grey = 0xF4F4F6;    // the screens' ground
+constexpr unsigned long brand = 0x0B8F55;    // the sign-in button
+constexpr unsigned long white = 0xFFFFFF;    // the shell's rail
+constexpr unsigned long grey = 0xF4F4F6;     // the screens' ground
 constexpr unsigned long greenBar = 0xE6F4ED; // the update bar
 
 // The window's pixels as an image.
@@ -56,8 +56,12 @@ bool columnHas(const QImage &image, int x, int y1, int y2, unsigned long rgb) {
     return false;
 }
 
-bool onSignIn(const QImage &i) { return !i.isNull() && columnHas(i, i.width() / 2, 300, 700, brand) && rgbAt(i, 95, 400) == grey; }
-bool onShell(const QImage &i) { return !i.isNull() && rgbAt(i, 95, 400) == white && !columnHas(i, i.width() / 2, 300, 700, brand); }
+bool onSignIn(const QImage &i) {
+    return !i.isNull() && columnHas(i, i.width() / 2, 300, 700, brand) && rgbAt(i, 95, 400) == grey;
+}
+bool onShell(const QImage &i) {
+    return !i.isNull() && rgbAt(i, 95, 400) == white && !columnHas(i, i.width() / 2, 300, 700, brand);
+}
 
 QString shot(const QString &name) {
     QDir().mkpath(QStringLiteral(TOLVANE_SCREENSHOT_DIR));
@@ -108,7 +112,8 @@ private Q_SLOTS:
         while (!_service.canReadLine() && !ready.hasExpired() && _service.state() == QProcess::Running)
             _service.waitForReadyRead(100);
         if (_service.state() != QProcess::Running)
-            QSKIP(qPrintable(u"the demo service did not start: "_s + QString::fromLocal8Bit(_service.readAllStandardError())));
+            QSKIP(qPrintable(u"the demo service did not start: "_s +
+                             QString::fromLocal8Bit(_service.readAllStandardError())));
         QVERIFY2(_service.readLine().startsWith("listening on"), "the demo service did not report its address");
 
         QString why;

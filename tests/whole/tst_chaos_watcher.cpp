@@ -53,7 +53,7 @@ constexpr qint64 fuzzMs = 200;
 // One poll request as seen from outside the watcher.
 struct Poll {
     qint64 start = -1;
-    qint64 end = -1; // -1 while unfinished
+    qint64 end = -1;       // -1 while unfinished
     bool answered = false; // status 200 without a network error
     // When the watcher took it in and how: at its end, or at its limit when it took longer.
     qint64 seen() const { return end >= 0 && end - start <= limitMs ? end : start + limitMs; }
@@ -268,7 +268,7 @@ private Q_SLOTS:
 
     void chaos() {
         const quint32 seed = qEnvironmentVariableIsSet("CHAOS_SEED") ? qEnvironmentVariableIntValue("CHAOS_SEED")
-                                                                    : QRandomGenerator::global()->generate();
+                                                                     : QRandomGenerator::global()->generate();
         rng.seed(seed);
         qInfo("CHAOS_SEED=%u", seed);
 
@@ -282,7 +282,8 @@ private Q_SLOTS:
         clock.start();
         PollTracer tracer(RadaApi::i().network(), clock);
         watcher = &Watcher::i(); // the program's own watcher, real periods
-        connect(watcher, &Watcher::cantWatchChanged, this, [this](bool v) { cantWatchLog << qMakePair(clock.elapsed(), v); });
+        connect(watcher, &Watcher::cantWatchChanged, this,
+                [this](bool v) { cantWatchLog << qMakePair(clock.elapsed(), v); });
         await::run(watcher->start());
         QCOMPARE(tracer.polls.size(), qsizetype(1));
         const qint64 firstLatest = watcher->_latestId;
@@ -364,7 +365,8 @@ private Q_SLOTS:
             }
             i = j;
         }
-        const int rises = int(std::count_if(cantWatchLog.begin(), cantWatchLog.end(), [](const auto &e) { return e.second; }));
+        const int rises =
+            int(std::count_if(cantWatchLog.begin(), cantWatchLog.end(), [](const auto &e) { return e.second; }));
 
         qInfo("chaos run: %.0f s, %lld polls (%d failed), %d outages of two polls or more (%d checked, %d rises of "
               "cantWatch), %d overlapping polls (phase one %d)",
@@ -376,7 +378,9 @@ private Q_SLOTS:
         qInfo("faults: %s", qPrintable(faultsLog));
         QStringList trace;
         for (const Poll &p : seen)
-            trace << u"%1%2"_s.arg(p.seen()).arg(p.ok() ? u"+"_s : p.end < 0 || p.end - p.start > limitMs ? u"t"_s : u"x"_s);
+            trace << u"%1%2"_s.arg(p.seen()).arg(p.ok()                                   ? u"+"_s
+                                                 : p.end < 0 || p.end - p.start > limitMs ? u"t"_s
+                                                                                          : u"x"_s);
         qInfo("polls as taken in (+ good, x failed, t timed out): %s", qPrintable(trace.join(u' ')));
         QStringList flips;
         for (const auto &[when, value] : cantWatchLog)
