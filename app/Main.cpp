@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
@@ -76,6 +77,7 @@ void showAndFocus() {
                 wm.restore();
         });
         wm.show();
+        startupMark("window shown (laid out, polished)");
         wm.focus();
     });
 }
@@ -96,9 +98,32 @@ void install(QMainWindow *window, TolvaneApp *app) {
     layout->addWidget(app);
 }
 
+// Notes in the start-up trace when a widget inside `root` is first painted, then removes itself.
+// Only made while the trace is on (it sees every event of the application).
+class FirstPaint final : public QObject {
+public:
+    FirstPaint(QWidget *root, const char *what) : QObject(root), _root(root), _what(what) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            (watched == _root || _root->isAncestorOf(static_cast<QWidget *>(watched)))) {
+            startupMark(_what);
+            QCoreApplication::instance()->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *_root;
+    const char *_what;
+};
+
 QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     guarded([] { platform::windowManager().ensureInitialized(); });
     guarded([] { applyWindowOptions(); });
+    startupMark("window options applied");
     // Started, not awaited: start-up goes on while the window is being shown.
     QTimer::singleShot(0, QCoreApplication::instance(), showAndFocus);
 
@@ -108,11 +133,15 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     } catch (const std::exception &) {
         swallowed(lcApp(), "restoring the session"); // an unreadable store counts as nothing stored
     }
+    startupMark("session restored");
     api.onSignedOut = &TolvaneApp::signedOut;
     if (!window)
         co_return;
     auto *app = new TolvaneApp;
     install(window, app);
+    startupMark("first screen built");
+    if (lcStartup().isDebugEnabled())
+        new FirstPaint(app, "first paint of the first screen");
     QObject::connect(&api, &RadaApi::restoredLate, app, [&api] {
         TolvaneApp::signedIn();
         detach(api.refresh(), "the renewal of the session");
@@ -125,7 +154,11 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
 } // namespace
 
 void appMain(QMainWindow *window) {
+    if (lcStartup().isDebugEnabled())
+        new FirstPaint(window, "first paint of the window");
     fonts::registerFonts();
+    startupMark("fonts registered");
     setUpLocale();
+    startupMark("locale and Qt's Korean texts");
     startUp(window);
 }

@@ -5,11 +5,13 @@
 
 #include "Main.h"
 #include "platform/Platform.h"
+#include "services/Log.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    startupMark("application made (platform plugin, display connection)");
     QApplication::setApplicationName(QStringLiteral(TOLVANE_APP_NAME));
     QApplication::setOrganizationName(QStringLiteral("pindumart"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
@@ -20,6 +22,7 @@ int main(int argc, char *argv[]) {
     int status = 0;
     {
         MainWindow window;
+        startupMark("main window and platform services made");
         appMain(&window);
         status = QApplication::exec();
     }

@@ -19,6 +19,11 @@ CORE_EXPORT const QLoggingCategory &lcApi();     // tolvane.api: the client of t
 CORE_EXPORT const QLoggingCategory &lcWatcher(); // tolvane.watcher: polls and alerts
 CORE_EXPORT const QLoggingCategory &lcUpdate();  // tolvane.update: the update check
 CORE_EXPORT const QLoggingCategory &lcApp();     // tolvane.app: start-up and screens
+CORE_EXPORT const QLoggingCategory &lcStartup(); // tolvane.startup: the start-up trace (debug level)
+
+// One line of the start-up trace: milliseconds since the program's libraries were loaded, and what
+// was just done. Shown with QT_LOGGING_RULES="tolvane.startup.debug=true"; costs nothing otherwise.
+CORE_EXPORT void startupMark(const char *what);
 
 // Notes, at info level under `category`, that `what` failed with the failure being handled (call it
 // inside a catch block).

@@ -216,11 +216,13 @@ QCoro::Task<json::Document> RadaApi::_call(QByteArray verb, QString pathAndQuery
 
 QCoro::Task<> RadaApi::restore() {
     const quint64 at = ++_sessionChanges;
-    // A keychain that answers after its limit still brings the session back, unless a sign-in or a
-    // sign-out came first.
-    std::function<void(QString)> late = [this, at](QString lateToken) {
+    auto broughtBack = std::make_shared<bool>(false);
+    // A keychain that answers after its limit (or after the store said nothing was recorded) still
+    // brings the session back, unless a sign-in or a sign-out came first.
+    std::function<void(QString)> late = [this, at, broughtBack](QString lateToken) {
         if (at != _sessionChanges || !token.isEmpty())
             return;
+        *broughtBack = true;
         token = lateToken;
         try {
             martName = platform::preferences().text(martNameKey).value_or(QString());
@@ -229,7 +231,10 @@ QCoro::Task<> RadaApi::restore() {
         }
         Q_EMIT restoredLate();
     };
-    token = co_await TokenVault::read(std::move(late)); // named first: see TokenVault.cpp on GCC 12
+    const QString found = co_await TokenVault::read(std::move(late)); // named first: see TokenVault.cpp on GCC 12
+    if (*broughtBack || at != _sessionChanges)
+        co_return; // a keychain that answered at once, or a sign-in or sign-out meanwhile, decided already
+    token = found;
     martName = platform::preferences().text(martNameKey).value_or(QString());
 }
 

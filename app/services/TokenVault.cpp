@@ -1,10 +1,12 @@
 #include "TokenVault.h"
 
 #include "platform/Platform.h"
+#include "services/Log.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <qt6keychain/keychain.h>
 
 #include <chrono>
@@ -174,7 +176,27 @@ QCoro::Task<QString> TokenVault::read(std::function<void(QString)> late) {
     if (!kc)
         co_return place == inKeychain ? QString() : fileCopy;
 
-    // In the keychain (or, from a store that recorded no place, the keychain first, then the file).
+    if (place.isEmpty() && fileCopy.isEmpty()) {
+        if (late)
+            QTimer::singleShot(unrecordedDelayMs, QCoreApplication::instance(), [kc, late] {
+                kc->read([late](Keychain::Result r, QString t) {
+                    if (r != Keychain::Result::ok || t.isEmpty())
+                        return;
+                    try {
+                        auto &p = platform::preferences();
+                        if (p.text(placeKey).value_or(QString()).isEmpty()) // nothing happened meanwhile
+                            p.setText(placeKey, inKeychain);
+                    } catch (const std::exception &) {
+                        swallowed(lcVault(), "recording the token's place");
+                    }
+                    late(t);
+                });
+            });
+        co_return QString();
+    }
+
+    // In the keychain (or, from a store that recorded no place but kept a copy, the keychain first,
+    // then the file).
     const bool knownPlace = place == inKeychain;
     auto *call = new Call;
     if (late && (knownPlace || fileCopy.isEmpty()))

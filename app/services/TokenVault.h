@@ -37,7 +37,11 @@ public:
 
     // The stored token, or the empty text. When the keychain holds it and does not answer within
     // the limit, this gives the empty text at once and hands the token to `late` if the keychain
-    // answers afterwards. Failures of the preferences store propagate.
+    // answers afterwards. When the store recorded nothing at all (a first start, a start after a
+    // sign-out, the store of an older version that did not record the place), this gives the empty
+    // text at once without waiting: the keychain is asked `unrecordedDelayMs` later, once the first
+    // screen is up, and a token it still holds goes to `late` (and its place is recorded from then
+    // on). Failures of the preferences store propagate.
     static QCoro::Task<QString> read(std::function<void(QString)> late = {});
     static QCoro::Task<> write(QString token);
     static QCoro::Task<> remove();
@@ -48,4 +52,7 @@ public:
     static void setKeychain(std::shared_ptr<Keychain> keychain);
     // How long one keychain call may take before it counts as unavailable.
     static inline int limitMs = 3000;
+    // How long the question to the keychain waits when nothing was recorded (loading the keychain's
+    // libraries and its first call cost the first frame some 20 ms otherwise).
+    static inline int unrecordedDelayMs = 300;
 };

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPainterPathStroker>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -111,17 +110,15 @@ void TextField::paintEvent(QPaintEvent *) {
     const qreal centreY = restY + (floatY - restY) * t;
     const qreal x = _look->paddingH; // the label keeps its left edge
 
-    // The border, with a gap where the floating label sits.
-    QPainterPathStroker stroker;
-    stroker.setWidth(bw);
-    QPainterPath border = stroker.createStroke(shape);
+    // The border, with a gap where the floating label sits: clipped out, not cut out of the path
+    // (a path subtraction costs a millisecond per paint).
     if (t > 0) {
         const qreal gap = 4;
-        QPainterPath notch;
-        notch.addRect(QRectF(x - gap, box.top() - bw, (labelWidth + 2 * gap) * t, 2 * bw));
-        border = border.subtracted(notch);
+        const QRectF notch(x - gap, box.top() - bw, (labelWidth + 2 * gap) * t, 2 * bw);
+        p.setClipRegion(QRegion(rect()).subtracted(QRegion(notch.toAlignedRect())));
     }
-    p.fillPath(border, focused ? _look->focusBorder : _look->border);
+    p.strokePath(shape, QPen(focused ? _look->focusBorder : _look->border, bw));
+    p.setClipping(false);
 
     QColor labelColor = focused ? theme::mix(_look->label, _look->focusBorder, t) : _look->label;
     p.save();

@@ -6,7 +6,9 @@
 // sign-in screen's mark and button) in the window's middle column; for the bare window, its grey background there. The
 // resident memory (VmRSS) is read at that moment and again one second later, when start-up has
 // settled. Then the window is closed as a window manager would and the program must end.
-// The two programs alternate, so both see the same machine load.
+// The programs alternate, so all see the same machine load.
+//
+//   bench_startup [runs per program, default 7] [another build's tolvane, to compare with]
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -110,10 +112,13 @@ Summary summarise(QList<double> values) {
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 7;
-    const Program programs[] = {
+    QList<Program> programs = {
         {"bare Qt Widgets window", QStringLiteral(BARE_EXE), 0xF4F4F6},
         {"tolvane (sign-in screen)", QStringLiteral(TOLVANE_EXE), 0x0B8F55},
     };
+    if (argc > 2)
+        programs.append({"other build's tolvane", QString::fromLocal8Bit(argv[2]), 0x0B8F55});
+    const qsizetype count = programs.size();
 
     xwin::XServer server;
     PrivateBus bus;
@@ -130,9 +135,9 @@ int main(int argc, char *argv[]) {
             return 1;
         }
 
-    QList<Sample> samples[2];
+    QList<QList<Sample>> samples(count);
     for (int run = 0; run < runs; ++run)
-        for (int i = 0; i < 2; ++i) {
+        for (qsizetype i = 0; i < count; ++i) {
             const auto s = runOnce(programs[i], server, bus, &why);
             if (!s) {
                 std::fprintf(stderr, "bench_startup: %s: %s\n", programs[i].name, qPrintable(why));
@@ -143,8 +148,8 @@ int main(int argc, char *argv[]) {
                         programs[i].name, s->ms, s->rssAtFrame, s->rssSettled);
         }
 
-    Summary frame[2], rss[2], settled[2];
-    for (int i = 0; i < 2; ++i) {
+    QList<Summary> frame(count), rss(count), settled(count);
+    for (qsizetype i = 0; i < count; ++i) {
         QList<double> ms, r, st;
         for (const Sample &s : samples[i]) {
             ms << s.ms;
@@ -157,13 +162,16 @@ int main(int argc, char *argv[]) {
     }
     std::printf("\n%d runs each; median (min to max)\n", runs);
     std::printf("%-26s %-28s %-28s %s\n", "", "first frame, ms", "RSS at first frame, MiB", "RSS settled, MiB");
-    for (int i = 0; i < 2; ++i)
+    for (qsizetype i = 0; i < count; ++i)
         std::printf("%-26s %7.1f (%7.1f to %7.1f)  %6.1f (%6.1f to %6.1f)      %6.1f (%6.1f to %6.1f)\n",
                     programs[i].name, frame[i].median, frame[i].low, frame[i].high, rss[i].median, rss[i].low,
                     rss[i].high, settled[i].median, settled[i].low, settled[i].high);
     std::printf("%-26s %+7.1f                       %+6.1f                         %+6.1f\n", "tolvane - bare",
                 frame[1].median - frame[0].median, rss[1].median - rss[0].median,
                 settled[1].median - settled[0].median);
+    for (qsizetype i = 1; i < count; ++i)
+        std::printf("%-26s first frame %.2fx the bare window's (median)\n", programs[i].name,
+                    frame[i].median / frame[0].median);
     const double extra = std::max(rss[1].median - rss[0].median, settled[1].median - settled[0].median);
     std::printf("memory target (at most 40 MiB more than the bare window): %s (%+.1f MiB)\n",
                 extra <= 40 ? "met" : "NOT met", extra);

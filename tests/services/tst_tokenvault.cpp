@@ -69,6 +69,7 @@ private Q_SLOTS:
         server = nullptr;
         TokenVault::setKeychain(nullptr);
         TokenVault::limitMs = 3000;
+        TokenVault::unrecordedDelayMs = 300;
     }
 
     void keychainIsTheHome() {
@@ -165,6 +166,34 @@ private Q_SLOTS:
         QTest::qWait(900);
         QCOMPARE(late.size(), 0);
         QCOMPARE(api().token, meanwhile == u"signIn" ? u"tok-b"_s : QString());
+    }
+
+    // A store that recorded nothing (a first start, or the store of an older version that kept the
+    // token in the keychain without recording where) does not hold up the first screen: nothing is
+    // asked at once, the keychain later; a token that it still holds brings the session back late
+    // and its place is recorded, so the next start waits for the keychain as for any known place.
+    void unrecordedStoreAsksTheKeychainLater() {
+        TokenVault::unrecordedDelayMs = 100;
+        keychain->stored = u"tok-old"_s;
+        fakes.preferences->values.insert(u"rada.mart_name"_s, u"행복마트"_s);
+        QSignalSpy late(&api(), &RadaApi::restoredLate);
+        QCOMPARE(nextStart(), QString());
+        QCOMPARE(keychain->calls, 0);
+        QVERIFY(late.wait(2000));
+        QCOMPARE(keychain->calls, 1);
+        QCOMPARE(api().token, u"tok-old"_s);
+        QCOMPARE(stored(placeKey).toString(), u"keychain"_s);
+        QCOMPARE(nextStart(), u"tok-old"_s);
+
+        // Nothing in the keychain either (a first start): nobody is told anything.
+        keychain->stored.reset();
+        fakes.preferences->values.remove(placeKey);
+        QSignalSpy none(&api(), &RadaApi::restoredLate);
+        QCOMPARE(nextStart(), QString());
+        QTest::qWait(300);
+        QCOMPARE(none.size(), 0);
+        QCOMPARE(api().token, QString());
+        QVERIFY(!fakes.preferences->values.contains(placeKey));
     }
 
     // Without any keychain the token lives in the owner-only file, and a sign-out removes it.
