@@ -125,4 +125,84 @@ struct MenuStyle {
     QColor disabled;
 };
 
+// The colour of an order's status and its chip's ground (the colour at 10 %).
+struct StatusLook {
+    QColor color;
+    QColor chipGround;
+};
+
+// The coloured label of an order's status; one look per status, in the order of the statuses.
+struct StatusChipStyle {
+    StatusLook looks[5];
+    QFont font;
+    int radius = 8;
+    int height = 28;
+    int paddingH = 9;
+};
+
+// A small tinted label: text in a colour on the same colour at a low opacity.
+struct TagStyle {
+    QFont font;       // weight 800
+    QFont strongFont; // weight 900
+    QColor greyLive;  // the colour when none is given, on a live order's row
+    QColor greyFinished;
+    qreal groundAlphaLive = 0.10;
+    qreal groundAlphaFinished = 0.07;
+    int radius = 8;
+    int height = 28;
+    int paddingH = 9;
+};
+
+// A choice chip (filters, years, hours): one tone per state.
+struct ChipStyle {
+    Tone current;       // the chosen chip
+    Tone currentAccent; // the chosen chip when it calls for attention (new orders waiting)
+    Tone accent;        // a chip not chosen that calls for attention
+    Tone plain;         // any other chip
+    QColor hoverOverlay;
+    QFont font;
+    int height = 36;
+    int radius = 18;
+    int paddingH = 14;
+    int spacing = 8; // between chips, across and down
+};
+
+// The pane shown where a screen could not load its data.
+struct LoadErrorStyle {
+    int topSpace = 96;
+    int iconSize = 40;
+    QColor icon;
+    int iconGap = 14;
+    QFont messageFont;
+    QColor message;
+    int messageWidth = 460; // longest line before the message wraps
+    int buttonGap = 20;
+    QSize buttonMin{140, 50};
+};
+
+// The turning progress indicator.
+struct SpinnerStyle {
+    int size = 36;
+    qreal width = 3.5;
+    QColor color;
+    QColor track;
+    int periodMs = 1000;
+};
+
+// The modal dialog frame: a card over a dimmed window.
+struct DialogStyle {
+    QColor barrier; // over the window behind
+    QColor card;
+    int radius = 20;
+    QMargins padding{28, 26, 28, 22};
+    int width = 420;
+    QFont titleFont;
+    QColor title;
+    QFont textFont;
+    QColor text;
+    int titleGap = 10; // between title and text
+    int bodyGap = 18;  // before and after the body
+    int buttonGap = 8; // between the buttons
+};
+
 } // namespace theme

@@ -156,6 +156,10 @@ Theme build() {
     t.textButtonSmall.minHeight = t.filledButtonSmall.minHeight;
     t.textButtonSmall.font = t.filledButtonSmall.font;
 
+    t.dangerButton = t.filledButton;
+    t.dangerButton.background = t.error;
+    t.dangerButton.focus = withAlpha(t.error, 0.35);
+
     t.textField.fill = t.surface;
     t.textField.fillDisabled = t.surface.darker(103);
     t.textField.text = t.text;
@@ -270,6 +274,94 @@ Theme build() {
     s.pillCantWatch = {t.error, t.surface};
     s.pillNothing = {t.brand, t.brandTint};
     s.pillToHandle = {t.onBrand, t.error};
+
+    // Order statuses: new, accepted, delivering, done, canceled.
+    const QRgb statusColors[5] = {0xFFE8590Cu, 0xFF1971C2u, 0xFF0B8F55u, 0xFF55555Fu, 0xFFE03131u};
+    for (int k = 0; k < 5; ++k) {
+        const QColor c = QColor::fromRgba(statusColors[k]);
+        t.statusChip.looks[k] = {c, withAlpha(c, 0.10)};
+    }
+    t.statusChip.font = font(15, 900);
+    t.tag.font = font(15, 800);
+    t.tag.strongFont = font(15, 900);
+    t.tag.greyLive = t.textSecondary;
+    t.tag.greyFinished = t.hint;
+
+    const QColor orange = t.statusChip.looks[0].color;
+    const QColor paleGrey = QColor::fromRgba(0xFFEDEDF1u);
+    t.chip.current = {t.onBrand, t.brand};
+    t.chip.currentAccent = {t.onBrand, orange};
+    t.chip.accent = {orange, withAlpha(orange, 0.12)};
+    t.chip.plain = {t.textSecondary, paleGrey};
+    t.chip.hoverOverlay = withAlpha(t.text, 0.06);
+    t.chip.font = font(15, 800);
+
+    t.loadError.icon = t.textSecondary;
+    t.loadError.messageFont = font(16.5, 600);
+    t.loadError.message = t.textSecondary;
+
+    t.spinner.color = t.brand;
+    t.spinner.track = withAlpha(t.brand, 0.15);
+
+    t.dialog.barrier = withAlpha(t.text, 0.45);
+    t.dialog.card = t.surface;
+    t.dialog.titleFont = font(20, 900, -0.2);
+    t.dialog.title = t.text;
+    t.dialog.textFont = font(16, 600);
+    t.dialog.text = t.textSecondary;
+
+    auto &o = t.orders;
+    o.filterChip = t.chip;
+    o.cantWatchGround = t.error;
+    o.cantWatchText = t.onBrand;
+    o.cantWatchTitleFont = font(16.5, 900);
+    o.cantWatchLineFont = font(14, 600);
+    o.cantWatchButton = t.outlinedButton;
+    o.cantWatchButton.foreground = t.onBrand;
+    o.cantWatchButton.border = withAlpha(t.onBrand, 0.7);
+    o.cantWatchButton.hoverOverlay = withAlpha(t.onBrand, 0.12);
+    o.cantWatchButton.pressOverlay = withAlpha(t.onBrand, 0.2);
+    o.cantWatchButton.focus = withAlpha(t.onBrand, 0.35);
+    o.cantWatchButton.minHeight = 40;
+    o.cantWatchButton.radius = 10;
+    o.cantWatchButton.paddingH = 16;
+    o.cantWatchButton.font = font(15.5, 800);
+    o.offlineGround = QColor::fromRgba(0xFFFFF1E6u);
+    o.offlineText = QColor::fromRgba(0xFFCC4E0Au);
+    o.offlineFont = font(14.5, 700);
+    o.offlineButton = t.textButtonSmall;
+    o.offlineButton.foreground = o.offlineText;
+    o.offlineButton.hoverOverlay = withAlpha(o.offlineText, 0.08);
+    o.offlineButton.pressOverlay = withAlpha(o.offlineText, 0.14);
+    o.offlineButton.paddingH = 10;
+    o.emptyFont = font(16, 600);
+    o.empty = t.hint;
+    o.placeholderFont = font(17, 700);
+    o.placeholder = t.hint;
+    o.detailNumberFont = font(24, 800);
+
+    auto &row = o.row;
+    row.live = {t.surface, QColor::fromRgba(0xFFEAF6F0u), 8, 5, font(18, 800), t.text, font(20, 900), t.text};
+    row.finished = {QColor::fromRgba(0xFFF7F7F9u),
+                    QColor::fromRgba(0xFFEAF6F0u),
+                    5,
+                    3,
+                    font(16.5, 700),
+                    t.textSecondary,
+                    font(18, 900),
+                    t.textSecondary};
+    row.finishedStrip = QColor::fromRgba(0xFFDCDCE2u);
+    row.selected = {t.brand, 1.6};
+    row.newOrder = {withAlpha(orange, 0.5), 1.4};
+    row.finishedEdge = {QColor::fromRgba(0xFFEBEBF0u), 1};
+    row.plain = {t.border, 1};
+    row.timeFont = font(15, 700);
+    row.time = t.hint;
+    row.timeNewFont = font(15, 900);
+    row.timeNew = QColor::fromRgba(0xFFCC4E0Au);
+    row.extras = t.statusChip.looks[1].color;
+    row.hoverOverlay = withAlpha(t.text, 0.03);
+    row.pressOverlay = withAlpha(t.text, 0.07);
 
     auto &l = t.login;
     l.titleFont = font(30, 900, -0.4);

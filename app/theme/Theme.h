@@ -8,6 +8,7 @@
 #include "theme/Colors.h"
 #include "theme/Controls.h"
 #include "theme/LoginStyle.h"
+#include "theme/OrdersStyle.h"
 #include "theme/ShellStyle.h"
 
 #include <QColor>
@@ -56,6 +57,7 @@ struct APP_EXPORT Theme {
     theme::ButtonStyle outlinedButton;
     theme::ButtonStyle textButton;
     theme::ButtonStyle textButtonSmall; // beside a small filled button
+    theme::ButtonStyle dangerButton;    // filled red: a step that cannot be undone
     theme::TextFieldStyle textField;
     theme::PillStyle pill;
     theme::BadgeStyle badge;
@@ -65,10 +67,17 @@ struct APP_EXPORT Theme {
     theme::ScrollBarStyle scrollBar;
     theme::DividerStyle divider;
     theme::MenuStyle menu;
+    theme::StatusChipStyle statusChip;
+    theme::TagStyle tag;
+    theme::ChipStyle chip;
+    theme::LoadErrorStyle loadError;
+    theme::SpinnerStyle spinner;
+    theme::DialogStyle dialog;
 
     // Areas.
     theme::ShellStyle shell;
     theme::LoginStyle login;
+    theme::OrdersStyle orders;
 
     // Style sheets for the few Qt controls that are not painted by the app: the scroll bars of a
     // scroll area, and a text field's own line edit with the context menu it opens. They are set

@@ -240,6 +240,16 @@ void draw(QPainter &p, Icon icon, const QColor &color) {
         outline(polyline({{7.6, 10.4}, {12, 14.8}, {16.4, 10.4}}));
         outline(polyline({{4, 15.2}, {4, 19.6}, {20, 19.6}, {20, 15.2}}));
         break;
+    case Icon::errorOutline: {
+        QPainterPath ring;
+        ring.addEllipse(QPointF(12, 12), 9, 9);
+        outline(ring);
+        outline(line({12, 7.4}, {12, 13}));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 16.4), 1.2, 1.2);
+        break;
+    }
     }
 }
 

@@ -24,6 +24,7 @@ enum class Icon {
     keyboard,
     wifiOff,
     download,
+    errorOutline,
 };
 
 namespace icons {

@@ -1,0 +1,151 @@
+#include "OrderRow.h"
+
+#include "screens/Shell.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const theme::OrderRowStyle &style() { return Rada::theme().orders.row; }
+
+qreal lineHeight(const QFont &f) { return QFontMetricsF(f).height(); }
+
+// The heights of the three lines.
+struct Lines {
+    qreal status, items, qty;
+};
+
+Lines linesOf(const theme::OrderRowLook &look) {
+    const auto &st = style();
+    const qreal chip = Rada::theme().statusChip.height;
+    const qreal tag = Rada::theme().tag.height;
+    return {qMax(chip, lineHeight(st.timeNewFont)), lineHeight(look.itemsFont), qMax(tag, lineHeight(look.totalFont))};
+}
+
+} // namespace
+
+QColor OrderRow::_c() const { return status::color(order.status); }
+
+theme::Edge OrderRow::_edge() const {
+    const auto &st = style();
+    if (selected)
+        return st.selected;
+    if (order.status == OrderStatus::newOrder)
+        return st.newOrder;
+    if (order.finished())
+        return st.finishedEdge;
+    return st.plain;
+}
+
+QColor OrderRow::_strip() const { return _live() ? _c() : style().finishedStrip; }
+
+const theme::OrderRowLook &OrderRow::_look() const { return _live() ? style().live : style().finished; }
+
+TagLook OrderRow::_tag(const QColor &color, bool strong) const { return {color, strong, order.finished()}; }
+
+QString OrderRow::_ago(const QDateTime &t, const QDateTime &now) {
+    const qint64 m = t.secsTo(now) / 60; // whole minutes, truncated toward zero
+    if (m < 1)
+        return QStringLiteral("방금");
+    if (m < 60)
+        return QStringLiteral("%1분 전").arg(m);
+    if (m < 1440)
+        return QStringLiteral("%1시간 전").arg(m / 60);
+    return QStringLiteral("%1일 전").arg(m / 1440);
+}
+
+QString OrderRow::_timeText(const QDateTime &now) const {
+    if (_live())
+        return _ago(order.createdAt, now);
+    static const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    return korean.toString(order.createdAt.toLocalTime(),
+                           showDate ? QStringLiteral("M/d HH:mm") : QStringLiteral("HH:mm"));
+}
+
+int OrderRow::height() const {
+    const auto &st = style();
+    const theme::OrderRowLook &look = _look();
+    const Lines l = linesOf(look);
+    const qreal card =
+        st.padding.top() + l.status + look.gapAfterStatus + l.items + look.gapAfterItems + l.qty + st.padding.bottom();
+    return int(std::ceil(card)) + st.gapBelow;
+}
+
+void OrderRow::paint(QPainter &p, const QRect &box, const QDateTime &now, bool hovered, bool pressed) const {
+    const auto &st = style();
+    const theme::OrderRowLook &look = _look();
+    const Lines l = linesOf(look);
+    const theme::Edge edge = _edge();
+
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(box).adjusted(0, 0, 0, -st.gapBelow);
+    QPainterPath shape;
+    shape.addRoundedRect(card.adjusted(edge.width / 2, edge.width / 2, -edge.width / 2, -edge.width / 2), st.radius,
+                         st.radius);
+    p.setPen(Qt::NoPen);
+    p.setBrush(selected ? look.backgroundSelected : look.background);
+    p.drawPath(shape);
+
+    // The strip and the press feedback, clipped to the rounded card.
+    p.save();
+    p.setClipPath(shape);
+    p.fillRect(QRectF(card.left(), card.top(), st.stripWidth, card.height()), _strip());
+    if (pressed)
+        p.fillRect(card, st.pressOverlay);
+    else if (hovered)
+        p.fillRect(card, st.hoverOverlay);
+    p.restore();
+
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(edge.color, edge.width));
+    p.drawPath(shape);
+
+    const qreal left = card.left() + st.padding.left();
+    const qreal right = card.right() - st.padding.right();
+    qreal y = card.top() + st.padding.top();
+
+    // 1. Status line: chip, "직접 수령" for a pickup order, the time on the right.
+    const QSize chip = statusChipSize(order.status, order.pickup);
+    paintStatusChip(p, QPointF(left, y + (l.status - chip.height()) / 2), order.status, order.pickup);
+    qreal x = left + chip.width();
+    if (order.pickup) {
+        const QString pickupText = QStringLiteral("직접 수령");
+        const TagLook tag = _tag();
+        x += st.pickupGap;
+        paintTag(p, QPointF(x, y + (l.status - tagSize(pickupText, tag).height()) / 2), pickupText, tag);
+        x += tagSize(pickupText, tag).width();
+    }
+    const bool isNew = order.status == OrderStatus::newOrder;
+    p.setFont(isNew ? st.timeNewFont : st.timeFont);
+    p.setPen(isNew ? st.timeNew : st.time);
+    p.drawText(QRectF(x, y, right - x, l.status), Qt::AlignRight | Qt::AlignVCenter, _timeText(now));
+    y += l.status + look.gapAfterStatus;
+
+    // 2. Items line, cut with an ellipsis.
+    p.setFont(look.itemsFont);
+    p.setPen(look.items);
+    const QFontMetricsF items(look.itemsFont);
+    p.drawText(QRectF(left, y, right - left, l.items), Qt::AlignLeft | Qt::AlignVCenter,
+               items.elidedText(order.itemsLine(), Qt::ElideRight, right - left));
+    y += l.items + look.gapAfterItems;
+
+    // 3. Quantity (strong while live), extras in blue, the total on the right.
+    const TagLook qty = _tag({}, _live());
+    const QSize qtySize = tagSize(order.qtyLine(), qty);
+    paintTag(p, QPointF(left, y + (l.qty - qtySize.height()) / 2), order.qtyLine(), qty);
+    x = left + qtySize.width();
+    if (const QString extras = order.extrasLine(); !extras.isEmpty()) {
+        const TagLook blue = _tag(st.extras);
+        x += st.extrasGap;
+        paintTag(p, QPointF(x, y + (l.qty - tagSize(extras, blue).height()) / 2), extras, blue);
+        x += tagSize(extras, blue).width();
+    }
+    p.setFont(look.totalFont);
+    p.setPen(look.total);
+    p.drawText(QRectF(x, y, right - x, l.qty), Qt::AlignRight | Qt::AlignVCenter,
+               Shell::_won(order.total) + QStringLiteral("원"));
+    p.restore();
+}

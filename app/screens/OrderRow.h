@@ -1,0 +1,48 @@
+#pragma once
+// One order of the orders list, drawn as a card: status chip (and "직접 수령" for a pickup order)
+// with the time on the right; what was ordered; the quantity, the extras and the total. Live orders
+// are drawn prominent, finished ones subdued. The row is a value painted by the list's delegate
+// (OrderList.h), not a widget: a list of hundreds of orders holds no widget per order.
+
+#include "AppExport.h"
+#include "models/Order.h"
+#include "theme/Theme.h"
+#include "widgets/StatusChip.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+class QPainter;
+
+struct APP_EXPORT OrderRow {
+    RadaOrder order;
+    bool selected = false;
+    bool showDate = false;       // finished orders show "M/d HH:mm" instead of "HH:mm"
+    std::function<void()> onTap; // called by the list when the row is pressed
+
+    // The order is live (new, accepted, delivering).
+    bool _live() const { return !order.finished(); }
+    // The status colour of the order.
+    QColor _c() const;
+    // The border of the card: selected, then new, then finished, then plain.
+    theme::Edge _edge() const;
+    // The left strip: the status colour on a live row, pale grey on a finished one.
+    QColor _strip() const;
+    // The look of the row: live or finished.
+    const theme::OrderRowLook &_look() const;
+    // A tag of this row: grey unless `color` is given; 7 % ground on a finished row, 10 % otherwise.
+    TagLook _tag(const QColor &color = {}, bool strong = false) const;
+    // The time text: `_ago` of the creation for a live order; "M/d HH:mm" (with `showDate`) or "HH:mm"
+    // of the local creation time for a finished one.
+    QString _timeText(const QDateTime &now) const;
+
+    // How long ago `t` was, as of `now`: "방금", "{m}분 전", "{h}시간 전", "{d}일 전".
+    static QString _ago(const QDateTime &t, const QDateTime &now = QDateTime::currentDateTime());
+
+    // The height of the row, the space below the card included.
+    int height() const;
+    // Paints the row into `box` (the card and the space below it); `hovered` and `pressed` lay the
+    // feedback over the card, clipped to its rounded shape.
+    void paint(QPainter &p, const QRect &box, const QDateTime &now, bool hovered = false, bool pressed = false) const;
+};

@@ -1,0 +1,188 @@
+#include "Dialog.h"
+
+#include "theme/Theme.h"
+#include "widgets/Button.h"
+#include "widgets/Text.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+const theme::ButtonStyle &styleOf(Dialog::Kind kind) {
+    const Theme &t = Rada::theme();
+    switch (kind) {
+    case Dialog::Kind::outlined:
+        return t.outlinedButton;
+    case Dialog::Kind::filled:
+        return t.filledButton;
+    case Dialog::Kind::danger:
+        return t.dangerButton;
+    case Dialog::Kind::text:
+        break;
+    }
+    return t.textButton;
+}
+
+} // namespace
+
+Dialog::Dialog(QWidget *window, Spec spec) : QWidget(window) {
+    const Theme &t = Rada::theme();
+    const auto &st = t.dialog;
+    setObjectName(QStringLiteral("dialog"));
+    setAttribute(Qt::WA_NoMousePropagation);
+    setFocusPolicy(Qt::StrongFocus);
+
+    _card = new QWidget(this);
+    _card->setObjectName(QStringLiteral("dialogCard"));
+    _card->setFixedWidth(spec.width > 0 ? spec.width : st.width);
+    auto *column = new QVBoxLayout(_card);
+    column->setContentsMargins(st.padding);
+    column->setSpacing(0);
+    if (!spec.title.isEmpty()) {
+        auto *title = ui::label(spec.title, st.titleFont, st.title, _card);
+        title->setObjectName(QStringLiteral("dialogTitle"));
+        title->setWordWrap(true);
+        column->addWidget(title);
+    }
+    if (!spec.text.isEmpty()) {
+        if (!spec.title.isEmpty())
+            column->addSpacing(st.titleGap);
+        auto *text = ui::label(spec.text, st.textFont, st.text, _card);
+        text->setObjectName(QStringLiteral("dialogText"));
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    if (spec.body) {
+        column->addSpacing(st.bodyGap);
+        spec.body->setParent(_card);
+        column->addWidget(spec.body);
+    }
+    column->addSpacing(st.bodyGap);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(st.buttonGap);
+    row->addStretch(1);
+    for (qsizetype k = 0; k < spec.buttons.size(); ++k) {
+        auto *b = new Button(spec.buttons[k].text, styleOf(spec.buttons[k].kind), _card);
+        b->setObjectName(QStringLiteral("dialogButton%1").arg(k));
+        connect(b, &QAbstractButton::clicked, this, [this, k] { finish(int(k)); });
+        _buttons << b;
+        row->addWidget(b);
+    }
+    column->addLayout(row);
+
+    _focusBefore = QApplication::focusWidget();
+    window->installEventFilter(this);
+    show();
+    raise();
+    _place();
+    if (!_buttons.isEmpty())
+        _buttons.last()->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+Dialog *Dialog::open(QWidget *over, Spec spec) {
+    QWidget *window = over ? over->window() : nullptr;
+    if (!window)
+        return nullptr;
+    return new Dialog(window, std::move(spec));
+}
+
+QCoro::Task<int> Dialog::ask(QWidget *over, Spec spec) {
+    QPointer<Dialog> dialog = open(over, std::move(spec));
+    if (!dialog)
+        co_return noAnswer;
+    const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
+    co_return answer;
+}
+
+Dialog *Dialog::openOver(QWidget *window) {
+    Dialog *top = nullptr;
+    if (window)
+        for (Dialog *d : window->findChildren<Dialog *>(Qt::FindDirectChildrenOnly))
+            if (!d->_finished)
+                top = d;
+    return top;
+}
+
+void Dialog::finish(int answer) {
+    if (_finished)
+        return;
+    _finished = true;
+    hide();
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    if (_focusBefore)
+        _focusBefore->setFocus(Qt::OtherFocusReason);
+    // The answer first: a waiting coroutine is resumed through a queued call, which must come before
+    // the deletion.
+    Q_EMIT answered(answer);
+    deleteLater();
+}
+
+void Dialog::_place() {
+    if (!parentWidget())
+        return;
+    setGeometry(parentWidget()->rect());
+    _card->layout()->activate();
+    const int h = _card->layout()->hasHeightForWidth() ? _card->layout()->totalHeightForWidth(_card->width())
+                                                       : _card->sizeHint().height();
+    _card->setGeometry(
+        QRect(QPoint((width() - _card->width()) / 2, qMax(16, (height() - h) / 2)), QSize(_card->width(), h)));
+    _card->layout()->activate();
+}
+
+bool Dialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            _place();
+        else if (event->type() == QEvent::Close)
+            finish(noAnswer); // the window's close counts as no
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Dialog::paintEvent(QPaintEvent *) {
+    const auto &st = Rada::theme().dialog;
+    QPainter p(this);
+    p.fillRect(rect(), st.barrier);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(st.card);
+    p.drawRoundedRect(QRectF(_card->geometry()), st.radius, st.radius);
+}
+
+void Dialog::mousePressEvent(QMouseEvent *e) {
+    // A press on the dimmed window outside the card is no answer.
+    if (!_card->geometry().contains(e->position().toPoint()))
+        finish(noAnswer);
+    e->accept();
+}
+
+void Dialog::keyPressEvent(QKeyEvent *e) {
+    if (e->key() == Qt::Key_Escape) {
+        finish(noAnswer);
+        e->accept();
+        return;
+    }
+    e->accept(); // keys never reach the screen behind
+}
+
+bool Dialog::focusNextPrevChild(bool next) {
+    // Tab moves among the dialog's own controls only.
+    QWidget *w = QApplication::focusWidget();
+    for (int guard = 0; guard < 64; ++guard) {
+        w = next ? (w ? w->nextInFocusChain() : _card) : (w ? w->previousInFocusChain() : _card);
+        if (w && w != this && isAncestorOf(w) && w->isVisible() && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The modal dialog frame in the app's look: a white card with a title, a text, an optional body and
+// a row of buttons, over the window dimmed behind it. It covers the whole window, so nothing else
+// takes a click or a key while it is open. Closing it without an answer (Escape, a click outside the
+// card, the window being closed) counts as no: the answer is then `noAnswer`.
+//
+//     Dialog::Spec spec{u"주문을 취소할까요?"_s, u"손님에게 취소 알림이 갑니다."_s};
+//     spec.buttons = {{u"닫기"_s, Dialog::Kind::text}, {u"취소하기"_s, Dialog::Kind::danger}};
+//     const int answer = co_await Dialog::ask(this, spec);
+//     if (!self || answer != 1)
+//         co_return;
+
+#include "AppExport.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class Button;
+class QLabel;
+class QVBoxLayout;
+
+class APP_EXPORT Dialog final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int noAnswer = -1;
+
+    enum class Kind { text, outlined, filled, danger };
+    struct ButtonSpec {
+        QString text;
+        Kind kind = Kind::text;
+    };
+    struct Spec {
+        QString title;
+        QString text;
+        QWidget *body = nullptr; // taken over by the dialog
+        QList<ButtonSpec> buttons;
+        int width = 0; // 0: the style's width
+    };
+
+    // Opens a dialog over the window of `over` and waits for its answer: the index of the button
+    // pressed, or noAnswer.
+    static QCoro::Task<int> ask(QWidget *over, Spec spec);
+    // Opens a dialog and leaves it open; `answered` tells the answer once. For dialogs that stay open
+    // while they work (a button that saves, then closes the dialog with `finish`).
+    static Dialog *open(QWidget *over, Spec spec);
+
+    // Closes the dialog with `answer` (once; later calls do nothing) and deletes it later.
+    void finish(int answer);
+    Button *button(int index) const { return _buttons.value(index); }
+    QWidget *card() const { return _card; }
+    bool finished() const { return _finished; }
+
+    // The dialog open over `window`, if any (the topmost).
+    static Dialog *openOver(QWidget *window);
+
+Q_SIGNALS:
+    void answered(int answer);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    Dialog(QWidget *window, Spec spec);
+    void _place();
+
+    QWidget *_card = nullptr;
+    QList<Button *> _buttons;
+    QPointer<QWidget> _focusBefore;
+    bool _finished = false;
+};

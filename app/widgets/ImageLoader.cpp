@@ -1,0 +1,115 @@
+#include "ImageLoader.h"
+
+#include "services/Log.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QStandardPaths>
+
+void ImageTicket::_set(State state, const QImage &image) {
+    _state = state;
+    _image = image;
+    Q_EMIT changed();
+}
+
+ImageLoader &ImageLoader::i() {
+    static ImageLoader *loader =
+        new ImageLoader(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"),
+                        QCoreApplication::instance());
+    return *loader;
+}
+
+ImageLoader::ImageLoader(const QString &diskCacheDir, QObject *parent) : QObject(parent) {
+    _network = new QNetworkAccessManager(this);
+    if (!diskCacheDir.isEmpty()) {
+        auto *disk = new QNetworkDiskCache(_network);
+        disk->setCacheDirectory(diskCacheDir);
+        disk->setMaximumCacheSize(100 * 1024 * 1024);
+        _network->setCache(disk);
+    }
+    _decoded.setMaxCost(64 * 1024); // 64 MiB of decoded pixels
+    connect(_network, &QNetworkAccessManager::finished, this, &ImageLoader::_finished);
+}
+
+ImageLoader::~ImageLoader() {
+    for (const Pending &p : std::as_const(_pending))
+        if (p.reply)
+            p.reply->abort();
+}
+
+QString ImageLoader::_key(const QUrl &url, int width) {
+    return QString::number(width) + QLatin1Char(' ') + url.toString(QUrl::FullyEncoded);
+}
+
+std::shared_ptr<ImageTicket> ImageLoader::get(const QUrl &url, int width) {
+    const QString key = _key(url, width);
+    if (auto existing = _tickets.value(key).lock())
+        return existing;
+    std::shared_ptr<ImageTicket> ticket(new ImageTicket(url, width), [](ImageTicket *t) { t->deleteLater(); });
+    _tickets.insert(key, ticket);
+    if (const QImage *image = _decoded.object(key))
+        ticket->_state = ImageTicket::State::loaded, ticket->_image = *image;
+    else if (!url.isValid() || url.isEmpty() || width <= 0 || url.isRelative())
+        ticket->_state = ImageTicket::State::failed;
+    else
+        _fetch(url, width);
+    return ticket;
+}
+
+void ImageLoader::warm(const QUrl &url, int width) {
+    if (!url.isValid() || url.isEmpty() || url.isRelative() || width <= 0 || _decoded.contains(_key(url, width)))
+        return;
+    _fetch(url, width);
+}
+
+void ImageLoader::_fetch(const QUrl &url, int width) {
+    if (auto it = _pending.find(url); it != _pending.end()) {
+        if (!it->widths.contains(width))
+            it->widths << width;
+        return; // one request for every viewer of the address
+    }
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferLimitMs);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    ++_sent;
+    _pending.insert(url, Pending{_network->get(request), {width}});
+}
+
+void ImageLoader::_finished(QNetworkReply *reply) {
+    reply->deleteLater();
+    const QUrl url = reply->request().url();
+    const Pending pending = _pending.take(url);
+    const bool ok = reply->error() == QNetworkReply::NoError;
+    const QByteArray bytes = ok ? reply->readAll() : QByteArray();
+    if (!ok)
+        qCInfo(lcApp()).noquote() << "image" << url.toString() << "failed:" << reply->errorString();
+    for (const int width : pending.widths) {
+        QImage image;
+        if (ok) {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            QImageReader reader(&buffer);
+            reader.setAutoTransform(true);
+            const QSize full = reader.size();
+            if (full.isValid() && full.width() > width)
+                reader.setScaledSize(QSize(width, qMax(1, int(qint64(full.height()) * width / full.width()))));
+            image = reader.read();
+        }
+        _deliver(url, width, image, !image.isNull());
+    }
+}
+
+void ImageLoader::_deliver(const QUrl &url, int width, const QImage &image, bool ok) {
+    const QString key = _key(url, width);
+    if (ok)
+        _decoded.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+    if (auto ticket = _tickets.value(key).lock())
+        ticket->_set(ok ? ImageTicket::State::loaded : ImageTicket::State::failed, image);
+    else
+        _tickets.remove(key);
+}

@@ -1,0 +1,95 @@
+#include "LoadError.h"
+
+#include "services/Failure.h"
+#include "theme/Theme.h"
+#include "widgets/Button.h"
+#include "widgets/Icons.h"
+#include "widgets/Text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+LoadError::LoadError(std::exception_ptr error, std::function<void()> onRetry, QWidget *parent)
+    : QScrollArea(parent), onRetry(std::move(onRetry)) {
+    const Theme &t = Rada::theme();
+    const auto &st = t.loadError;
+    setObjectName(QStringLiteral("loadError"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Accepts scrolling even when everything fits: the wheel never falls through to what is behind.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Rada::styleScrollBars(this);
+    viewport()->setAutoFillBackground(false);
+
+    auto *canvas = new QWidget;
+    canvas->setAutoFillBackground(false);
+    auto *column = new QVBoxLayout(canvas);
+    column->setContentsMargins(24, st.topSpace, 24, 24);
+    column->setSpacing(0);
+    _icon = new IconView(Icon::errorOutline, st.iconSize, st.icon, canvas);
+    column->addWidget(_icon, 0, Qt::AlignHCenter);
+    column->addSpacing(st.iconGap);
+    _message = ui::label({}, st.messageFont, st.message, canvas);
+    _message->setObjectName(QStringLiteral("loadErrorMessage"));
+    _message->setAlignment(Qt::AlignHCenter);
+    _message->setWordWrap(true);
+    // Its own row, as wide as the pane allows (a wrapping label gets its height from its width).
+    auto *messageRow = new QHBoxLayout;
+    messageRow->addStretch(1);
+    messageRow->addWidget(_message, 100);
+    messageRow->addStretch(1);
+    _message->setMaximumWidth(st.messageWidth);
+    column->addLayout(messageRow);
+    column->addSpacing(st.buttonGap);
+    _retry = new Button(QStringLiteral("다시 시도"), t.outlinedButton, canvas);
+    _retry->setObjectName(QStringLiteral("retry"));
+    _retry->setMinimumSize(st.buttonMin);
+    column->addWidget(_retry, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    setWidget(canvas);
+
+    // Always enabled: every press starts the load again, however often it is pressed.
+    connect(_retry, &QAbstractButton::clicked, this, [this] {
+        if (this->onRetry)
+            this->onRetry();
+    });
+    setError(error);
+}
+
+void LoadError::setError(std::exception_ptr error) {
+    _icon->setIcon(isNetworkFailure(error) ? Icon::wifiOff : Icon::errorOutline);
+    _message->setText(messageOf(error));
+}
+
+QString LoadError::messageOf(std::exception_ptr error) {
+    QString text;
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const Failure &f) {
+        text = f.text();
+    } catch (const std::exception &e) {
+        text = QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    if (const qsizetype at = text.indexOf(QLatin1StringView("Exception: ")); at >= 0)
+        text.remove(at, 11);
+    return text.isEmpty() ? QStringLiteral("불러오지 못했어요.") : text;
+}
+
+bool LoadError::isNetworkFailure(std::exception_ptr error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const NoNetwork &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+QString LoadError::message() const { return _message->text(); }
+
+bool LoadError::showsNetworkIcon() const { return _icon->icon() == Icon::wifiOff; }

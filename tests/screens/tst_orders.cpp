@@ -1,0 +1,505 @@
+// The orders screen against a scriptable server on 127.0.0.1 with recording fakes: the rows' looks
+// (time texts, borders, strips, chips, tags), the selection rules, the keys, the filter chips and
+// their counts, today's tallies, the stored copy with its bar, the failure pane, the order of
+// overlapping loads, a screen destroyed while loading; and screenshots of the list and the bars.
+
+#include "Frame.h"
+
+#include "screens/OrderList.h"
+#include "screens/OrderRow.h"
+#include "screens/OrdersScreen.h"
+#include "widgets/Chip.h"
+#include "widgets/LoadError.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using Filter = OrdersScreen::_Filter;
+
+namespace {
+
+const QString ordersPath = u"/marts/me/orders"_s;
+
+struct O {
+    qint64 id;
+    QString status = u"new"_s;
+    qint64 minutesAgo = 5;
+    bool pickup = false;
+    bool bag = false;
+    bool ice = false;
+    qint64 total = 12500;
+    int lines = 1;
+};
+
+QString iso(const QDateTime &t) { return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate); }
+
+QByteArray orderJson(const O &o) {
+    QStringList items;
+    for (int k = 0; k < o.lines; ++k)
+        items << uR"({"name":"%1","size":"1L","qty":%2,"price":2500})"_s.arg(k ? u"콜라"_s : u"서울우유"_s).arg(k + 1);
+    return uR"({"id":%1,"status":"%2","pickup":%3,"items":[%4],"total":%5,"created_at":"%6","want_bag":%7,"want_ice":%8})"_s
+        .arg(o.id)
+        .arg(o.status)
+        .arg(o.pickup ? u"true"_s : u"false"_s)
+        .arg(items.join(u','))
+        .arg(o.total)
+        .arg(iso(QDateTime::currentDateTime().addSecs(-60 * o.minutesAgo)))
+        .arg(o.bag ? u"true"_s : u"false"_s)
+        .arg(o.ice ? u"true"_s : u"false"_s)
+        .toUtf8();
+}
+
+QByteArray pageJson(const QList<O> &orders, int live = -1) {
+    QByteArrayList items;
+    int counted = 0;
+    for (const O &o : orders) {
+        items << orderJson(o);
+        counted += o.status != u"done" && o.status != u"canceled";
+    }
+    return "{\"items\":[" + items.join(',') + "],\"live\":" + QByteArray::number(live < 0 ? counted : live) + "}";
+}
+
+RadaOrder orderOf(const O &o) { return RadaOrder::fromJson(json::Document::parse(orderJson(o))->object()); }
+
+QList<qint64> idsOf(const QList<RadaOrder> &orders) {
+    QList<qint64> out;
+    for (const RadaOrder &o : orders)
+        out << o.id;
+    return out;
+}
+
+} // namespace
+
+class TestOrders : public QObject {
+    Q_OBJECT
+
+    FakePlatform fakes;
+    HttpFixture *server = nullptr;
+    std::unique_ptr<QWidget> window;
+    QPointer<OrdersScreen> screen;
+    int requests = 0;
+    QList<int> lives;
+    QList<QPair<int, qint64>> todays;
+
+    void serve(const QList<O> &orders) {
+        server->on("GET", ordersPath, [this, page = pageJson(orders)](const HttpRequest &) {
+            ++requests;
+            return HttpReply::json(200, page);
+        });
+    }
+
+    // A screen of its own in a window of 1280 x 820, after its first load ended.
+    void open() {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 820);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        screen = new OrdersScreen([this](int n) { lives << n; },
+                                  [this](int count, qint64 amount) { todays << qMakePair(count, amount); });
+        layout->addWidget(screen);
+        QVERIFY(frame::showActive(window.get()));
+        QTRY_VERIFY(!screen->_loading);
+    }
+
+    QList<qint64> shownIds() const { return idsOf(screen->_shown()); }
+    QString chipText(Filter f) const { return screen->chip(f)->text(); }
+
+private Q_SLOTS:
+    void initTestCase() { frame::setUpOnce(); }
+
+    void init() {
+        server = new HttpFixture(this);
+        fakes = frame::reset(*server);
+        RadaApi::i().token = u"tok"_s;
+        requests = 0;
+        lives.clear();
+        todays.clear();
+    }
+
+    void cleanup() {
+        window.reset();
+        frame::stopWatcher();
+        delete server;
+        server = nullptr;
+    }
+
+    // ---------------------------------------------------------------- the row
+
+    void ago_data() {
+        QTest::addColumn<qint64>("secondsAgo");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("59 min 59 s") << qint64(59 * 60 + 59) << u"59분 전"_s;
+        QTest::newRow("60 min") << qint64(3600) << u"1시간 전"_s;
+        QTest::newRow("23 h 59 min") << qint64(23 * 3600 + 59 * 60) << u"23시간 전"_s;
+        QTest::newRow("24 h") << qint64(24 * 3600) << u"1일 전"_s;
+        QTest::newRow("47 h") << qint64(47 * 3600) << u"1일 전"_s;
+        QTest::newRow("59 s") << qint64(59) << u"방금"_s;
+        QTest::newRow("3 min in the future") << qint64(-180) << u"방금"_s;
+    }
+    void ago() {
+        QFETCH(qint64, secondsAgo);
+        QFETCH(QString, text);
+        const QDateTime now = QDateTime::currentDateTime();
+        QCOMPARE(OrderRow::_ago(now.addSecs(-secondsAgo), now), text);
+    }
+
+    void edgesStripsChipsAndTimes() {
+        const auto &st = Rada::theme().orders.row;
+        OrderRow row;
+        row.order = orderOf({1, u"new"_s});
+        QCOMPARE(row._edge().color, st.newOrder.color);
+        QCOMPARE(row._edge().color.rgba(), 0x80E8590Cu);
+        QCOMPARE(row._edge().width, 1.4);
+        row.selected = true; // the selection wins; the strip stays orange
+        QCOMPARE(row._edge().color, QColor::fromRgba(0xFF0B8F55u));
+        QCOMPARE(row._edge().width, 1.6);
+        QCOMPARE(row._strip(), QColor::fromRgba(0xFFE8590Cu));
+        row.selected = false;
+        row.order = orderOf({2, u"accepted"_s});
+        QCOMPARE(row._edge().color, QColor::fromRgba(0xFFE3E3E8u));
+        row.order = orderOf({3, u"canceled"_s});
+        QCOMPARE(row._edge().color, QColor::fromRgba(0xFFEBEBF0u));
+        QCOMPARE(row._strip(), QColor::fromRgba(0xFFDCDCE2u)); // grey, not red
+        QCOMPARE(row._c(), QColor::fromRgba(0xFFE03131u));     // only the chip is red
+
+        // Chip labels: delivery and pickup.
+        const QList<std::tuple<OrderStatus, QString, QString>> labels{
+            {OrderStatus::newOrder, u"새 주문"_s, u"새 주문"_s},
+            {OrderStatus::accepted, u"담는 중"_s, u"담는 중"_s},
+            {OrderStatus::delivering, u"배달 중"_s, u"준비 완료"_s},
+            {OrderStatus::done, u"배달 완료"_s, u"수령 완료"_s},
+            {OrderStatus::canceled, u"취소됨"_s, u"취소됨"_s}};
+        for (const auto &[s, delivery, pickup] : labels) {
+            QCOMPARE(status::label(s, false), delivery);
+            QCOMPARE(status::label(s, true), pickup);
+        }
+
+        // Time texts: a done order created at 14:05 on 3 March.
+        row.order = orderOf({4, u"done"_s});
+        row.order.createdAt = QDateTime(QDate(2026, 3, 3), QTime(14, 5));
+        row.showDate = true;
+        QCOMPARE(row._timeText(QDateTime::currentDateTime()), u"3/3 14:05"_s);
+        row.showDate = false;
+        QCOMPARE(row._timeText(QDateTime::currentDateTime()), u"14:05"_s);
+        row.order = orderOf({5, u"delivering"_s, 90});
+        row.showDate = true; // a live order never shows a clock time
+        QCOMPARE(row._timeText(QDateTime::currentDateTime()), u"1시간 전"_s);
+    }
+
+    // What the row paints: ground, strip and border colours, and the heights of both looks.
+    void rowPixels() {
+        auto paintRow = [](const OrderRow &row) {
+            QImage image(360, row.height(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Rada::theme().background);
+            QPainter p(&image);
+            row.paint(p, image.rect(), QDateTime::currentDateTime());
+            return image;
+        };
+        OrderRow row;
+        row.order = orderOf({1, u"new"_s, 5, true, true, true});
+        QImage image = paintRow(row);
+        const int mid = (row.height() - 6) / 2;
+        QCOMPARE(image.pixelColor(1, mid), QColor::fromRgba(0xFFE8590Cu)); // strip
+        QCOMPARE(image.pixelColor(200, 3), QColor(Qt::white));             // live ground
+        row.selected = true;
+        image = paintRow(row);
+        QCOMPARE(image.pixelColor(200, 3), QColor::fromRgba(0xFFEAF6F0u)); // selected ground
+        QCOMPARE(image.pixelColor(200, 0).green(), 0x8F);                  // the green border at the top
+        row.selected = false;
+        row.order = orderOf({2, u"canceled"_s});
+        image = paintRow(row);
+        QCOMPARE(image.pixelColor(1, mid), QColor::fromRgba(0xFFDCDCE2u));
+        QCOMPARE(image.pixelColor(200, 3), QColor::fromRgba(0xFFF7F7F9u)); // finished ground
+        // A finished row is lower than a live one: 5/3 against 8/5 spacing, smaller lines.
+        OrderRow live;
+        live.order = orderOf({3, u"accepted"_s});
+        QVERIFY(row.height() < live.height());
+        const qreal lines =
+            QFontMetricsF(theme::font(18, 800)).height() - QFontMetricsF(theme::font(16.5, 700)).height();
+        QVERIFY(qAbs(live.height() - row.height() - (8 + 5 - 5 - 3 + lines)) <= 1);
+    }
+
+    // ---------------------------------------------------------------- selection and keys
+
+    void selectionRules() {
+        serve({{1, u"new"_s}, {2, u"accepted"_s}, {3, u"new"_s}, {4, u"done"_s}, {5, u"delivering"_s}});
+        open();
+        // Live orders first in the server's order, then the finished; the last new order picked.
+        QCOMPARE(shownIds(), (QList<qint64>{1, 2, 3, 5, 4}));
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
+        QCOMPARE(screen->detail()->text(), u"O-00000003"_s);
+        // A filter that still shows the selection keeps it; one that does not picks again.
+        screen->_setFilter(Filter::isNew);
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
+        screen->_setFilter(Filter::working);
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(2));
+        screen->_setFilter(Filter::all);
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(2));
+        // No new order: the first shown; an empty list: none, and the detail asks for a choice.
+        screen->_setFilter(Filter::delivering);
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(5));
+        screen->_orders.clear();
+        screen->_setFilter(Filter::all);
+        QCOMPARE(screen->_pickedId, std::nullopt);
+        QCOMPARE(screen->emptyText()->text(), u"아직 들어온 주문이 없어요."_s);
+        QCOMPARE(screen->detail()->text(), u"왼쪽에서 주문을 골라 주세요"_s);
+        // A click on a row selects its order.
+        serve({{1, u"accepted"_s}, {2, u"accepted"_s}});
+        await::run(screen->_load());
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(1));
+        OrderList *list = screen->list();
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(2));
+    }
+
+    void arrowKeys() {
+        serve({{1, u"accepted"_s}, {2, u"accepted"_s}, {3, u"accepted"_s}});
+        open();
+        QTRY_VERIFY(screen->hasFocus());
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(1));
+        QTest::keyClick(screen, Qt::Key_Up); // first row: stays
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(1));
+        QTest::keyClick(screen, Qt::Key_Down);
+        QTest::keyClick(screen, Qt::Key_Down);
+        QTest::keyClick(screen, Qt::Key_Down); // last row: stays
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
+        QTest::keyClick(screen, Qt::Key_Down, Qt::ShiftModifier); // with a modifier: nothing
+        QTest::keyClick(screen, Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
+        // No selection in the list: either arrow selects the first row.
+        screen->_pickedId = 99;
+        QTest::keyClick(screen, Qt::Key_Up);
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(1));
+        screen->_pickedId = 99;
+        QTest::keyClick(screen, Qt::Key_Down);
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(1));
+    }
+
+    // Keys move the selection through a long list and keep its row in view.
+    void selectedRowStaysInView() {
+        QList<O> many;
+        for (int k = 1; k <= 40; ++k)
+            many << O{k, u"accepted"_s};
+        serve(many);
+        open();
+        for (int k = 0; k < 30; ++k)
+            QTest::keyClick(screen, Qt::Key_Down);
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(31));
+        OrderList *list = screen->list();
+        const QRect row = list->visualRect(list->model()->index(30, 0));
+        QVERIFY(list->viewport()->rect().contains(row));
+    }
+
+    void f5LoadsAndEscapeQuiets() {
+        serve({{1, u"new"_s}});
+        open();
+        const int before = requests;
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_COMPARE(requests, before + 1);
+        Watcher::i()._ringsLeft = 3;
+        fakes.clearCalls();
+        QTest::keyClick(screen, Qt::Key_Escape);
+        QTRY_COMPARE(Watcher::i()._ringsLeft, 0);
+        QVERIFY(fakes.speech->calls.contains(u"speech.stop"_s));
+        QCOMPARE(requests, before + 1); // Escape loads nothing
+    }
+
+    // ---------------------------------------------------------------- chips and tallies
+
+    void chipsAndCounts() {
+        serve({{1, u"new"_s}, {2, u"new"_s}, {3, u"accepted"_s}, {4, u"done"_s}, {5, u"done"_s, 60 * 30}});
+        open();
+        QCOMPARE(chipText(Filter::all), u"전체 5"_s);
+        QCOMPARE(chipText(Filter::isNew), u"새 주문 2"_s);
+        QCOMPARE(chipText(Filter::working), u"담는 중 1"_s);
+        QCOMPARE(chipText(Filter::delivering), u"배달 중"_s);  // nothing after a count of 0
+        QCOMPARE(chipText(Filter::doneToday), u"오늘 끝 1"_s); // created yesterday: not today's
+        QCOMPARE(screen->chip(Filter::all)->tone(), Chip::Tone::current);
+        QCOMPARE(screen->chip(Filter::isNew)->tone(), Chip::Tone::accent);
+        QCOMPARE(screen->chip(Filter::working)->tone(), Chip::Tone::plain);
+        QTest::mouseClick(screen->chip(Filter::isNew), Qt::LeftButton);
+        QCOMPARE(screen->_filter, Filter::isNew);
+        QCOMPARE(screen->chip(Filter::isNew)->tone(), Chip::Tone::currentAccent);
+        QCOMPARE(screen->chip(Filter::all)->tone(), Chip::Tone::plain);
+        QCOMPARE(shownIds(), (QList<qint64>{1, 2}));
+        screen->_setFilter(Filter::doneToday);
+        QCOMPARE(shownIds(), (QList<qint64>{4}));
+        QCOMPARE(screen->emptyText()->isVisibleTo(screen), false);
+        screen->_setFilter(Filter::delivering);
+        QCOMPARE(screen->emptyText()->text(), u"배달 중인 주문이 없어요."_s);
+    }
+
+    void todaysTallyAndLive() {
+        // Created today: a done one counts, a canceled one does not; yesterday's counts nowhere.
+        const qint64 minutesToday = qMin<qint64>(QTime::currentTime().msecsSinceStartOfDay() / 60000, 3);
+        serve({{1, u"done"_s, minutesToday, false, false, false, 10000},
+               {2, u"canceled"_s, minutesToday, false, false, false, 7000},
+               {3, u"new"_s, minutesToday, false, false, false, 2500},
+               {4, u"done"_s, 60 * 30, false, false, false, 9999}});
+        open();
+        QCOMPARE(todays.last(), qMakePair(2, qint64(12500)));
+        QCOMPARE(lives.last(), 1);
+    }
+
+    // ---------------------------------------------------------------- loads
+
+    void storedCopyWhenOffline() {
+        // A copy that arrived 10 minutes ago, and no server at all.
+        const QByteArray entry = "{\"at\":\"" + json::localIso(QDateTime::currentDateTime().addSecs(-600)).toUtf8() +
+                                 "\",\"v\":" + pageJson({{7, u"new"_s}, {8, u"done"_s}}) + "}";
+        fakes.preferences->values.insert(RadaApi::cachePrefix + u"orders"_s, QString::fromUtf8(entry));
+        config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
+        open();
+        QCOMPARE(screen->current(), screen->list()->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(screen->offlineBar()->isVisibleTo(screen));
+        QCOMPARE(screen->offlineText()->text(), u"인터넷이 안 잡혀요 · 10분 전 받은 주문입니다"_s);
+        QCOMPARE(shownIds(), (QList<qint64>{7, 8}));
+        QCOMPARE(lives.last(), 1);
+        // The text changes only when the screen is drawn again: 75 minutes after the copy arrived.
+        screen->_offlineAt = QDateTime::currentDateTime().addSecs(-75 * 60);
+        QCOMPARE(screen->offlineText()->text(), u"인터넷이 안 잡혀요 · 10분 전 받은 주문입니다"_s);
+        screen->_redraw();
+        QCOMPARE(screen->offlineText()->text(), u"인터넷이 안 잡혀요 · 1시간 전 받은 주문입니다"_s);
+        // The next successful load clears the bar.
+        config::setApiBaseUrlForTesting(server->baseUrl());
+        serve({{9, u"new"_s}});
+        await::run(screen->_load());
+        QVERIFY(!screen->offlineBar()->isVisibleTo(screen));
+        QCOMPARE(shownIds(), (QList<qint64>{9}));
+    }
+
+    void failuresShowThePane() {
+        // No network and no copy: the pane with the network icon and the network message.
+        config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
+        open();
+        QCOMPARE(screen->current(), screen->loadError());
+        QVERIFY(screen->loadError()->showsNetworkIcon());
+        QCOMPARE(screen->loadError()->message(), NoNetwork::offline);
+        // Retry: the list comes back.
+        config::setApiBaseUrlForTesting(server->baseUrl());
+        serve({{1, u"new"_s}});
+        QTest::mouseClick(screen->loadError()->findChild<QAbstractButton *>(u"retry"_s), Qt::LeftButton);
+        QTRY_VERIFY(screen->current() != screen->loadError());
+        QCOMPARE(shownIds(), (QList<qint64>{1}));
+        // A failed reload while orders are listed replaces the whole screen with the pane.
+        server->on("GET", ordersPath, HttpReply::json(500, R"({"detail":"Exception: 서버 점검 중"})"));
+        await::run(screen->_load());
+        QCOMPARE(screen->current(), screen->loadError());
+        QVERIFY(!screen->loadError()->showsNetworkIcon());
+        QCOMPARE(screen->loadError()->message(), u"서버 점검 중"_s);
+        QCOMPARE(screen->_orders.size(), 1); // kept for the next successful load
+    }
+
+    void loadErrorMessages() {
+        QCOMPARE(LoadError::messageOf(std::make_exception_ptr(Refused(u"Exception: "_s))), u"불러오지 못했어요."_s);
+        QCOMPARE(LoadError::messageOf(std::make_exception_ptr(Refused(u"이미 처리된 주문"_s))), u"이미 처리된 주문"_s);
+        QCOMPARE(LoadError::messageOf(std::make_exception_ptr(std::runtime_error("boom"))), u"boom"_s);
+        QVERIFY(LoadError::isNetworkFailure(std::make_exception_ptr(NoNetwork(NoNetwork::slow))));
+        QVERIFY(!LoadError::isNetworkFailure(std::make_exception_ptr(Refused(u"x"_s))));
+    }
+
+    // An answer older than one already shown is dropped: an accepted order must not come back as new.
+    void staleAnswerIsDropped() {
+        serve({{1, u"accepted"_s}});
+        open();
+        int asked = 0;
+        server->on("GET", ordersPath, [&asked](const HttpRequest &) {
+            ++asked;
+            HttpReply r = HttpReply::json(200, asked == 1 ? pageJson({{1, u"new"_s}}) : pageJson({{1, u"accepted"_s}}));
+            r.delayMs = asked == 1 ? 600 : 0; // the older load answers last
+            return r;
+        });
+        auto older = screen->_load();
+        QTRY_COMPARE(asked, 1);
+        await::run(screen->_load());
+        QCOMPARE(screen->_orders.first().status, OrderStatus::accepted);
+        await::run(std::move(older));
+        QCOMPARE(screen->_orders.first().status, OrderStatus::accepted);
+        QCOMPARE(chipText(Filter::isNew), u"새 주문"_s);
+    }
+
+    void reloadsOnArrivalsAndRedrawsOnCantWatch() {
+        serve({{1, u"new"_s}});
+        open();
+        const int before = requests;
+        Watcher::i()._setArrivals(Watcher::i().arrivals() + 1);
+        QTRY_COMPARE(requests, before + 1);
+        QVERIFY(!screen->cantWatchBar()->isVisibleTo(screen));
+        Watcher::i()._setCantWatch(true);
+        QVERIFY(screen->cantWatchBar()->isVisibleTo(screen));
+        QTest::mouseClick(screen->cantWatchBar()->findChild<QAbstractButton *>(u"cantWatchAgain"_s), Qt::LeftButton);
+        QTRY_COMPARE(requests, before + 2);
+        Watcher::i()._setCantWatch(false);
+        QVERIFY(!screen->cantWatchBar()->isVisibleTo(screen));
+    }
+
+    void resultsAfterDestructionChangeNothing() {
+        serve({{1, u"new"_s}});
+        open();
+        lives.clear();
+        server->on("GET", ordersPath, [](const HttpRequest &) {
+            HttpReply r = HttpReply::json(200, pageJson({{2, u"new"_s}}));
+            r.delayMs = 300;
+            return r;
+        });
+        auto pending = screen->_load();
+        delete screen.data();
+        await::run(std::move(pending));
+        QVERIFY(!screen);
+        QVERIFY(lives.isEmpty());
+        Watcher::i()._setArrivals(Watcher::i().arrivals() + 1); // nobody listens any more
+        QTest::qWait(50);
+    }
+
+    // A reload with the same orders repaints in place: the scroll position and the selection stay.
+    void reloadKeepsScrollAndSelection() {
+        QList<O> many;
+        for (int k = 1; k <= 60; ++k)
+            many << O{k, u"accepted"_s};
+        serve(many);
+        open();
+        OrderList *list = screen->list();
+        list->verticalScrollBar()->setValue(400);
+        screen->_pickedId = 20;
+        screen->_redraw();
+        many.prepend(O{61, u"new"_s});
+        serve(many);
+        await::run(screen->_load());
+        QCOMPARE(list->verticalScrollBar()->value(), 400);
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(20));
+    }
+
+    // ---------------------------------------------------------------- screenshots
+
+    void screenshots() {
+        serve({{1, u"new"_s, 0, false, true, true, 18900, 3},
+               {2, u"new"_s, 12},
+               {3, u"accepted"_s, 25, true, true, false, 6400, 2},
+               {4, u"delivering"_s, 48},
+               {5, u"delivering"_s, 70, true},
+               {6, u"done"_s, 200, false, false, true, 31000, 4},
+               {7, u"done"_s, 300, true},
+               {8, u"canceled"_s, 320}});
+        open();
+        window->grab().save(frame::screenshotPath(u"orders-all"_s));
+        screen->_setFilter(Filter::isNew);
+        window->grab().save(frame::screenshotPath(u"orders-new"_s));
+        screen->_setFilter(Filter::all);
+        Watcher::i()._setCantWatch(true);
+        screen->_offlineAt = QDateTime::currentDateTime().addSecs(-600);
+        screen->_redraw();
+        window->grab().save(frame::screenshotPath(u"orders-bars"_s));
+        Watcher::i()._setCantWatch(false);
+        screen->_error = std::make_exception_ptr(NoNetwork(NoNetwork::offline));
+        screen->_redraw();
+        window->grab().save(frame::screenshotPath(u"orders-failure"_s));
+        QVERIFY(QFile::exists(frame::screenshotPath(u"orders-failure"_s)));
+    }
+};
+
+QTEST_MAIN(TestOrders)
+#include "tst_orders.moc"
