@@ -49,6 +49,8 @@ public:
     QList<RadaOrder> _shown() const;
     std::optional<RadaOrder> _picked() const;
     QList<RadaOrder> _shownWith(_Filter filter) const;
+    // Shows a page: the server's, or the stored copy that arrived at `offlineAt`.
+    void _show(const OrderPage &page, std::optional<QDateTime> offlineAt);
     static bool _createdToday(const RadaOrder &o, const QDate &today = QDate::currentDate());
     // "인터넷이 안 잡혀요 · {ago} 받은 주문입니다" for a copy that arrived at `at`.
     static QString _offlineText(const QDateTime &at, const QDateTime &now = QDateTime::currentDateTime());
@@ -84,7 +86,6 @@ private:
     QWidget *_listPane();
     QWidget *_cantWatch();
     QWidget *_offline();
-    void _show(const OrderPage &page, std::optional<QDateTime> offlineAt);
 
     QStackedWidget *_stack = nullptr;
     Spinner *_spinner = nullptr;

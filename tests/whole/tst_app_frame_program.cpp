@@ -1,13 +1,19 @@
 // The app frame in the real program: `tolvane` in an Xvfb of the test's own, with a home of its own,
 // against the demo service started by the test on the API address the program was built with. The
 // window opens with its start-up options on the sign-in screen, the demo account typed on the
-// keyboard reaches the shell (with the update offered by the service), and closing the window ends
-// the program with exit status 0. Screenshots of both screens go to <build>/screenshots.
+// keyboard reaches the shell (with the update offered by the service) and its orders list with the
+// service's orders, an order placed at the service then appears in the list without a restart, and
+// closing the window ends the program with exit status 0. Screenshots go to <build>/screenshots.
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -27,6 +33,12 @@ constexpr unsigned long brand = 0x0B8F55;    // the sign-in button
 constexpr unsigned long white = 0xFFFFFF;    // the shell's rail
 constexpr unsigned long grey = 0xF4F4F6;     // the screens' ground
 constexpr unsigned long greenBar = 0xE6F4ED; // the update bar
+constexpr unsigned long orange = 0xE8590C;   // a new order's strip
+constexpr unsigned long doneCard = 0xF7F7F9; // a finished order's card
+// The orders list: the shell's rail is 190 wide, a divider, then the list pane (380) with 12 px on each
+// side of the cards; the cards' left strip is 4 px wide.
+constexpr int stripX = 190 + 1 + 12 + 2;
+constexpr int cardX = 190 + 1 + 190;
 
 // The window's pixels as an image.
 QImage grab(Display *display, Window window) {
@@ -47,6 +59,14 @@ QImage grab(Display *display, Window window) {
 }
 
 unsigned long rgbAt(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+// The rows of column x between y1 and y2 that hold `rgb`.
+int countInColumn(const QImage &image, int x, int y1, int y2, unsigned long rgb) {
+    int n = 0;
+    for (int y = y1; y <= y2 && y < image.height(); ++y)
+        n += rgbAt(image, x, y) == rgb;
+    return n;
+}
 
 // True when a pixel of `rgb` lies in column x between rows y1 and y2.
 bool columnHas(const QImage &image, int x, int y1, int y2, unsigned long rgb) {
@@ -78,6 +98,20 @@ class AppFrameProgram : public QObject {
     QProcess _service;
     QProcess _program;
     Window _window = 0;
+    QString _api;
+    QNetworkAccessManager _network;
+
+    QJsonObject call(const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
+        QNetworkRequest r(QUrl(_api + path));
+        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        r.setTransferTimeout(5000);
+        QNetworkReply *reply = _network.sendCustomRequest(r, verb, body);
+        QDeadlineTimer deadline(6000);
+        while (!reply->isFinished() && !deadline.hasExpired())
+            QTest::qWait(10);
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll()).object();
+    }
 
     // Runs xdotool against the test's X server.
     bool xdotool(const QStringList &args) {
@@ -115,6 +149,7 @@ private Q_SLOTS:
             QSKIP(qPrintable(u"the demo service did not start: "_s +
                              QString::fromLocal8Bit(_service.readAllStandardError())));
         QVERIFY2(_service.readLine().startsWith("listening on"), "the demo service did not report its address");
+        _api = u"http://127.0.0.1:%1"_s.arg(port);
 
         QString why;
         if (!_x.start(screenSize, &why))
@@ -179,6 +214,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(columnHas(screen(), 1100, 68, 120, greenBar), 15000);
         QTest::qWait(300);
         QVERIFY(screen().save(shot(u"program-shell"_s)));
+    }
+
+    // The orders pane lists the demo mart's orders; an order placed at the service rings and appears
+    // at the top of the list (an orange strip), without a restart.
+    void ordersListShowsTheOrdersAndANewOne() {
+        QVERIFY(_window);
+        QTRY_VERIFY_WITH_TIMEOUT(countInColumn(screen(), cardX, 140, 800, doneCard) > 0 ||
+                                     countInColumn(screen(), cardX, 140, 800, white) > 0,
+                                 15000);
+        const int orangeBefore = countInColumn(screen(), stripX, 140, 800, orange);
+        QVERIFY(!call("POST", u"/admin/orders"_s, R"({"count":1})").value(u"ids"_s).toArray().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(countInColumn(screen(), stripX, 140, 800, orange) > orangeBefore, 20000);
+        QTest::qWait(300);
+        QVERIFY(screen().save(shot(u"program-orders"_s)));
     }
 
     void closingTheWindowEndsTheProgram() {
