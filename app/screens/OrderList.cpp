@@ -7,9 +7,11 @@
 #include <QScrollBar>
 
 bool OrderListModel::setOrders(const QList<RadaOrder> &orders, std::optional<qint64> selectedId, bool showDate) {
+    // The same orders in the same places, each keeping its look (a row that turns from live to
+    // finished changes its height, which the view only takes at a new layout).
     bool sameRows = orders.size() == _orders.size();
     for (qsizetype k = 0; sameRows && k < orders.size(); ++k)
-        sameRows = orders[k].id == _orders[k].id;
+        sameRows = orders[k].id == _orders[k].id && orders[k].finished() == _orders[k].finished();
     if (sameRows) {
         _orders = orders;
         _selected = selectedId;
@@ -122,16 +124,25 @@ void OrderList::reveal(qint64 orderId) {
         scrollTo(_model->index(row), QAbstractItemView::EnsureVisible);
 }
 
+QModelIndex OrderList::cardAt(const QPoint &p) const {
+    const QModelIndex at = indexAt(p);
+    if (!at.isValid())
+        return {};
+    const QMargins &pad = Rada::theme().orders.listPadding;
+    const QRect card = visualRect(at).adjusted(pad.left(), 0, -pad.right(), -Rada::theme().orders.row.gapBelow);
+    return card.contains(p) ? at : QModelIndex();
+}
+
 void OrderList::mousePressEvent(QMouseEvent *e) {
     if (e->button() == Qt::LeftButton) {
-        _delegate->pressed = indexAt(e->position().toPoint());
+        _delegate->pressed = cardAt(e->position().toPoint());
         viewport()->update();
     }
     e->accept();
 }
 
 void OrderList::mouseReleaseEvent(QMouseEvent *e) {
-    const QModelIndex at = indexAt(e->position().toPoint());
+    const QModelIndex at = cardAt(e->position().toPoint());
     const QPersistentModelIndex was = _delegate->pressed;
     _delegate->pressed = QPersistentModelIndex();
     viewport()->update();

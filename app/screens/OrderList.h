@@ -61,6 +61,8 @@ public:
     void show(const QList<RadaOrder> &orders, std::optional<qint64> selectedId, bool showDate);
     // Scrolls so that the order's row is in view.
     void reveal(qint64 orderId);
+    // The row whose card (not the space around it) holds `p`, in the viewport's coordinates.
+    QModelIndex cardAt(const QPoint &p) const;
 
 Q_SIGNALS:
     void tapped(qint64 orderId);

@@ -1,6 +1,7 @@
 #include "OrdersScreen.h"
 
 #include "TolvaneApp.h"
+#include "screens/OrderDetail.h"
 #include "screens/OrderList.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"
@@ -61,9 +62,16 @@ OrdersScreen::OrdersScreen(std::function<void(int)> onLive, std::function<void(i
     row->setSpacing(0);
     row->addWidget(_listPane());
     row->addWidget(Surface::divider(t.divider, Qt::Vertical, _content));
-    _detail = ui::label({}, t.orders.placeholderFont, t.orders.placeholder, _content);
-    _detail->setObjectName(QStringLiteral("orderDetail"));
-    _detail->setAlignment(Qt::AlignCenter);
+    // The change callback starts a coroutine without captures (the callback object may be gone
+    // before the coroutine ends); the screen is held by a guarded pointer.
+    _detail = new OrderDetail(
+        [self] {
+            return [](QPointer<OrdersScreen> screen) -> QCoro::Task<> {
+                if (screen)
+                    co_await screen->_changed();
+            }(self);
+        },
+        _content);
     row->addWidget(_detail, 1);
     _stack->addWidget(_content);
 
@@ -400,11 +408,7 @@ void OrdersScreen::_redraw() {
     }
     _list->show(shown, _pickedId, _filter == _Filter::all);
 
-    // Until the order detail fills this pane: the selected order's number.
-    const std::optional<RadaOrder> picked = _picked();
-    const auto &st = Rada::theme().orders;
-    _detail->setFont(picked ? st.detailNumberFont : st.placeholderFont);
-    _detail->setText(picked ? picked->no() : QStringLiteral("왼쪽에서 주문을 골라 주세요"));
+    _detail->setOrder(_picked()); // the newest copy of the selected order, or none
 }
 
 // ---------------------------------------------------------------- keyboard

@@ -19,6 +19,7 @@
 class Chip;
 class ChipRow;
 class LoadError;
+class OrderDetail;
 class OrderList;
 class QLabel;
 class QStackedWidget;
@@ -74,7 +75,7 @@ public:
     QWidget *offlineBar() const { return _offlineBar; }
     QLabel *offlineText() const { return _offlineLabel; }
     QLabel *emptyText() const { return _empty; }
-    QLabel *detail() const { return _detail; }
+    OrderDetail *detail() const { return _detail; }
     Chip *chip(_Filter filter) const { return _chips[int(filter)]; }
     QWidget *current() const; // the spinner, the failure pane or the content
 
@@ -99,6 +100,6 @@ private:
     QStackedWidget *_listOrEmpty = nullptr;
     OrderList *_list = nullptr;
     QLabel *_empty = nullptr;
-    QLabel *_detail = nullptr;
+    OrderDetail *_detail = nullptr;
     bool _focusTaken = false;
 };

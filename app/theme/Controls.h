@@ -180,6 +180,12 @@ struct LoadErrorStyle {
     QSize buttonMin{140, 50};
 };
 
+// A picture from the network: its ground while it loads, the placeholder icon's colour.
+struct NetImageStyle {
+    QColor ground;
+    QColor icon;
+};
+
 // The turning progress indicator.
 struct SpinnerStyle {
     int size = 36;

@@ -49,6 +49,76 @@ struct OrderRowStyle {
     QColor pressOverlay;
 };
 
+// The order detail pane: its cards, the picking lines, the money and the timeline.
+struct OrderDetailStyle {
+    QMargins padding{20, 18, 20, 18};
+    int blockGap = 16;
+    QColor cardGround;
+    QColor cardBorder;
+    int cardRadius = 12;
+    int cardPadding = 16;
+    int lineGap = 8; // between the lines of a card
+
+    QFont numberFont;
+    QFont headTimeFont;
+    QColor headTime;
+
+    QFont whoFont;
+    QFont placeFont;
+    QColor place;
+    int placeIconSize = 18;
+    QColor memoGround;
+    QFont memoFont;
+    QColor memo;
+    ButtonStyle callButton; // outlined green, with a phone icon
+
+    QFont itemsTitleFont;
+    QFont hintFont;
+    QColor hint;
+    Tone allPicked; // "다 담았어요"
+    Tone somePicked;
+    PillStyle badge; // the count badge and the quantity pill
+    int checkSize = 24;
+    QColor check; // the tick's box while ticked
+    QColor checkBorder;
+    QSize thumb{88, 88};
+    int thumbRadius = 10;
+    QFont nameFont;    // 20 px
+    QColor name;       // not picked
+    QColor namePicked; // struck through
+    QFont sizeFont;
+    QColor size;
+    Tone qty; // white on near-black
+    QFont amountFont;
+    int amountWidth = 96;
+    int lineSpacing = 12;
+    QColor extrasGround; // blue at 7 %
+    QColor extras;
+    QFont extrasFont;
+
+    QFont moneyLabelFont;
+    QColor moneyLabel;
+    QFont moneyFont;
+    QFont totalLabelFont;
+    QFont payNoteFont;
+    QFont totalFont;
+
+    QFont timelineTitleFont;
+    QFont stepFont;
+    QColor stepReached;
+    QColor stepWaiting;
+    QColor stepCircle; // the empty circle of a step not reached
+    QFont stepTimeFont;
+    QFont tookFont;
+    int stepLabelWidth = 96;
+    int stepGap = 10;
+    int stepIconSize = 20;
+    QColor canceled;
+
+    QFont emptyFont;
+    QColor empty;
+};
+
 struct OrdersStyle {
     int listWidth = 380;
     QMargins listPadding{12, 10, 12, 10}; // around the rows
@@ -77,6 +147,7 @@ struct OrdersStyle {
     QFont detailNumberFont;
 
     OrderRowStyle row;
+    OrderDetailStyle detail;
 };
 
 } // namespace theme

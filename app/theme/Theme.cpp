@@ -300,6 +300,9 @@ Theme build() {
     t.loadError.messageFont = font(16.5, 600);
     t.loadError.message = t.textSecondary;
 
+    t.netImage.ground = QColor::fromRgba(0xFFF1F1F4u);
+    t.netImage.icon = t.hint;
+
     t.spinner.color = t.brand;
     t.spinner.track = withAlpha(t.brand, 0.15);
 
@@ -362,6 +365,66 @@ Theme build() {
     row.extras = t.statusChip.looks[1].color;
     row.hoverOverlay = withAlpha(t.text, 0.03);
     row.pressOverlay = withAlpha(t.text, 0.07);
+
+    auto &d = o.detail;
+    d.cardGround = t.surface;
+    d.cardBorder = t.border;
+    d.numberFont = font(20, 900, -0.2);
+    d.headTimeFont = font(15, 700);
+    d.headTime = t.hint;
+    d.whoFont = font(18, 800);
+    d.placeFont = font(16, 600);
+    d.place = t.textSecondary;
+    d.memoGround = t.background;
+    d.memoFont = font(15, 600);
+    d.memo = t.text;
+    d.callButton = t.outlinedButton;
+    d.callButton.foreground = t.brand;
+    d.callButton.border = t.brand;
+    d.callButton.hoverOverlay = withAlpha(t.brand, 0.08);
+    d.callButton.pressOverlay = withAlpha(t.brand, 0.14);
+    d.callButton.minHeight = 44;
+    d.callButton.paddingH = 16;
+    d.callButton.iconSize = 18;
+    d.callButton.font = font(16, 800);
+    d.itemsTitleFont = font(17, 900);
+    d.hintFont = font(14, 600);
+    d.hint = t.hint;
+    d.allPicked = {t.link, withAlpha(t.link, 0.10)};
+    d.somePicked = {t.textSecondary, QColor::fromRgba(0xFFEDEDF1u)};
+    d.badge.height = 28;
+    d.badge.radius = 8;
+    d.badge.paddingH = 9;
+    d.badge.font = font(15, 800);
+    d.check = t.brand;
+    d.checkBorder = QColor::fromRgba(0xFFC8C8D0u);
+    d.nameFont = font(20, 800);
+    d.name = t.text;
+    d.namePicked = t.textSecondary;
+    d.sizeFont = font(15, 600);
+    d.size = t.hint;
+    d.qty = {t.onBrand, t.text};
+    d.amountFont = font(17, 800);
+    const QColor blue = t.statusChip.looks[1].color;
+    d.extrasGround = withAlpha(blue, 0.07);
+    d.extras = blue;
+    d.extrasFont = font(16, 800);
+    d.moneyLabelFont = font(16, 600);
+    d.moneyLabel = t.textSecondary;
+    d.moneyFont = font(16, 700);
+    d.totalLabelFont = font(17, 900);
+    d.payNoteFont = font(14, 600);
+    d.totalFont = font(24, 900);
+    d.timelineTitleFont = font(17, 900);
+    d.stepFont = font(16, 700);
+    d.stepReached = t.text;
+    d.stepWaiting = t.hint;
+    d.stepCircle = QColor::fromRgba(0xFFD5D5DCu);
+    d.stepTimeFont = font(16, 700);
+    d.tookFont = font(14, 600);
+    d.canceled = t.error;
+    d.emptyFont = font(17, 700);
+    d.empty = t.hint;
 
     auto &l = t.login;
     l.titleFont = font(30, 900, -0.4);

@@ -72,6 +72,7 @@ struct APP_EXPORT Theme {
     theme::ChipStyle chip;
     theme::LoadErrorStyle loadError;
     theme::SpinnerStyle spinner;
+    theme::NetImageStyle netImage;
     theme::DialogStyle dialog;
 
     // Areas.

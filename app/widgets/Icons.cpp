@@ -240,6 +240,70 @@ void draw(QPainter &p, Icon icon, const QColor &color) {
         outline(polyline({{7.6, 10.4}, {12, 14.8}, {16.4, 10.4}}));
         outline(polyline({{4, 15.2}, {4, 19.6}, {20, 19.6}, {20, 15.2}}));
         break;
+    case Icon::basket:
+        outline(polyline({{3.2, 9.4}, {20.8, 9.4}, {18.6, 20}, {5.4, 20}}, true));
+        outline(polyline({{7.4, 9.4}, {10.4, 3.8}}));
+        outline(polyline({{16.6, 9.4}, {13.6, 3.8}}));
+        outline(line({9.4, 13}, {9.4, 16.6}));
+        outline(line({14.6, 13}, {14.6, 16.6}));
+        break;
+    case Icon::phone: {
+        QPainterPath handset;
+        handset.moveTo(6.6, 3.6);
+        handset.lineTo(9.4, 3.6);
+        handset.lineTo(10.8, 7.8);
+        handset.lineTo(8.8, 9.4);
+        handset.cubicTo(9.8, 11.6, 12.4, 14.2, 14.6, 15.2);
+        handset.lineTo(16.2, 13.2);
+        handset.lineTo(20.4, 14.6);
+        handset.lineTo(20.4, 17.4);
+        handset.cubicTo(20.4, 19, 19, 20.4, 17.4, 20.4);
+        handset.cubicTo(10.6, 20, 4, 13.4, 3.6, 6.6);
+        handset.cubicTo(3.6, 5, 5, 3.6, 6.6, 3.6);
+        handset.closeSubpath();
+        outline(handset);
+        break;
+    }
+    case Icon::pin: {
+        QPainterPath drop;
+        drop.moveTo(12, 21.2);
+        drop.cubicTo(7, 15.6, 5, 12.4, 5, 9.6);
+        drop.cubicTo(5, 5.6, 8.2, 2.8, 12, 2.8);
+        drop.cubicTo(15.8, 2.8, 19, 5.6, 19, 9.6);
+        drop.cubicTo(19, 12.4, 17, 15.6, 12, 21.2);
+        drop.closeSubpath();
+        outline(drop);
+        QPainterPath dot;
+        dot.addEllipse(QPointF(12, 9.6), 2.6, 2.6);
+        outline(dot);
+        break;
+    }
+    case Icon::plusCircle: {
+        QPainterPath ring;
+        ring.addEllipse(QPointF(12, 12), 9, 9);
+        outline(ring);
+        outline(line({12, 7.8}, {12, 16.2}));
+        outline(line({7.8, 12}, {16.2, 12}));
+        break;
+    }
+    case Icon::checkCircle: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(12, 12), 10, 10);
+        cut(polyline({{7.4, 12.4}, {10.6, 15.4}, {16.8, 8.8}}), stroke * 1.1);
+        break;
+    }
+    case Icon::cancelCircle: {
+        QPainterPath ring;
+        ring.addEllipse(QPointF(12, 12), 9, 9);
+        outline(ring);
+        outline(line({8.8, 8.8}, {15.2, 15.2}));
+        outline(line({15.2, 8.8}, {8.8, 15.2}));
+        break;
+    }
+    case Icon::check:
+        outline(polyline({{5.4, 12.6}, {10, 17}, {18.8, 7.6}}));
+        break;
     case Icon::errorOutline: {
         QPainterPath ring;
         ring.addEllipse(QPointF(12, 12), 9, 9);

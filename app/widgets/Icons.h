@@ -25,6 +25,13 @@ enum class Icon {
     wifiOff,
     download,
     errorOutline,
+    basket,
+    phone,
+    pin,
+    plusCircle,
+    checkCircle, // filled, with the check cut out
+    cancelCircle,
+    check, // the tick of a check box
 };
 
 namespace icons {

@@ -10,6 +10,8 @@
 #include <QNetworkReply>
 #include <QStandardPaths>
 
+#include <utility>
+
 void ImageTicket::_set(State state, const QImage &image) {
     _state = state;
     _image = image;
@@ -36,7 +38,11 @@ ImageLoader::ImageLoader(const QString &diskCacheDir, QObject *parent) : QObject
 }
 
 ImageLoader::~ImageLoader() {
-    for (const Pending &p : std::as_const(_pending))
+    // Abort sends `finished` at once: cut the connection first, so that nothing reaches the viewers
+    // and the table is not changed while it is walked.
+    disconnect(_network, nullptr, this, nullptr);
+    const QHash<QUrl, Pending> pending = std::exchange(_pending, {});
+    for (const Pending &p : pending)
         if (p.reply)
             p.reply->abort();
 }

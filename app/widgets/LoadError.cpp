@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 LoadError::LoadError(std::exception_ptr error, std::function<void()> onRetry, QWidget *parent)
     : QScrollArea(parent), onRetry(std::move(onRetry)) {
@@ -18,7 +19,6 @@ LoadError::LoadError(std::exception_ptr error, std::function<void()> onRetry, QW
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Accepts scrolling even when everything fits: the wheel never falls through to what is behind.
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Rada::styleScrollBars(this);
     viewport()->setAutoFillBackground(false);
@@ -88,6 +88,11 @@ bool LoadError::isNetworkFailure(std::exception_ptr error) {
     } catch (...) {
     }
     return false;
+}
+
+void LoadError::wheelEvent(QWheelEvent *e) {
+    QScrollArea::wheelEvent(e);
+    e->accept(); // taken even when everything fits: it never falls through to what lies behind
 }
 
 QString LoadError::message() const { return _message->text(); }

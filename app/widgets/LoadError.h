@@ -32,6 +32,9 @@ public:
 
     const std::function<void()> onRetry;
 
+protected:
+    void wheelEvent(QWheelEvent *e) override;
+
 private:
     IconView *_icon = nullptr;
     QLabel *_message = nullptr;

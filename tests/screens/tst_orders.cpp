@@ -5,6 +5,7 @@
 
 #include "Frame.h"
 
+#include "screens/OrderDetail.h"
 #include "screens/OrderList.h"
 #include "screens/OrderRow.h"
 #include "screens/OrdersScreen.h"
@@ -230,7 +231,7 @@ private Q_SLOTS:
         // Live orders first in the server's order, then the finished; the last new order picked.
         QCOMPARE(shownIds(), (QList<qint64>{1, 2, 3, 5, 4}));
         QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
-        QCOMPARE(screen->detail()->text(), u"O-00000003"_s);
+        QCOMPARE(screen->detail()->order()->id, 3); // the detail shows the selected order
         // A filter that still shows the selection keeps it; one that does not picks again.
         screen->_setFilter(Filter::isNew);
         QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
@@ -245,7 +246,7 @@ private Q_SLOTS:
         screen->_setFilter(Filter::all);
         QCOMPARE(screen->_pickedId, std::nullopt);
         QCOMPARE(screen->emptyText()->text(), u"아직 들어온 주문이 없어요."_s);
-        QCOMPARE(screen->detail()->text(), u"왼쪽에서 주문을 골라 주세요"_s);
+        QVERIFY(!screen->detail()->order());
         // A click on a row selects its order.
         serve({{1, u"accepted"_s}, {2, u"accepted"_s}});
         await::run(screen->_load());
@@ -311,7 +312,12 @@ private Q_SLOTS:
     // ---------------------------------------------------------------- chips and tallies
 
     void chipsAndCounts() {
-        serve({{1, u"new"_s}, {2, u"new"_s}, {3, u"accepted"_s}, {4, u"done"_s}, {5, u"done"_s, 60 * 30}});
+        const qint64 today = qMin<qint64>(QTime::currentTime().msecsSinceStartOfDay() / 60000, 5); // never yesterday
+        serve({{1, u"new"_s, today},
+               {2, u"new"_s, today},
+               {3, u"accepted"_s, today},
+               {4, u"done"_s, today},
+               {5, u"done"_s, 60 * 30}});
         open();
         QCOMPARE(chipText(Filter::all), u"전체 5"_s);
         QCOMPARE(chipText(Filter::isNew), u"새 주문 2"_s);
@@ -379,6 +385,8 @@ private Q_SLOTS:
         QCOMPARE(screen->current(), screen->loadError());
         QVERIFY(screen->loadError()->showsNetworkIcon());
         QCOMPARE(screen->loadError()->message(), NoNetwork::offline);
+        auto *retry = screen->loadError()->findChild<QAbstractButton *>(u"retry"_s);
+        QVERIFY(retry->width() >= 140 && retry->height() >= 50);
         // Retry: the list comes back.
         config::setApiBaseUrlForTesting(server->baseUrl());
         serve({{1, u"new"_s}});
@@ -404,8 +412,9 @@ private Q_SLOTS:
 
     // An answer older than one already shown is dropped: an accepted order must not come back as new.
     void staleAnswerIsDropped() {
-        serve({{1, u"accepted"_s}});
+        serve({{1, u"new"_s}});
         open();
+        QCOMPARE(screen->_orders.first().status, OrderStatus::newOrder);
         int asked = 0;
         server->on("GET", ordersPath, [&asked](const HttpRequest &) {
             ++asked;
@@ -420,6 +429,50 @@ private Q_SLOTS:
         await::run(std::move(older));
         QCOMPARE(screen->_orders.first().status, OrderStatus::accepted);
         QCOMPARE(chipText(Filter::isNew), u"새 주문"_s);
+
+        // A failure of an older load is dropped too: the list stays.
+        asked = 0;
+        server->on("GET", ordersPath, [&asked](const HttpRequest &) {
+            ++asked;
+            HttpReply r = asked == 1 ? HttpReply::json(500, "{}") : HttpReply::json(200, pageJson({{1, u"done"_s}}));
+            r.delayMs = asked == 1 ? 600 : 0;
+            return r;
+        });
+        auto failing = screen->_load();
+        QTRY_COMPARE(asked, 1);
+        await::run(screen->_load());
+        await::run(std::move(failing));
+        QVERIFY(screen->current() != screen->loadError());
+        QCOMPARE(screen->_orders.first().status, OrderStatus::done);
+    }
+
+    // After a change in the detail: the alerts stop at once, then the list is loaded again.
+    void changedQuietsThenLoads() {
+        serve({{1, u"new"_s}});
+        open();
+        const int before = requests;
+        Watcher::i()._ringsLeft = 4;
+        fakes.clearCalls();
+        await::run(screen->_changed());
+        QCOMPARE(Watcher::i()._ringsLeft, 0);
+        QVERIFY(fakes.speech->calls.contains(u"speech.stop"_s));
+        QCOMPARE(requests, before + 1);
+    }
+
+    // A row that turns from live to finished (same orders in the same places) takes its lower height,
+    // and a press in the space between two cards selects nothing.
+    void rowHeightsFollowTheLook() {
+        serve({{1, u"accepted"_s}, {2, u"accepted"_s}});
+        open();
+        OrderList *list = screen->list();
+        const int liveHeight = list->visualRect(list->model()->index(1, 0)).height();
+        serve({{1, u"accepted"_s}, {2, u"done"_s}});
+        await::run(screen->_load());
+        QVERIFY(list->visualRect(list->model()->index(1, 0)).height() < liveHeight);
+        const QRect first = list->visualRect(list->model()->index(0, 0));
+        QVERIFY(!list->cardAt(QPoint(first.center().x(), first.bottom() - 2)).isValid()); // the gap below
+        QVERIFY(!list->cardAt(QPoint(first.left() + 4, first.center().y())).isValid());   // the side padding
+        QVERIFY(list->cardAt(first.center()).isValid());
     }
 
     void reloadsOnArrivalsAndRedrawsOnCantWatch() {

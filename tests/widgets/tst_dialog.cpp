@@ -103,7 +103,14 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(dialog->geometry(), window->rect());
         QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
-        QTest::mouseClick(dialog, Qt::LeftButton, {}, dialog->card()->geometry().center());
+        // Whatever spot of the window is pressed, the dialog (or its card) is what lies there.
+        for (const QPoint p : {behind->geometry().center(), QPoint(3, 3), dialog->card()->geometry().center()}) {
+            QWidget *hit = window->childAt(p);
+            QVERIFY(hit && (hit == dialog || dialog->isAncestorOf(hit)));
+        }
+        QWidget *onCard = window->childAt(dialog->card()->geometry().center());
+        QTest::mouseClick(onCard, Qt::LeftButton, {},
+                          onCard->mapFrom(window.get(), dialog->card()->geometry().center()));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QVERIFY(dialog->isAncestorOf(QApplication::focusWidget())); // Tab stays inside

@@ -127,6 +127,19 @@ private Q_SLOTS:
         QVERIFY(t->image().isNull());
     }
 
+    // A loader that goes away with requests under way (the program ending) aborts them quietly.
+    void destroyedWithRequestsUnderWay() {
+        servePicture(u"/p/slow1"_s, HttpReply::withMode(HttpReply::Mode::silent));
+        servePicture(u"/p/slow2"_s, HttpReply::withMode(HttpReply::Mode::silent));
+        auto a = loader->get(at(u"/p/slow1"_s), 96);
+        auto b = loader->get(at(u"/p/slow2"_s), 96);
+        QTRY_COMPARE(asked, 2);
+        QSignalSpy changedA(a.get(), &ImageTicket::changed);
+        loader.reset();
+        QCOMPARE(changedA.size(), 0);
+        QCOMPARE(a->state(), ImageTicket::State::loading);
+    }
+
     // A server that never answers: the event loop keeps running (timers fire on time) and the
     // image fails at the transfer limit.
     void stalledServerBlocksNothing() {

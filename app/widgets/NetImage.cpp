@@ -1,0 +1,51 @@
+#include "NetImage.h"
+
+#include "theme/Theme.h"
+#include "widgets/ImageLoader.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+NetImage::NetImage(QSize size, int radius, Icon placeholder, QWidget *parent)
+    : QWidget(parent), _size(size), _radius(radius), _placeholder(placeholder) {
+    setFixedSize(size);
+}
+
+void NetImage::setUrl(const QString &url, int decodeWidth) {
+    if (url == _url && _ticket)
+        return;
+    _url = url;
+    _ticket.reset();
+    if (!url.isEmpty()) {
+        _ticket = ImageLoader::i().get(QUrl(url), decodeWidth);
+        connect(_ticket.get(), &ImageTicket::changed, this, qOverload<>(&QWidget::update));
+    }
+    update();
+}
+
+bool NetImage::showsPicture() const { return _ticket && _ticket->state() == ImageTicket::State::loaded; }
+
+bool NetImage::showsPlaceholder() const { return !_ticket || _ticket->state() == ImageTicket::State::failed; }
+
+void NetImage::paintEvent(QPaintEvent *) {
+    const auto &st = Rada::theme().netImage;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()), _radius, _radius);
+    p.fillPath(box, st.ground);
+    if (showsPicture()) {
+        const QImage &image = _ticket->image();
+        const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
+        p.setClipPath(box);
+        p.drawImage(target, image);
+        return;
+    }
+    if (showsPlaceholder()) {
+        const int side = qMin(width(), height()) * 2 / 5;
+        p.drawPixmap(QPoint((width() - side) / 2, (height() - side) / 2),
+                     icons::pixmap(_placeholder, side, st.icon, devicePixelRatioF()));
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A picture from the network in a rounded box on a pale ground: the image loader's ticket drawn as it
+// loads, cropped to fill the box; an icon in its place while the address is empty or the picture
+// failed.
+
+#include "AppExport.h"
+#include "widgets/Icons.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class ImageTicket;
+
+class APP_EXPORT NetImage final : public QWidget {
+    Q_OBJECT
+public:
+    // `decodeWidth` pixels wide from the loader; `placeholder` shown for an empty or failed picture.
+    NetImage(QSize size, int radius, Icon placeholder, QWidget *parent = nullptr);
+
+    void setUrl(const QString &url, int decodeWidth);
+    QString url() const { return _url; }
+    // The picture is shown (loaded), not the placeholder.
+    bool showsPicture() const;
+    bool showsPlaceholder() const;
+
+    QSize sizeHint() const override { return _size; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QSize _size;
+    int _radius;
+    Icon _placeholder;
+    QString _url;
+    std::shared_ptr<ImageTicket> _ticket;
+};

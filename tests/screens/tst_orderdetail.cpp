@@ -1,0 +1,253 @@
+// The order detail pane against a scriptable server on 127.0.0.1 with recording fakes: the empty
+// state, the cards of a delivery and a pickup order, picking (at once, put back on failure, the local
+// copy of one order that keeps applying), the count badge, lines without check boxes once finished,
+// the timeline's durations and the cancel line, the phone button; and screenshots.
+
+#include "Frame.h"
+
+#include "screens/OrderDetail.h"
+#include "widgets/NetImage.h"
+#include "widgets/Pill.h"
+#include "widgets/Toast.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+RadaOrder order(qint64 id, const QString &status, int lines = 3, QList<int> picked = {}) {
+    RadaOrder o;
+    o.id = id;
+    o.status = orderStatusFrom(status);
+    for (int k = 0; k < lines; ++k)
+        o.items << OrderItem{u"상품 %1"_s.arg(k + 1), k ? u"500g"_s : QString(), k + 1, 1000, QString()};
+    o.total = 16000;
+    o.deliveryFee = 3000;
+    o.recipient = u"김민지"_s;
+    o.phone = u"010-1234-5678"_s;
+    o.address = u"서울특별시 마포구 월드컵북로 10"_s;
+    o.createdAt = QDateTime(QDate(2026, 3, 3), QTime(12, 0));
+    o.picked = picked;
+    return o;
+}
+
+} // namespace
+
+class TestOrderDetail : public QObject {
+    Q_OBJECT
+
+    FakePlatform fakes;
+    HttpFixture *server = nullptr;
+    std::unique_ptr<QWidget> window;
+    QPointer<OrderDetail> detail;
+    int changes = 0;
+
+    void open() {
+        window = std::make_unique<QWidget>();
+        window->resize(900, 820);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        detail = new OrderDetail([this]() -> QCoro::Task<> {
+            ++changes;
+            co_return;
+        });
+        layout->addWidget(detail);
+        QVERIFY(frame::showActive(window.get()));
+    }
+
+    template <class T> T *part(const QString &name) const { return detail->findChild<T *>(name); }
+    QString text(const QString &name) const {
+        auto *l = part<QLabel>(name);
+        return l ? l->text() : QString();
+    }
+    QString pickCount() const {
+        auto *p = part<Pill>(u"detailPickCount"_s);
+        return p ? p->text() : QString();
+    }
+    void press(int line) {
+        auto *w = part<QWidget>(u"detailLine%1"_s.arg(line));
+        QVERIFY(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    }
+private Q_SLOTS:
+    void initTestCase() { frame::setUpOnce(); }
+    void init() {
+        server = new HttpFixture(this);
+        fakes = frame::reset(*server);
+        RadaApi::i().token = u"tok"_s;
+        changes = 0;
+    }
+    void cleanup() {
+        window.reset();
+        delete server;
+        server = nullptr;
+    }
+
+    void emptyAndCards() {
+        open();
+        QVERIFY(!detail->content());
+        QCOMPARE(detail->findChild<QLabel *>(u"detailEmpty"_s)->text(), u"왼쪽에서 주문을 골라 주세요"_s);
+
+        RadaOrder o = order(7, u"accepted"_s);
+        o.memo = u"문 앞에 두세요"_s;
+        o.wantBag = true;
+        o.extraFee = 100;
+        detail->setOrder(o);
+        QCOMPARE(text(u"detailNumber"_s), u"O-00000007"_s);
+        QCOMPARE(text(u"detailTime"_s), u"3월 3일 12:00"_s);
+        QCOMPARE(text(u"detailRecipient"_s), u"김민지 · 010-1234-5678"_s);
+        QCOMPARE(text(u"detailPlace"_s), o.address);
+        QCOMPARE(text(u"detailMemo"_s), u"요청 · 문 앞에 두세요"_s);
+        QCOMPARE(text(u"detailExtras"_s), u"봉투 함께 넣어 주세요"_s);
+        QCOMPARE(text(u"moneyGoods"_s), u"12,900원"_s); // 16,000 - 3,000 - 100
+        QCOMPARE(text(u"moneyExtrasLabel"_s), u"봉투"_s);
+        QCOMPARE(text(u"moneyDelivery"_s), u"3,000원"_s);
+        QCOMPARE(text(u"moneyTotal"_s), u"16,000원"_s);
+        QVERIFY(part<NetImage>(u"detailThumb0"_s)->showsPlaceholder()); // no image address: the basket
+
+        // A pickup order without a name: no delivery fee, no address, the pickup labels.
+        RadaOrder p = order(8, u"delivering"_s);
+        p.pickup = true;
+        p.recipient.clear();
+        p.phone.clear();
+        detail->setOrder(p);
+        QCOMPARE(text(u"detailRecipient"_s), u"받는 분 정보 없음"_s);
+        QCOMPARE(text(u"detailPlace"_s), u"직접 가지러 오세요"_s);
+        QVERIFY(!part<QLabel>(u"moneyDelivery"_s));
+        QVERIFY(!part<QAbstractButton>(u"detailCall"_s));
+        QVERIFY(part<QWidget>(u"step 준비 완료"_s));
+        QVERIFY(part<QWidget>(u"step 수령 완료"_s));
+    }
+
+    void took_data() {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("3 min") << 180 << u"3분"_s;
+        QTest::newRow("30 s") << 30 << QString();
+        QTest::newRow("2 h 5 min") << 7500 << u"2시간 5분"_s;
+        QTest::newRow("backwards") << -600 << QString();
+    }
+    void took() {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        const QDateTime at(QDate(2026, 3, 3), QTime(12, 0));
+        QCOMPARE(OrderDetail::_took(at, at.addSecs(seconds)), text);
+    }
+
+    void timelineAndCancel() {
+        open();
+        RadaOrder o = order(9, u"canceled"_s);
+        o.acceptedAt = o.createdAt.addSecs(180);
+        detail->setOrder(o);
+        auto *accepted = part<QWidget>(u"step 접수"_s);
+        QCOMPARE(accepted->findChild<QLabel *>(u"stepTook"_s)->text(), u"(3분 걸림)"_s);
+        QVERIFY(!part<QWidget>(u"step 주문 들어옴"_s)->findChild<QLabel *>(u"stepTook"_s));
+        QCOMPARE(text(u"detailCanceled"_s), u"취소된 주문이에요"_s);
+        o.cancelReason = u"재고 없음"_s;
+        detail->setOrder(o);
+        QCOMPARE(text(u"detailCanceled"_s), u"취소 · 재고 없음"_s);
+    }
+
+    void pickCountsAndFinishedLines() {
+        open();
+        detail->setOrder(order(10, u"accepted"_s, 3, {0, 2}));
+        QCOMPARE(pickCount(), u"2/3 담음"_s);
+        detail->setOrder(order(10, u"accepted"_s, 3, {0, 1, 2}));
+        QCOMPARE(pickCount(), u"다 담았어요"_s);
+        // A done order: ticked lines struck through, no check box, no header, pressing does nothing.
+        detail->setOrder(order(11, u"done"_s, 3, {1}));
+        QVERIFY(pickCount().isEmpty());
+        QVERIFY(part<QLabel>(u"detailName1"_s)->font().strikeOut());
+        QVERIFY(!part<QLabel>(u"detailName0"_s)->font().strikeOut());
+        QCOMPARE(part<QWidget>(u"detailThumb0"_s)->x(), 0); // nothing before the picture
+        press(0);
+        QTest::qWait(50);
+        QVERIFY(!detail->_state._ticked);
+        // An order without lines: no header, and the extras box still shows.
+        RadaOrder none = order(12, u"new"_s, 0);
+        none.wantIce = true;
+        detail->setOrder(none);
+        QVERIFY(pickCount().isEmpty());
+        QCOMPARE(text(u"detailExtras"_s), u"아이스팩 함께 넣어 주세요"_s);
+    }
+
+    // Offline: ticked at once, put back when the failure arrives, with the network message.
+    void pickingOfflineIsPutBack() {
+        config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
+        open();
+        detail->setOrder(order(20, u"accepted"_s));
+        press(1);
+        QCOMPARE(detail->_state._ticked, std::optional<QSet<int>>(QSet<int>{1})); // at once
+        QCOMPARE(pickCount(), u"1/3 담음"_s);
+        QTRY_COMPARE(detail->_state._ticked, std::optional<QSet<int>>(QSet<int>{}));
+        QCOMPARE(pickCount(), u"0/3 담음"_s);
+        QVERIFY(Toast::shown(detail));
+        QCOMPARE(Toast::shown(detail)->text(), NoNetwork::offline);
+        QCOMPARE(changes, 0);
+    }
+
+    // Picking on A, then B, then A again: A's ticks come from the local copy, whatever the reloaded
+    // list says of A; the server's stored set is taken and the change reported.
+    void localCopyKeepsApplyingToItsOrder() {
+        QList<QByteArray> bodies;
+        server->on("PUT", u"/marts/me/orders/30/picked"_s, [&bodies](const HttpRequest &r) {
+            bodies << r.body;
+            return HttpReply::json(200, R"({"picked":[0,2]})");
+        });
+        open();
+        detail->setOrder(order(30, u"accepted"_s, 3, {0}));
+        press(2);
+        QTRY_COMPARE(changes, 1);
+        QCOMPARE(bodies, QList<QByteArray>{R"({"picked":[0,2]})"});
+        QCOMPARE(detail->_state._tickedFor, 30);
+        detail->setOrder(order(31, u"accepted"_s, 3, {1}));
+        QCOMPARE(pickCount(), u"1/3 담음"_s);               // B's own set
+        detail->setOrder(order(30, u"accepted"_s, 3, {1})); // a reload that says otherwise
+        QCOMPARE(pickCount(), u"2/3 담음"_s);
+        QVERIFY(part<QLabel>(u"detailName0"_s)->font().strikeOut());
+        QVERIFY(!part<QLabel>(u"detailName1"_s)->font().strikeOut());
+        QVERIFY(part<QLabel>(u"detailName2"_s)->font().strikeOut());
+    }
+
+    void phoneButton() {
+        open();
+        RadaOrder o = order(40, u"new"_s);
+        detail->setOrder(o);
+        QTest::mouseClick(part<QAbstractButton>(u"detailCall"_s), Qt::LeftButton);
+        QCOMPARE(fakes.urlOpener->opened, QList<QUrl>{QUrl(u"tel:010-1234-5678"_s.remove(u'-'))});
+        // The opener cannot open it: a toast with the phone as stored.
+        fakes.urlOpener->result = false;
+        QTest::mouseClick(part<QAbstractButton>(u"detailCall"_s), Qt::LeftButton);
+        QCOMPARE(Toast::shown(detail)->text(), u"전화를 걸 수 없어요 · 010-1234-5678"_s);
+        // A phone without digits: the button is there and does nothing.
+        o.phone = u"없음"_s;
+        detail->setOrder(o);
+        fakes.urlOpener->opened.clear();
+        QTest::mouseClick(part<QAbstractButton>(u"detailCall"_s), Qt::LeftButton);
+        QVERIFY(fakes.urlOpener->opened.isEmpty());
+    }
+
+    void screenshots() {
+        open();
+        RadaOrder o = order(50, u"accepted"_s, 3, {0});
+        o.memo = u"공동현관 1234#, 문 앞에 두고 벨 눌러 주세요"_s;
+        o.wantBag = o.wantIce = true;
+        o.extraFee = 600;
+        o.acceptedAt = o.createdAt.addSecs(180);
+        detail->setOrder(o);
+        window->grab().save(frame::screenshotPath(u"detail-delivery"_s));
+        RadaOrder c = order(51, u"canceled"_s, 2, {0, 1});
+        c.pickup = true;
+        c.cancelReason = u"재고가 없어요"_s;
+        c.acceptedAt = c.createdAt.addSecs(7500);
+        detail->setOrder(c);
+        window->grab().save(frame::screenshotPath(u"detail-pickup-canceled"_s));
+        QVERIFY(QFile::exists(frame::screenshotPath(u"detail-pickup-canceled"_s)));
+    }
+};
+
+QTEST_MAIN(TestOrderDetail)
+#include "tst_orderdetail.moc"
