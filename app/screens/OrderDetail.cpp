@@ -8,15 +8,19 @@
 #include "services/RadaApi.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
+#include "widgets/Dialog.h"
 #include "widgets/Icons.h"
 #include "widgets/NetImage.h"
 #include "widgets/Pill.h"
 #include "widgets/StatusChip.h"
 #include "widgets/Surface.h"
 #include "widgets/Text.h"
+#include "widgets/TextField.h"
 #include "widgets/Toast.h"
 
+#include <QCoroSignal>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -179,13 +183,42 @@ OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, QWidget *pare
     centre->addStretch(1);
     _stack->addWidget(_empty);
 
-    _scroll = new QScrollArea;
+    // With an order: the scrolling column, a thin line, the action bar that does not scroll.
+    auto *shown = new QWidget;
+    auto *column = new QVBoxLayout(shown);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _scroll = new QScrollArea(shown);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
     Rada::styleScrollBars(_scroll);
-    _stack->addWidget(_scroll);
+    column->addWidget(_scroll, 1);
+    column->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, shown));
+    _bar = new Surface(st.barGround, shown);
+    _bar->setObjectName(QStringLiteral("detailActions"));
+    _bar->setFixedHeight(st.barHeight);
+    auto *bar = new QHBoxLayout(_bar);
+    bar->setContentsMargins(st.barPadding);
+    bar->setSpacing(st.barSpacing);
+    _cancelButton = new Button(QString(), st.cancelButton, _bar);
+    _cancelButton->setObjectName(QStringLiteral("detailCancel"));
+    _cancelButton->setFixedWidth(st.cancelWidth);
+    _cancelButton->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(_cancelButton);
+    _main = new Button(QString(), st.endedButton, _bar);
+    _main->setObjectName(QStringLiteral("detailMain"));
+    _main->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(_main, 1);
+    column->addWidget(_bar);
+    connect(_cancelButton, &QAbstractButton::clicked, this, [this] { _cancel(); });
+    connect(_main, &QAbstractButton::clicked, this, [this] {
+        if (_order)
+            if (const auto target = _nextStatus(*_order))
+                _confirmMove(*target, _mainLabel(*_order));
+    });
+    _stack->addWidget(shown);
     _redraw();
 }
 
@@ -270,6 +303,7 @@ QCoro::Task<> OrderDetail::_togglePick(RadaOrder order, int index) {
 void OrderDetail::_redraw() {
     if (!_order) {
         _stack->setCurrentWidget(_empty);
+        _actions();
         if (_content) {
             _content->deleteLater();
             _scroll->takeWidget();
@@ -296,8 +330,9 @@ void OrderDetail::_redraw() {
         old->deleteLater();
     _scroll->setWidget(content);
     _content = content;
-    _stack->setCurrentWidget(_scroll);
+    _stack->setCurrentWidget(_scroll->parentWidget());
     _scroll->verticalScrollBar()->setValue(scrolled);
+    _actions();
 }
 
 QWidget *OrderDetail::_head(const RadaOrder &o) {
@@ -533,4 +568,166 @@ QWidget *OrderDetail::_step(const QString &label, const std::optional<QDateTime>
     }
     line->addStretch(1);
     return w;
+}
+
+// ---------------------------------------------------------------- actions
+
+std::optional<OrderStatus> OrderDetail::_nextStatus(const RadaOrder &o) {
+    switch (o.status) {
+    case OrderStatus::newOrder:
+        return OrderStatus::accepted;
+    case OrderStatus::accepted:
+        return OrderStatus::delivering;
+    case OrderStatus::delivering:
+        return OrderStatus::done;
+    case OrderStatus::done:
+    case OrderStatus::canceled:
+        break;
+    }
+    return std::nullopt;
+}
+
+QString OrderDetail::_mainLabel(const RadaOrder &o) {
+    switch (o.status) {
+    case OrderStatus::newOrder:
+        return QStringLiteral("주문 접수");
+    case OrderStatus::accepted:
+        return o.pickup ? QStringLiteral("준비 완료") : QStringLiteral("배송 시작");
+    case OrderStatus::delivering:
+        return o.pickup ? QStringLiteral("수령 완료") : QStringLiteral("배송 완료");
+    case OrderStatus::done:
+        return QStringLiteral("끝난 주문이에요");
+    case OrderStatus::canceled:
+        return QStringLiteral("취소된 주문이에요");
+    }
+    return {};
+}
+
+void OrderDetail::_actions() {
+    const auto &st = detailStyle();
+    if (!_order)
+        return;
+    const RadaOrder &o = *_order;
+    const bool live = !o.finished();
+    _cancelButton->setVisible(live);
+    _cancelButton->setText(o.status == OrderStatus::newOrder ? QStringLiteral("거절") : QStringLiteral("주문 취소"));
+    _cancelButton->setEnabled(!_state._busy);
+    if (!live) {
+        _main->setLook(st.endedButton);
+        _main->setText(_mainLabel(o));
+        _main->setEnabled(false);
+        return;
+    }
+    _main->setLook(st.mainButton[int(o.status)]);
+    _main->setText(_state._busy ? QStringLiteral("보내는 중…") : _mainLabel(o));
+    _main->setEnabled(!_state._busy);
+}
+
+QCoro::Task<> OrderDetail::_confirmMove(OrderStatus target, QString label) {
+    QPointer self(this);
+    if (!_order)
+        co_return;
+    const RadaOrder o = *_order;
+    if (target == OrderStatus::delivering && _canPick(o)) {
+        const qsizetype left = o.items.size() - _pickedOf(o).size();
+        if (!_pickedOf(o).isEmpty() && left > 0) {
+            Dialog::Spec spec{QStringLiteral("아직 안 담은 것이 있어요"),
+                              QStringLiteral("%1가지가 표가 안 되어 있습니다.\n그대로 보내시겠어요?").arg(left)};
+            spec.buttons = {{QStringLiteral("다시 볼게요"), Dialog::Kind::text}, {label, Dialog::Kind::filled}};
+            const int answer = co_await Dialog::ask(this, spec);
+            if (!self || answer != 1)
+                co_return;
+        }
+    }
+    if (target != OrderStatus::done) {
+        co_await _move(target);
+        co_return;
+    }
+    Dialog::Spec spec{QStringLiteral("%1 처리할까요?").arg(label),
+                      o.pickup
+                          ? QStringLiteral("손님이 물건을 가져가신 게 맞나요?\n누르면 되돌릴 수 없어요.")
+                          : QStringLiteral("문 앞에 두고 오셨나요?\n손님에게 도착 알림이 가고, 되돌릴 수 없어요.")};
+    spec.buttons = {{QStringLiteral("아직이에요"), Dialog::Kind::text}, {label, Dialog::Kind::filled}};
+    const int answer = co_await Dialog::ask(this, spec);
+    if (!self || answer != 1)
+        co_return;
+    co_await _move(OrderStatus::done);
+}
+
+QCoro::Task<> OrderDetail::_cancel() {
+    QPointer self(this);
+    if (!_order)
+        co_return;
+    const bool rejecting = _order->status == OrderStatus::newOrder;
+    const auto &st = detailStyle();
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    if (!rejecting) {
+        auto *note = ui::label(QStringLiteral("손님에게 이미 접수 알림이 갔어요. 되돌릴 수 없습니다."),
+                               st.cancelNoteFont, st.cancelNote, body);
+        note->setObjectName(QStringLiteral("cancelNote"));
+        note->setWordWrap(true);
+        column->addWidget(note);
+    }
+    auto *field = new TextField(QStringLiteral("사유 (손님에게 그대로 보여요)"), Rada::theme().textField, body);
+    field->setObjectName(QStringLiteral("cancelReason"));
+    field->edit()->setPlaceholderText(QStringLiteral("예: 재고가 없어요"));
+    column->addWidget(field);
+    Dialog::Spec spec{rejecting ? QStringLiteral("주문을 거절할까요?") : QStringLiteral("주문을 취소할까요?"),
+                      QString()};
+    spec.body = body;
+    spec.buttons = {{QStringLiteral("닫기"), Dialog::Kind::text},
+                    {rejecting ? QStringLiteral("거절하기") : QStringLiteral("취소하기"), Dialog::Kind::dangerText}};
+    QPointer<Dialog> dialog = Dialog::open(this, spec);
+    if (!dialog)
+        co_return;
+    connect(field->edit(), &QLineEdit::returnPressed, dialog, [d = dialog.data()] { d->finish(1); });
+    field->edit()->setFocus(Qt::OtherFocusReason); // the reason is typed at once
+    QPointer<TextField> reasonField(field);
+    const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
+    const QString reason = reasonField ? reasonField->text().trimmed() : QString();
+    if (!self || answer != 1)
+        co_return;
+    co_await _move(OrderStatus::canceled, reason);
+}
+
+QCoro::Task<> OrderDetail::_move(OrderStatus target, QString reason) {
+    QPointer self(this);
+    if (!_order)
+        co_return;
+    const RadaOrder o = *_order;
+    _state._busy = true;
+    _actions();
+    QString failure;
+    bool failed = false;
+    try {
+        co_await RadaApi::i().setStatus(o, target, reason);
+    } catch (const Failure &f) {
+        failed = true;
+        failure = f.text();
+    } catch (const std::exception &e) {
+        failed = true;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failed && !self)
+        co_return;
+    if (failed)
+        Toast::show(this, failure);
+    // The list is loaded again in both cases, so that the pane shows the order as the server has it.
+    try {
+        if (self && onChanged)
+            co_await onChanged();
+    } catch (...) {
+        if (self) {
+            _state._busy = false;
+            _actions();
+        }
+        throw;
+    }
+    if (!self)
+        co_return;
+    _state._busy = false;
+    _actions();
 }

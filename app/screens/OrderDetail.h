@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class Button;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
@@ -59,8 +60,19 @@ public:
     static QString _pickCountText(int picked, int lines);
     void _redraw();
 
-    // The content shown (for tests): the scrolling column, null without an order.
+    // The action bar (moving the order through its statuses).
+    // The status the main button moves `o` to; none for a finished order.
+    static std::optional<OrderStatus> _nextStatus(const RadaOrder &o);
+    // The main button's label: per status and pickup flag, or the finished order's text.
+    static QString _mainLabel(const RadaOrder &o);
+    QCoro::Task<> _confirmMove(OrderStatus target, QString label);
+    QCoro::Task<> _move(OrderStatus target, QString reason = {});
+    QCoro::Task<> _cancel();
+
+    // Parts (for tests): the scrolling column (null without an order) and the bar's buttons.
     QWidget *content() const { return _content; }
+    Button *mainButton() const { return _main; }
+    Button *cancelButton() const { return _cancelButton; }
 
 private:
     QWidget *_head(const RadaOrder &o);
@@ -71,10 +83,14 @@ private:
     QWidget *_timeline(const RadaOrder &o);
     QWidget *_step(const QString &label, const std::optional<QDateTime> &at, bool last,
                    const std::optional<QDateTime> &before);
+    void _actions();
 
     std::optional<RadaOrder> _order;
     QStackedWidget *_stack = nullptr;
     QWidget *_empty = nullptr;
     QScrollArea *_scroll = nullptr;
     QWidget *_content = nullptr;
+    QWidget *_bar = nullptr;
+    Button *_main = nullptr;
+    Button *_cancelButton = nullptr;
 };

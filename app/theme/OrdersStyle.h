@@ -117,6 +117,18 @@ struct OrderDetailStyle {
 
     QFont emptyFont;
     QColor empty;
+
+    // The action bar under the pane.
+    int barHeight = 60;
+    QMargins barPadding{20, 5, 20, 5};
+    int barSpacing = 10;
+    QColor barGround;
+    ButtonStyle cancelButton; // outlined, red text, 128 wide
+    int cancelWidth = 128;
+    ButtonStyle mainButton[3]; // filled in the status colour: new, accepted, delivering
+    ButtonStyle endedButton;   // the disabled button of a finished order
+    QFont cancelNoteFont;
+    QColor cancelNote; // red
 };
 
 struct OrdersStyle {

@@ -159,6 +159,11 @@ Theme build() {
     t.dangerButton = t.filledButton;
     t.dangerButton.background = t.error;
     t.dangerButton.focus = withAlpha(t.error, 0.35);
+    t.dangerTextButton = t.textButton;
+    t.dangerTextButton.foreground = t.error;
+    t.dangerTextButton.hoverOverlay = withAlpha(t.error, 0.08);
+    t.dangerTextButton.pressOverlay = withAlpha(t.error, 0.14);
+    t.dangerTextButton.focus = withAlpha(t.error, 0.2);
 
     t.textField.fill = t.surface;
     t.textField.fillDisabled = t.surface.darker(103);
@@ -425,6 +430,21 @@ Theme build() {
     d.canceled = t.error;
     d.emptyFont = font(17, 700);
     d.empty = t.hint;
+    d.barGround = t.surface;
+    d.cancelButton = t.outlinedButton;
+    d.cancelButton.foreground = t.error;
+    d.cancelButton.hoverOverlay = withAlpha(t.error, 0.06);
+    d.cancelButton.pressOverlay = withAlpha(t.error, 0.12);
+    for (int k = 0; k < 3; ++k) {
+        d.mainButton[k] = t.filledButton;
+        d.mainButton[k].background = t.statusChip.looks[k].color;
+        d.mainButton[k].focus = withAlpha(t.statusChip.looks[k].color, 0.35);
+        d.mainButton[k].font = font(20, 900, -0.2);
+    }
+    d.endedButton = t.outlinedButton;
+    d.endedButton.font = font(18, 800);
+    d.cancelNoteFont = font(15, 700);
+    d.cancelNote = t.error;
 
     auto &l = t.login;
     l.titleFont = font(30, 900, -0.4);

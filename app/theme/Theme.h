@@ -56,8 +56,9 @@ struct APP_EXPORT Theme {
     theme::ButtonStyle filledButtonSmall; // in bars
     theme::ButtonStyle outlinedButton;
     theme::ButtonStyle textButton;
-    theme::ButtonStyle textButtonSmall; // beside a small filled button
-    theme::ButtonStyle dangerButton;    // filled red: a step that cannot be undone
+    theme::ButtonStyle textButtonSmall;  // beside a small filled button
+    theme::ButtonStyle dangerButton;     // filled red: a step that cannot be undone
+    theme::ButtonStyle dangerTextButton; // red text: the answer that cancels something
     theme::TextFieldStyle textField;
     theme::PillStyle pill;
     theme::BadgeStyle badge;

@@ -22,6 +22,8 @@ const theme::ButtonStyle &styleOf(Dialog::Kind kind) {
         return t.filledButton;
     case Dialog::Kind::danger:
         return t.dangerButton;
+    case Dialog::Kind::dangerText:
+        return t.dangerTextButton;
     case Dialog::Kind::text:
         break;
     }

@@ -26,7 +26,7 @@ class APP_EXPORT Dialog final : public QWidget {
 public:
     static constexpr int noAnswer = -1;
 
-    enum class Kind { text, outlined, filled, danger };
+    enum class Kind { text, outlined, filled, danger, dangerText };
     struct ButtonSpec {
         QString text;
         Kind kind = Kind::text;

@@ -6,12 +6,19 @@
 #include "Frame.h"
 
 #include "screens/OrderDetail.h"
+#include "widgets/Button.h"
+#include "widgets/Dialog.h"
 #include "widgets/NetImage.h"
 #include "widgets/Pill.h"
+#include "widgets/StatusChip.h"
+#include "widgets/TextField.h"
 #include "widgets/Toast.h"
 
 #include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -79,6 +86,7 @@ private Q_SLOTS:
         fakes = frame::reset(*server);
         RadaApi::i().token = u"tok"_s;
         changes = 0;
+        moves.clear();
     }
     void cleanup() {
         window.reset();
@@ -230,6 +238,166 @@ private Q_SLOTS:
         QVERIFY(fakes.urlOpener->opened.isEmpty());
     }
 
+    // ---------------------------------------------------------------- actions
+
+private:
+    // The status moves sent, as "id status reason".
+    QStringList moves;
+    void serveMoves(int status = 200, const QByteArray &refusal = {}, int delayMs = 0) {
+        for (qint64 id : {60, 61, 62})
+            server->on("PATCH", u"/marts/me/orders/%1"_s.arg(id),
+                       [this, id, status, refusal, delayMs](const HttpRequest &r) {
+                           const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+                           moves << u"%1 %2 %3"_s.arg(id).arg(body.value(u"status"_s).toString(),
+                                                              body.value(u"reason"_s).toString());
+                           HttpReply reply = status == 200 ? HttpReply::json(200, u"{\"id\":%1}"_s.arg(id).toUtf8())
+                                                           : HttpReply::json(status, refusal);
+                           reply.delayMs = delayMs;
+                           return reply;
+                       });
+    }
+    Dialog *dialog() const { return Dialog::openOver(window.get()); }
+    QString dialogText() const {
+        auto *l = dialog() ? dialog()->findChild<QLabel *>(u"dialogText"_s) : nullptr;
+        return l ? l->text() : QString();
+    }
+    void answer(int button) {
+        QVERIFY(dialog());
+        QTest::mouseClick(dialog()->button(button), Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void barPerStatus_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("pickup");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("main");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("new") << u"new"_s << false << u"거절"_s << u"주문 접수"_s << true;
+        QTest::newRow("accepted") << u"accepted"_s << false << u"주문 취소"_s << u"배송 시작"_s << true;
+        QTest::newRow("accepted pickup") << u"accepted"_s << true << u"주문 취소"_s << u"준비 완료"_s << true;
+        QTest::newRow("delivering") << u"delivering"_s << false << u"주문 취소"_s << u"배송 완료"_s << true;
+        QTest::newRow("delivering pickup") << u"delivering"_s << true << u"주문 취소"_s << u"수령 완료"_s << true;
+        QTest::newRow("done") << u"done"_s << false << QString() << u"끝난 주문이에요"_s << false;
+        QTest::newRow("canceled") << u"canceled"_s << true << QString() << u"취소된 주문이에요"_s << false;
+    }
+    void barPerStatus() {
+        QFETCH(QString, status);
+        QFETCH(bool, pickup);
+        QFETCH(QString, cancel);
+        QFETCH(QString, main);
+        QFETCH(bool, enabled);
+        open();
+        RadaOrder o = order(60, status);
+        o.pickup = pickup;
+        detail->setOrder(o);
+        QCOMPARE(detail->cancelButton()->isVisibleTo(detail), !cancel.isEmpty());
+        if (!cancel.isEmpty())
+            QCOMPARE(detail->cancelButton()->text(), cancel);
+        QCOMPARE(detail->mainButton()->text(), main);
+        QCOMPARE(detail->mainButton()->isEnabled(), enabled);
+        if (enabled) // filled in the status colour
+            QCOMPARE(detail->mainButton()->look().background, ::status::color(o.status));
+        QCOMPARE(detail->cancelButton()->width(), 128);
+    }
+
+    void acceptWithoutDialogAndWarnBeforeSendingOut() {
+        serveMoves();
+        open();
+        detail->setOrder(order(60, u"new"_s));
+        QTest::mouseClick(detail->mainButton(), Qt::LeftButton);
+        QTRY_COMPARE(moves, QStringList{u"60 accepted "_s});
+        QVERIFY(!dialog());
+        QTRY_COMPARE(changes, 1);
+
+        // Three lines, one ticked: the warning; "다시 볼게요" sends nothing, the second button sends.
+        detail->setOrder(order(61, u"accepted"_s, 3, {0}));
+        QTest::mouseClick(detail->mainButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialogText().split(u'\n').first(), u"2가지가 표가 안 되어 있습니다."_s);
+        answer(0);
+        QTest::qWait(50);
+        QCOMPARE(moves.size(), 1);
+        QTest::mouseClick(detail->mainButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->button(1)->text(), u"배송 시작"_s);
+        answer(1);
+        QTRY_COMPARE(moves.last(), u"61 delivering "_s);
+        // No line ticked: out at once, without a warning.
+        QTRY_VERIFY(!dialog());
+        detail->setOrder(order(62, u"accepted"_s, 3, {}));
+        QTest::mouseClick(detail->mainButton(), Qt::LeftButton);
+        QTRY_COMPARE(moves.last(), u"62 delivering "_s);
+        QVERIFY(!dialog());
+    }
+
+    void finishingAsksFirst() {
+        serveMoves();
+        open();
+        RadaOrder o = order(60, u"delivering"_s);
+        o.pickup = true;
+        detail->setOrder(o);
+        QTest::mouseClick(detail->mainButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->findChild<QLabel *>(u"dialogTitle"_s)->text(), u"수령 완료 처리할까요?"_s);
+        QCOMPARE(dialogText(), u"손님이 물건을 가져가신 게 맞나요?\n누르면 되돌릴 수 없어요."_s);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // no answer is no
+        QTRY_VERIFY(!dialog());
+        QTest::qWait(50);
+        QVERIFY2(moves.isEmpty(), qPrintable(moves.join(u'|')));
+        detail->setOrder(order(61, u"delivering"_s));
+        QTest::mouseClick(detail->mainButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialogText(), u"문 앞에 두고 오셨나요?\n손님에게 도착 알림이 가고, 되돌릴 수 없어요."_s);
+        answer(1);
+        QTRY_COMPARE(moves, QStringList{u"61 done "_s});
+    }
+
+    void cancelDialog() {
+        serveMoves();
+        open();
+        // Rejecting a new order: no red note; the reason field has the keyboard; Enter answers yes.
+        detail->setOrder(order(60, u"new"_s));
+        QTest::mouseClick(detail->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->findChild<QLabel *>(u"dialogTitle"_s)->text(), u"주문을 거절할까요?"_s);
+        QVERIFY(!dialog()->findChild<QLabel *>(u"cancelNote"_s));
+        QCOMPARE(dialog()->button(1)->text(), u"거절하기"_s);
+        auto *field = dialog()->findChild<TextField *>(u"cancelReason"_s);
+        QCOMPARE(QApplication::focusWidget(), field->edit());
+        field->edit()->insert(u"  재고가 없어요  "_s); // typed (QTest types ASCII only)
+        QTest::keyClick(field->edit(), Qt::Key_Return);
+        QTRY_COMPARE(moves, QStringList{u"60 canceled 재고가 없어요"_s});
+        // Cancelling an accepted order: the red note; a reason of spaces goes empty.
+        QTRY_VERIFY(!dialog());
+        detail->setOrder(order(61, u"accepted"_s));
+        QTest::mouseClick(detail->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog());
+        QCOMPARE(dialog()->findChild<QLabel *>(u"cancelNote"_s)->text(),
+                 u"손님에게 이미 접수 알림이 갔어요. 되돌릴 수 없습니다."_s);
+        QTest::keyClicks(dialog()->findChild<TextField *>(u"cancelReason"_s)->edit(), u"   "_s.toLatin1());
+        answer(1);
+        QTRY_COMPARE(moves.last(), u"61 canceled "_s);
+    }
+
+    // While a move is sent, any order shown has its buttons disabled; a refusal shows its reason and
+    // the list is loaded again all the same.
+    void busyIsSharedAndRefusalsReload() {
+        serveMoves(409, R"({"detail":"이미 처리된 주문이에요"})", 400);
+        open();
+        detail->setOrder(order(60, u"new"_s));
+        QTest::mouseClick(detail->mainButton(), Qt::LeftButton);
+        QCOMPARE(detail->mainButton()->text(), u"보내는 중…"_s);
+        detail->setOrder(order(61, u"accepted"_s));
+        QCOMPARE(detail->mainButton()->text(), u"보내는 중…"_s);
+        QVERIFY(!detail->mainButton()->isEnabled());
+        QVERIFY(!detail->cancelButton()->isEnabled());
+        QTRY_COMPARE(changes, 1);
+        QCOMPARE(Toast::shown(detail)->text(), u"이미 처리된 주문이에요"_s);
+        QTRY_VERIFY(detail->mainButton()->isEnabled());
+        QCOMPARE(detail->mainButton()->text(), u"배송 시작"_s);
+    }
+
     void screenshots() {
         open();
         RadaOrder o = order(50, u"accepted"_s, 3, {0});
@@ -245,6 +413,14 @@ private Q_SLOTS:
         c.acceptedAt = c.createdAt.addSecs(7500);
         detail->setOrder(c);
         window->grab().save(frame::screenshotPath(u"detail-pickup-canceled"_s));
+        RadaOrder d = order(52, u"accepted"_s, 2, {});
+        detail->setOrder(d);
+        auto cancel = detail->_cancel();
+        QTRY_VERIFY(Dialog::openOver(window.get()));
+        QTest::qWait(300); // the field's label has floated onto its border
+        window->grab().save(frame::screenshotPath(u"detail-cancel-dialog"_s));
+        Dialog::openOver(window.get())->finish(Dialog::noAnswer);
+        await::run(std::move(cancel));
         QVERIFY(QFile::exists(frame::screenshotPath(u"detail-pickup-canceled"_s)));
     }
 };
