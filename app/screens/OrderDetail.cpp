@@ -2,14 +2,17 @@
 
 #include "config/Links.h"
 #include "platform/Platform.h"
+#include "screens/OrderMap.h"
 #include "screens/Shell.h"
 #include "services/Failure.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"
+#include "services/Tasks.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
 #include "widgets/Dialog.h"
 #include "widgets/Icons.h"
+#include "widgets/ImageLoader.h"
 #include "widgets/NetImage.h"
 #include "widgets/Pill.h"
 #include "widgets/StatusChip.h"
@@ -29,6 +32,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -162,8 +166,9 @@ QHBoxLayout *row(int spacing = 8) {
 
 } // namespace
 
-OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, QWidget *parent)
-    : QWidget(parent), onChanged(std::move(onChanged)) {
+OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, std::chrono::milliseconds courierPeriod,
+                         QWidget *parent)
+    : QWidget(parent), onChanged(std::move(onChanged)), _courierPeriod(courierPeriod) {
     setObjectName(QStringLiteral("orderDetail"));
     const auto &st = detailStyle();
     auto *outer = new QVBoxLayout(this);
@@ -219,12 +224,29 @@ OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, QWidget *pare
                 _confirmMove(*target, _mainLabel(*_order));
     });
     _stack->addWidget(shown);
+    _state._courierTimer = new QTimer(this);
+    _state._courierTimer->setObjectName(QStringLiteral("courierTimer"));
+    _state._courierTimer->setInterval(_courierPeriod);
+    connect(_state._courierTimer, &QTimer::timeout, this, [this] { detach(_pollCourier(), "the courier poll"); });
     _redraw();
+    _watchCourier();
+}
+
+OrderDetail::~OrderDetail() {
+    if (_state._courierTimer)
+        _state._courierTimer->stop();
 }
 
 void OrderDetail::setOrder(std::optional<RadaOrder> order) {
+    // Another order, or the same in another status: the courier is watched anew.
+    const bool same =
+        (!order && !_order) || (order && _order && order->id == _order->id && order->status == _order->status);
     _order = std::move(order);
+    if (!same)
+        _state._spot.reset();
     _redraw();
+    if (!same)
+        _watchCourier();
 }
 
 bool OrderDetail::_canPick(const RadaOrder &o) { return !o.items.isEmpty() && !o.finished(); }
@@ -394,6 +416,14 @@ QWidget *OrderDetail::_who(const RadaOrder &o) {
         top->addWidget(call, 0, Qt::AlignTop);
     }
     card->column->addLayout(top);
+    if (o.hasSpot() && !_deadMaps.contains(_mapUrl(o))) {
+        card->column->addSpacing(12 - st.lineGap);
+        card->column->addWidget(new MapArea(this, o, st.smallMapHeight, {}, card));
+        if (o.courierLat && o.courierLng) {
+            card->column->addSpacing(8 - st.lineGap);
+            card->column->addWidget(_courierLine(o));
+        }
+    }
     return card;
 }
 
@@ -730,4 +760,145 @@ QCoro::Task<> OrderDetail::_move(OrderStatus target, QString reason) {
         co_return;
     _state._busy = false;
     _actions();
+}
+
+// ---------------------------------------------------------------- courier and maps
+
+int OrderDetail::_snap(int step, int lo, int hi, qreal x) {
+    const int up = step * int(std::ceil(x / step));
+    return qBound(lo, up, hi);
+}
+
+QString OrderDetail::_mapUrl(const RadaOrder &o) { return links::orderMapUrl(o.lat.value_or(0), o.lng.value_or(0)); }
+
+void OrderDetail::_watchCourier() {
+    _state._courierTimer->stop();
+    if (_order && _order->status == OrderStatus::delivering) {
+        detach(_pollCourier(), "the courier poll");
+        _state._courierTimer->start();
+    }
+}
+
+QCoro::Task<> OrderDetail::_pollCourier() {
+    QPointer self(this);
+    if (!_order)
+        co_return;
+    const qint64 asked = _order->id;
+    const std::optional<CourierSpot> spot = co_await RadaApi::i().courierSpot(asked);
+    if (!self || !_order || _order->id != asked)
+        co_return; // an answer for an order no longer shown
+    if (spot == _state._spot)
+        co_return;
+    _state._spot = spot;
+    _redraw();
+}
+
+void OrderDetail::_zoom(int step) {
+    const int next = qBound(1, _level + step, 8);
+    if (next == _level)
+        return;
+    _level = next;
+    _redraw();
+    _warm(next + step, _state._bigH, _state._bigW); // the next level in the same direction, ahead
+}
+
+void OrderDetail::_warm(int level, int h, int w) {
+    if (!_order || !_order->hasSpot() || level < 1 || level > 8)
+        return;
+    ImageLoader::i().warm(QUrl(links::orderMapUrl(*_order->lat, *_order->lng, w, h, level)), w);
+}
+
+void OrderDetail::_bigMap(const RadaOrder &o) {
+    const auto &st = detailStyle();
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("bigMap"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+    auto *header = row(8);
+    header->setContentsMargins(20, 14, 12, 14);
+    auto *title = ui::label(o.address.isEmpty() ? QStringLiteral("배달 장소") : o.address, st.bigMapTitleFont,
+                            Rada::theme().text, body);
+    title->setObjectName(QStringLiteral("bigMapTitle"));
+    header->addWidget(title, 1);
+    auto *close = new Button(QString(), Rada::theme().textButton, body);
+    close->setObjectName(QStringLiteral("bigMapClose"));
+    close->setIconShape(Icon::close);
+    close->setToolTip(QStringLiteral("닫기"));
+    header->addWidget(close);
+    column->addLayout(header);
+    QPointer<OrderDetail> self(this);
+    // The zoom callback: the step, then the dialog's map asks for the image of the new level.
+    auto area = std::make_shared<QPointer<MapArea>>();
+    auto *zoomable = new MapArea(
+        this, o, st.bigMapHeight,
+        [self, area](int step) {
+            if (!self)
+                return;
+            const int before = _level;
+            self->_zoom(step);
+            if (_level != before && *area)
+                (*area)->refresh(); // the dialog drawn again only when the level changed
+        },
+        body);
+    *area = zoomable;
+    column->addWidget(zoomable);
+    Dialog::Spec spec;
+    spec.body = body;
+    spec.width = 1100;
+    spec.windowMargin = 24; // the window's width less 48, at most 1100, also when the window changes
+    spec.padding = QMargins(0, 0, 0, 0);
+    Dialog *dialog = Dialog::open(this, spec);
+    if (!dialog)
+        return;
+    dialog->setObjectName(QStringLiteral("bigMapDialog"));
+    connect(close, &QAbstractButton::clicked, dialog, [dialog] { dialog->finish(Dialog::noAnswer); });
+}
+
+void OrderDetail::_openMap(const RadaOrder &o) {
+    const QString who = o.recipientLine();
+    const QString name = who.isEmpty() ? QStringLiteral("배달지") : who;
+    bool opened = false;
+    try {
+        opened = platform::urlOpener().open(QUrl(links::kakaoRouteUrl(name, o.lat.value_or(0), o.lng.value_or(0))));
+    } catch (const std::exception &) {
+        swallowed(lcApp(), "opening the route");
+    }
+    if (!opened && isVisible())
+        Toast::show(this, QStringLiteral("지도를 열 수 없어요."));
+}
+
+QString OrderDetail::_courierText(const RadaOrder &o, const QDateTime &now) {
+    QString distance;
+    if (o.lat && o.lng && o.courierLat && o.courierLng)
+        distance = links::distanceFigure(*o.lat, *o.lng, *o.courierLat, *o.courierLng);
+    if (o.status == OrderStatus::done)
+        return distance.isEmpty() ? QStringLiteral("배달 완료 — 도착한 자리")
+                                  : QStringLiteral("배달 완료 — 도착한 자리 (배달지에서 %1)").arg(distance);
+    QString text = QStringLiteral("배달 중");
+    if (o.courierAt) {
+        const qint64 m = o.courierAt->secsTo(now) / 60;
+        const QString age = m <= 0   ? QStringLiteral("방금")
+                            : m < 60 ? QStringLiteral("%1분 전").arg(m)
+                                     : QStringLiteral("%1시간 전").arg(m / 60);
+        text += QStringLiteral(" · %1 자리").arg(age);
+    }
+    if (!distance.isEmpty())
+        text += QStringLiteral(" — 배달지까지 약 %1").arg(distance);
+    return text;
+}
+
+QWidget *OrderDetail::_courierLine(const RadaOrder &o) {
+    const auto &st = detailStyle();
+    const bool done = o.status == OrderStatus::done;
+    const QColor color = done ? st.courierDone : st.courierOnWay;
+    auto *w = new QWidget;
+    auto *line = row(6);
+    w->setLayout(line);
+    line->addWidget(new IconView(done ? Icon::checkCircle : Icon::scooter, 18, color, w));
+    auto *text = ui::label(_courierText(o), st.courierLineFont, color, w);
+    text->setObjectName(QStringLiteral("courierLine"));
+    text->setWordWrap(true);
+    line->addWidget(text, 1);
+    return w;
 }

@@ -13,9 +13,11 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -38,7 +40,12 @@ struct _OrderDetailState {
 class APP_EXPORT OrderDetail final : public QWidget {
     Q_OBJECT
 public:
-    explicit OrderDetail(std::function<QCoro::Task<>()> onChanged, QWidget *parent = nullptr);
+    // The courier is asked for every `courierPeriod` (30 s; tests may shorten it).
+    explicit OrderDetail(std::function<QCoro::Task<>()> onChanged, QWidget *parent = nullptr)
+        : OrderDetail(std::move(onChanged), std::chrono::seconds(30), parent) {}
+    OrderDetail(std::function<QCoro::Task<>()> onChanged, std::chrono::milliseconds courierPeriod,
+                QWidget *parent = nullptr);
+    ~OrderDetail() override;
 
     // The rebuild by the orders screen: the order to show, or none.
     void setOrder(std::optional<RadaOrder> order);
@@ -69,6 +76,24 @@ public:
     QCoro::Task<> _move(OrderStatus target, QString reason = {});
     QCoro::Task<> _cancel();
 
+    // The courier and the maps. Shared by every pane for the whole run: the big map's zoom level, the
+    // destinations whose map failed, the last map image loaded per order.
+    static inline int _level = 3;
+    static inline QSet<QString> _deadMaps;
+    static inline QHash<qint64, QString> _lastMap;
+    // step × (x ÷ step rounded up), held within lo and hi.
+    static int _snap(int step, int lo, int hi, qreal x);
+    // The key of a destination's map: its image at the endpoint's default size and level.
+    static QString _mapUrl(const RadaOrder &o);
+    void _watchCourier();
+    QCoro::Task<> _pollCourier();
+    void _zoom(int step);
+    void _warm(int level, int h, int w);
+    void _bigMap(const RadaOrder &o);
+    void _openMap(const RadaOrder &o);
+    // The courier line's text for the order's own courier fields, as of `now`.
+    static QString _courierText(const RadaOrder &o, const QDateTime &now = QDateTime::currentDateTime());
+
     // Parts (for tests): the scrolling column (null without an order) and the bar's buttons.
     QWidget *content() const { return _content; }
     Button *mainButton() const { return _main; }
@@ -84,6 +109,7 @@ private:
     QWidget *_step(const QString &label, const std::optional<QDateTime> &at, bool last,
                    const std::optional<QDateTime> &before);
     void _actions();
+    QWidget *_courierLine(const RadaOrder &o);
 
     std::optional<RadaOrder> _order;
     QStackedWidget *_stack = nullptr;
@@ -93,4 +119,5 @@ private:
     QWidget *_bar = nullptr;
     Button *_main = nullptr;
     Button *_cancelButton = nullptr;
+    std::chrono::milliseconds _courierPeriod;
 };

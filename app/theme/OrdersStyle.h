@@ -129,6 +129,35 @@ struct OrderDetailStyle {
     ButtonStyle endedButton;   // the disabled button of a finished order
     QFont cancelNoteFont;
     QColor cancelNote; // red
+
+    // The maps of the destination and the courier.
+    int smallMapHeight = 200;
+    int bigMapHeight = 560;
+    int mapRadius = 8;
+    QColor mapGround;
+    QColor mapLabelGround; // black at 72 %
+    QColor mapLabelText;
+    QFont mapLabelFont;
+    int mapLabelRaise = 30;
+    int zoomSize = 32;
+    QColor zoomGround;         // black at 62 %
+    QColor zoomGroundDisabled; // black at 28 %
+    QColor zoomIcon;
+    QColor zoomIconDisabled;
+    QColor routeGround; // black at 62 %
+    QColor routeText;
+    QColor routeDistance; // a lighter white
+    QFont routeFont;
+    int mapInset = 8;        // overlays from the area's edges
+    SpinnerStyle mapSpinner; // 22 px
+    QColor courier;          // the marker's pill and dot
+    QFont courierFont;
+    int courierDot = 16;
+    int courierRing = 3;
+    QFont courierLineFont;
+    QColor courierDone;  // green
+    QColor courierOnWay; // blue
+    QFont bigMapTitleFont;
 };
 
 struct OrdersStyle {

@@ -445,6 +445,27 @@ Theme build() {
     d.endedButton.font = font(18, 800);
     d.cancelNoteFont = font(15, 700);
     d.cancelNote = t.error;
+    d.mapGround = t.background;
+    d.mapLabelGround = withAlpha(Qt::black, 0.72);
+    d.mapLabelText = Qt::white;
+    d.mapLabelFont = font(14, 800);
+    d.zoomGround = withAlpha(Qt::black, 0.62);
+    d.zoomGroundDisabled = withAlpha(Qt::black, 0.28);
+    d.zoomIcon = Qt::white;
+    d.zoomIconDisabled = withAlpha(Qt::white, 0.45);
+    d.routeGround = withAlpha(Qt::black, 0.62);
+    d.routeText = Qt::white;
+    d.routeDistance = withAlpha(Qt::white, 0.75);
+    d.routeFont = font(14.5, 800);
+    d.mapSpinner = t.spinner;
+    d.mapSpinner.size = 22;
+    d.mapSpinner.width = 2.5;
+    d.courier = QColor::fromRgba(0xFF0A864Fu);
+    d.courierFont = font(13, 800);
+    d.courierLineFont = font(15, 700);
+    d.courierDone = QColor::fromRgba(0xFF0A864Fu);
+    d.courierOnWay = t.statusChip.looks[1].color;
+    d.bigMapTitleFont = font(18, 900);
 
     auto &l = t.login;
     l.titleFont = font(30, 900, -0.4);

@@ -41,9 +41,11 @@ Dialog::Dialog(QWidget *window, Spec spec) : QWidget(window) {
 
     _card = new QWidget(this);
     _card->setObjectName(QStringLiteral("dialogCard"));
-    _card->setFixedWidth(spec.width > 0 ? spec.width : st.width);
+    _width = spec.width > 0 ? spec.width : st.width;
+    _windowMargin = spec.windowMargin;
+    _card->setFixedWidth(_width);
     auto *column = new QVBoxLayout(_card);
-    column->setContentsMargins(st.padding);
+    column->setContentsMargins(spec.padding.value_or(st.padding));
     column->setSpacing(0);
     if (!spec.title.isEmpty()) {
         auto *title = ui::label(spec.title, st.titleFont, st.title, _card);
@@ -60,11 +62,13 @@ Dialog::Dialog(QWidget *window, Spec spec) : QWidget(window) {
         column->addWidget(text);
     }
     if (spec.body) {
-        column->addSpacing(st.bodyGap);
+        if (!spec.title.isEmpty() || !spec.text.isEmpty())
+            column->addSpacing(st.bodyGap);
         spec.body->setParent(_card);
         column->addWidget(spec.body);
     }
-    column->addSpacing(st.bodyGap);
+    if (!spec.buttons.isEmpty())
+        column->addSpacing(st.bodyGap);
     auto *row = new QHBoxLayout;
     row->setSpacing(st.buttonGap);
     row->addStretch(1);
@@ -131,6 +135,8 @@ void Dialog::_place() {
     if (!parentWidget())
         return;
     setGeometry(parentWidget()->rect());
+    if (_windowMargin > 0) // follows the window's width
+        _card->setFixedWidth(qMin(_width, width() - 2 * _windowMargin));
     _card->layout()->activate();
     const int h = _card->layout()->hasHeightForWidth() ? _card->layout()->totalHeightForWidth(_card->width())
                                                        : _card->sizeHint().height();

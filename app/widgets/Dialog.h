@@ -14,8 +14,11 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 class Button;
 class QLabel;
@@ -36,7 +39,9 @@ public:
         QString text;
         QWidget *body = nullptr; // taken over by the dialog
         QList<ButtonSpec> buttons;
-        int width = 0; // 0: the style's width
+        int width = 0;                   // 0: the style's width
+        int windowMargin = 0;            // when set: as wide as the window less this on each side, at most `width`
+        std::optional<QMargins> padding; // the style's padding when not given
     };
 
     // Opens a dialog over the window of `over` and waits for its answer: the index of the button
@@ -72,5 +77,7 @@ private:
     QWidget *_card = nullptr;
     QList<Button *> _buttons;
     QPointer<QWidget> _focusBefore;
+    int _width = 0;
+    int _windowMargin = 0;
     bool _finished = false;
 };

@@ -304,6 +304,31 @@ void draw(QPainter &p, Icon icon, const QColor &color) {
     case Icon::check:
         outline(polyline({{5.4, 12.6}, {10, 17}, {18.8, 7.6}}));
         break;
+    case Icon::plus:
+        outline(line({12, 5}, {12, 19}));
+        outline(line({5, 12}, {19, 12}));
+        break;
+    case Icon::minus:
+        outline(line({5, 12}, {19, 12}));
+        break;
+    case Icon::navigate:
+        fill(polyline({{20, 4}, {4, 11}, {11.2, 12.8}, {13, 20}}, true));
+        break;
+    case Icon::scooter: {
+        QPainterPath wheel1, wheel2;
+        wheel1.addEllipse(QPointF(6, 17), 2.6, 2.6);
+        wheel2.addEllipse(QPointF(18, 17), 2.6, 2.6);
+        outline(wheel1);
+        outline(wheel2);
+        outline(polyline({{8.6, 17}, {15.4, 17}, {14, 9}, {11, 9}}));
+        outline(polyline({{14, 9}, {16.4, 6}, {18.6, 6}}));
+        outline(polyline({{15.2, 12.6}, {18, 14.4}}));
+        break;
+    }
+    case Icon::close:
+        outline(line({6, 6}, {18, 18}));
+        outline(line({18, 6}, {6, 18}));
+        break;
     case Icon::errorOutline: {
         QPainterPath ring;
         ring.addEllipse(QPointF(12, 12), 9, 9);

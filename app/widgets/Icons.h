@@ -32,6 +32,11 @@ enum class Icon {
     checkCircle, // filled, with the check cut out
     cancelCircle,
     check, // the tick of a check box
+    plus,
+    minus,
+    navigate,
+    scooter,
+    close,
 };
 
 namespace icons {

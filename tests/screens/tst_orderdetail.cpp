@@ -323,12 +323,15 @@ private Q_SLOTS:
         QCOMPARE(dialog()->button(1)->text(), u"배송 시작"_s);
         answer(1);
         QTRY_COMPARE(moves.last(), u"61 delivering "_s);
-        // No line ticked: out at once, without a warning.
-        QTRY_VERIFY(!dialog());
-        detail->setOrder(order(62, u"accepted"_s, 3, {}));
-        QTest::mouseClick(detail->mainButton(), Qt::LeftButton);
-        QTRY_COMPARE(moves.last(), u"62 delivering "_s);
-        QVERIFY(!dialog());
+        // No line ticked, or every line: out at once, without a warning.
+        for (const QList<int> &ticked : {QList<int>{}, QList<int>{0, 1, 2}}) {
+            QTRY_VERIFY(!dialog());
+            moves.clear();
+            detail->setOrder(order(62, u"accepted"_s, 3, ticked));
+            QTest::mouseClick(detail->mainButton(), Qt::LeftButton);
+            QTRY_COMPARE(moves, QStringList{u"62 delivering "_s});
+            QVERIFY(!dialog());
+        }
     }
 
     void finishingAsksFirst() {
@@ -413,6 +416,12 @@ private Q_SLOTS:
         c.acceptedAt = c.createdAt.addSecs(7500);
         detail->setOrder(c);
         window->grab().save(frame::screenshotPath(u"detail-pickup-canceled"_s));
+        detail->setOrder(order(53, u"accepted"_s, 3, {1}));
+        auto warning = detail->_confirmMove(OrderStatus::delivering, u"배송 시작"_s);
+        QTRY_VERIFY(Dialog::openOver(window.get()));
+        window->grab().save(frame::screenshotPath(u"detail-unpicked-warning"_s));
+        Dialog::openOver(window.get())->finish(Dialog::noAnswer);
+        await::run(std::move(warning));
         RadaOrder d = order(52, u"accepted"_s, 2, {});
         detail->setOrder(d);
         auto cancel = detail->_cancel();

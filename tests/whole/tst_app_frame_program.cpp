@@ -100,6 +100,29 @@ class AppFrameProgram : public QObject {
     Window _window = 0;
     QString _api;
     QNetworkAccessManager _network;
+    qint64 _placed = 0;
+    QString _token;
+
+    // The stored status of an order at the service, read through its API with the demo account.
+    QString statusOf(qint64 id) {
+        if (_token.isEmpty())
+            _token = call("POST", u"/marts/auth/login"_s, R"({"login_id":"demo","login_pw":"demo1234"})")
+                         .value(u"token"_s)
+                         .toString();
+        QNetworkRequest r(QUrl(_api + u"/marts/me/orders?limit=200"_s));
+        r.setRawHeader("Authorization", "Bearer " + _token.toUtf8());
+        r.setTransferTimeout(5000);
+        QNetworkReply *reply = _network.get(r);
+        QDeadlineTimer deadline(6000);
+        while (!reply->isFinished() && !deadline.hasExpired())
+            QTest::qWait(10);
+        reply->deleteLater();
+        const QJsonArray items = QJsonDocument::fromJson(reply->readAll()).object().value(u"items"_s).toArray();
+        for (const QJsonValue &v : items)
+            if (v.toObject().value(u"id"_s).toInteger() == id)
+                return v.toObject().value(u"status"_s).toString();
+        return {};
+    }
 
     QJsonObject call(const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
         QNetworkRequest r(QUrl(_api + path));
@@ -224,10 +247,39 @@ private Q_SLOTS:
                                      countInColumn(screen(), cardX, 140, 800, white) > 0,
                                  15000);
         const int orangeBefore = countInColumn(screen(), stripX, 140, 800, orange);
-        QVERIFY(!call("POST", u"/admin/orders"_s, R"({"count":1})").value(u"ids"_s).toArray().isEmpty());
+        const QJsonArray ids = call("POST", u"/admin/orders"_s, R"({"count":1})").value(u"ids"_s).toArray();
+        QVERIFY(!ids.isEmpty());
+        _placed = ids.first().toInteger();
         QTRY_VERIFY_WITH_TIMEOUT(countInColumn(screen(), stripX, 140, 800, orange) > orangeBefore, 20000);
         QTest::qWait(300);
         QVERIFY(screen().save(shot(u"program-orders"_s)));
+    }
+
+    // The order just placed, handled from the counter with the mouse and the keyboard: selected in the
+    // list, accepted, sent out, and finished through its confirmation; the service's stored status
+    // follows every step.
+    void anOrderIsHandledFromStartToEnd() {
+        QVERIFY(_window && _placed > 0);
+        QCOMPARE(statusOf(_placed), u"new"_s);
+        // The newest order is the list's first row.
+        QVERIFY(xdotool({u"mousemove"_s, u"--window"_s, QString::number(_window), QString::number(cardX), u"290"_s,
+                         u"click"_s, u"1"_s}));
+        const QString mainX = QString::number(995), mainY = QString::number(790); // the bar's main button
+        const QStringList steps{u"accepted"_s, u"delivering"_s};
+        for (const QString &next : steps) {
+            QTest::qWait(500);
+            QVERIFY(
+                xdotool({u"mousemove"_s, u"--window"_s, QString::number(_window), mainX, mainY, u"click"_s, u"1"_s}));
+            QTRY_COMPARE_WITH_TIMEOUT(statusOf(_placed), next, 10000);
+        }
+        // "배송 완료" asks first; the confirming button has the keyboard, and Space presses it.
+        QTest::qWait(800);
+        QVERIFY(xdotool({u"mousemove"_s, u"--window"_s, QString::number(_window), mainX, mainY, u"click"_s, u"1"_s}));
+        QTest::qWait(800);
+        QCOMPARE(statusOf(_placed), u"delivering"_s); // not before the answer
+        QVERIFY(screen().save(shot(u"program-finish-question"_s)));
+        QVERIFY(xdotool({u"key"_s, u"space"_s}));
+        QTRY_COMPARE_WITH_TIMEOUT(statusOf(_placed), u"done"_s, 10000);
     }
 
     void closingTheWindowEndsTheProgram() {
