@@ -217,11 +217,11 @@ OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, std::chrono::
     _main->setFocusPolicy(Qt::NoFocus);
     bar->addWidget(_main, 1);
     column->addWidget(_bar);
-    connect(_cancelButton, &QAbstractButton::clicked, this, [this] { _cancel(); });
+    connect(_cancelButton, &QAbstractButton::clicked, this, [this] { detach(_cancel(), "cancelling an order"); });
     connect(_main, &QAbstractButton::clicked, this, [this] {
         if (_order)
             if (const auto target = _nextStatus(*_order))
-                _confirmMove(*target, _mainLabel(*_order));
+                detach(_confirmMove(*target, _mainLabel(*_order)), "moving an order");
     });
     _stack->addWidget(shown);
     _state._courierTimer = new QTimer(this);
@@ -297,6 +297,7 @@ QCoro::Task<> OrderDetail::_togglePick(RadaOrder order, int index) {
     _state._tickedFor = order.id;
     _redraw();
     QString failure;
+    bool failed = false;
     try {
         const QSet<int> stored = co_await RadaApi::i().setPicked(order.id, next);
         if (!self)
@@ -304,16 +305,21 @@ QCoro::Task<> OrderDetail::_togglePick(RadaOrder order, int index) {
         _state._ticked = stored;
         _state._tickedFor = order.id;
         _redraw();
-        if (onChanged)
-            co_await onChanged();
-        co_return;
     } catch (const Failure &f) {
+        failed = true;
         failure = f.text();
     } catch (const std::exception &e) {
+        failed = true;
         failure = QString::fromUtf8(e.what());
     }
     if (!self)
         co_return;
+    if (!failed) {
+        // Stored: the list is loaded again (a failure of that reload is the reload's own).
+        if (onChanged)
+            co_await onChanged();
+        co_return;
+    }
     _state._ticked = base;
     _state._tickedFor = order.id;
     _redraw();
@@ -474,7 +480,7 @@ QWidget *OrderDetail::_item(const RadaOrder &o, int index, bool canPick, bool ti
     const RadaOrder order = o;
     auto *line = new PickLine(canPick, [self, order, index] {
         if (self)
-            self->_togglePick(order, index);
+            detach(self->_togglePick(order, index), "picking a line");
     });
     line->setObjectName(QStringLiteral("detailLine%1").arg(index));
     auto *r = row(12);
@@ -602,6 +608,12 @@ QWidget *OrderDetail::_step(const QString &label, const std::optional<QDateTime>
 
 // ---------------------------------------------------------------- actions
 
+bool OrderDetail::_stillShows(const RadaOrder &o) const {
+    // A reload while a question was open may have put another order (or this one in another status)
+    // in the pane: the answer was given for the order asked about, and moves nothing else.
+    return _order && _order->id == o.id && _order->status == o.status;
+}
+
 std::optional<OrderStatus> OrderDetail::_nextStatus(const RadaOrder &o) {
     switch (o.status) {
     case OrderStatus::newOrder:
@@ -665,7 +677,7 @@ QCoro::Task<> OrderDetail::_confirmMove(OrderStatus target, QString label) {
                               QStringLiteral("%1가지가 표가 안 되어 있습니다.\n그대로 보내시겠어요?").arg(left)};
             spec.buttons = {{QStringLiteral("다시 볼게요"), Dialog::Kind::text}, {label, Dialog::Kind::filled}};
             const int answer = co_await Dialog::ask(this, spec);
-            if (!self || answer != 1)
+            if (!self || answer != 1 || !_stillShows(o))
                 co_return;
         }
     }
@@ -679,7 +691,7 @@ QCoro::Task<> OrderDetail::_confirmMove(OrderStatus target, QString label) {
                           : QStringLiteral("문 앞에 두고 오셨나요?\n손님에게 도착 알림이 가고, 되돌릴 수 없어요.")};
     spec.buttons = {{QStringLiteral("아직이에요"), Dialog::Kind::text}, {label, Dialog::Kind::filled}};
     const int answer = co_await Dialog::ask(this, spec);
-    if (!self || answer != 1)
+    if (!self || answer != 1 || !_stillShows(o))
         co_return;
     co_await _move(OrderStatus::done);
 }
@@ -688,7 +700,8 @@ QCoro::Task<> OrderDetail::_cancel() {
     QPointer self(this);
     if (!_order)
         co_return;
-    const bool rejecting = _order->status == OrderStatus::newOrder;
+    const RadaOrder asked = *_order;
+    const bool rejecting = asked.status == OrderStatus::newOrder;
     const auto &st = detailStyle();
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -718,7 +731,7 @@ QCoro::Task<> OrderDetail::_cancel() {
     QPointer<TextField> reasonField(field);
     const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
     const QString reason = reasonField ? reasonField->text().trimmed() : QString();
-    if (!self || answer != 1)
+    if (!self || answer != 1 || !_stillShows(asked))
         co_return;
     co_await _move(OrderStatus::canceled, reason);
 }

@@ -75,6 +75,8 @@ public:
     QCoro::Task<> _confirmMove(OrderStatus target, QString label);
     QCoro::Task<> _move(OrderStatus target, QString reason = {});
     QCoro::Task<> _cancel();
+    // True while the pane still shows `o` (same id, same status).
+    bool _stillShows(const RadaOrder &o) const;
 
     // The courier and the maps. Shared by every pane for the whole run: the big map's zoom level, the
     // destinations whose map failed, the last map image loaded per order.

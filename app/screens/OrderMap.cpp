@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
+#include <QUrlQuery>
 
 namespace {
 
@@ -100,6 +101,7 @@ MapArea::MapArea(OrderDetail *pane, const RadaOrder &order, int displayHeight, s
                  QWidget *parent)
     : QWidget(parent), _pane(pane), _order(order), _displayHeight(displayHeight), _onZoom(std::move(onZoom)) {
     const auto &st = mapStyle();
+    _spot = pane->_state._spot;
     setObjectName(_onZoom ? QStringLiteral("bigMapArea") : QStringLiteral("smallMap"));
     setFixedHeight(displayHeight);
     setMinimumWidth(120);
@@ -138,6 +140,8 @@ void MapArea::resizeEvent(QResizeEvent *) {
 void MapArea::refresh() {
     const int w = OrderDetail::_snap(100, 200, 1600, width());
     const int h = OrderDetail::_snap(50, 120, 700, _displayHeight);
+    if (_pane)
+        _spot = _pane->_state._spot;
     if (_onZoom && _pane) {
         _pane->_state._bigW = w;
         _pane->_state._bigH = h;
@@ -153,8 +157,12 @@ void MapArea::refresh() {
     _imageSize = QSize(w, h);
     _previous.reset();
     const QString last = OrderDetail::_lastMap.value(_order.id);
-    if (!last.isEmpty() && last != url)
-        _previous = ImageLoader::i().get(QUrl(last), OrderDetail::_snap(100, 200, 1600, width()));
+    if (!last.isEmpty() && last != url) {
+        // At the width it was loaded at, so that it comes from memory; drawn as soon as it is there.
+        const int lastWidth = QUrlQuery(QUrl(last)).queryItemValue(QStringLiteral("w")).toInt();
+        _previous = ImageLoader::i().get(QUrl(last), lastWidth > 0 ? lastWidth : w);
+        connect(_previous.get(), &ImageTicket::changed, this, qOverload<>(&QWidget::update));
+    }
     _ticket = ImageLoader::i().get(QUrl(url), w);
     connect(_ticket.get(), &ImageTicket::changed, this, &MapArea::_ticketChanged);
     _ticketChanged();
@@ -178,7 +186,7 @@ void MapArea::_ticketChanged() {
         if (!OrderDetail::_deadMaps.contains(key)) {
             OrderDetail::_deadMaps.insert(key);
             // The pane leaves this destination's map out from now on, after the current frame.
-            QPointer<OrderDetail> pane(_pane);
+            QPointer<OrderDetail> pane = _pane;
             QTimer::singleShot(0, pane, [pane] {
                 if (pane)
                     pane->_redraw();
@@ -202,9 +210,9 @@ void MapArea::_place() {
 }
 
 std::optional<QPointF> MapArea::markerAt() const {
-    if (!_pane || !_pane->_state._spot || !_order.lat || !_order.lng || _imageSize.isEmpty())
+    if (!_spot || !_order.lat || !_order.lng || _imageSize.isEmpty())
         return std::nullopt;
-    const CourierSpot &spot = *_pane->_state._spot;
+    const CourierSpot &spot = *_spot;
     const QPointF d = links::mapOffsetPx(level(), *_order.lat, *_order.lng, spot.lat, spot.lng);
     const qreal s = qMax(qreal(width()) / _imageSize.width(), qreal(height()) / _imageSize.height());
     if (std::abs(d.x() * s) > width() / 2.0 || std::abs(d.y() * s) > height() / 2.0)

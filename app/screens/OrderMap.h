@@ -8,10 +8,12 @@
 #include "AppExport.h"
 #include "models/Order.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ImageTicket;
 class OrderDetail;
@@ -51,7 +53,8 @@ private:
     void _place();
     void _ticketChanged();
 
-    OrderDetail *_pane;
+    QPointer<OrderDetail> _pane;      // the big map's dialog may outlive the pane
+    std::optional<CourierSpot> _spot; // the courier as it was when the area was last drawn anew
     RadaOrder _order;
     int _displayHeight;
     std::function<void(int)> _onZoom;

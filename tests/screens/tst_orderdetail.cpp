@@ -203,7 +203,7 @@ private Q_SLOTS:
         QList<QByteArray> bodies;
         server->on("PUT", u"/marts/me/orders/30/picked"_s, [&bodies](const HttpRequest &r) {
             bodies << r.body;
-            return HttpReply::json(200, R"({"picked":[0,2]})");
+            return HttpReply::json(200, R"({"picked":[2]})"); // the server keeps what it keeps
         });
         open();
         detail->setOrder(order(30, u"accepted"_s, 3, {0}));
@@ -211,11 +211,12 @@ private Q_SLOTS:
         QTRY_COMPARE(changes, 1);
         QCOMPARE(bodies, QList<QByteArray>{R"({"picked":[0,2]})"});
         QCOMPARE(detail->_state._tickedFor, 30);
+        QCOMPARE(detail->_state._ticked, std::optional<QSet<int>>(QSet<int>{2})); // the server's answer
         detail->setOrder(order(31, u"accepted"_s, 3, {1}));
-        QCOMPARE(pickCount(), u"1/3 담음"_s);               // B's own set
-        detail->setOrder(order(30, u"accepted"_s, 3, {1})); // a reload that says otherwise
-        QCOMPARE(pickCount(), u"2/3 담음"_s);
-        QVERIFY(part<QLabel>(u"detailName0"_s)->font().strikeOut());
+        QCOMPARE(pickCount(), u"1/3 담음"_s);                  // B's own set
+        detail->setOrder(order(30, u"accepted"_s, 3, {0, 1})); // a reload that says otherwise
+        QCOMPARE(pickCount(), u"1/3 담음"_s);
+        QVERIFY(!part<QLabel>(u"detailName0"_s)->font().strikeOut());
         QVERIFY(!part<QLabel>(u"detailName1"_s)->font().strikeOut());
         QVERIFY(part<QLabel>(u"detailName2"_s)->font().strikeOut());
     }
@@ -332,6 +333,19 @@ private Q_SLOTS:
             QTRY_COMPARE(moves, QStringList{u"62 delivering "_s});
             QVERIFY(!dialog());
         }
+    }
+
+    // A reload that puts another order in the pane while the question is open: the answer moves nothing.
+    void answerForAnOrderNoLongerShown() {
+        serveMoves();
+        open();
+        detail->setOrder(order(60, u"new"_s));
+        QTest::mouseClick(detail->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(dialog());
+        detail->setOrder(order(61, u"accepted"_s));
+        answer(1);
+        QTest::qWait(100);
+        QVERIFY(moves.isEmpty());
     }
 
     void finishingAsksFirst() {

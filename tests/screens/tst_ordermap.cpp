@@ -153,8 +153,15 @@ private Q_SLOTS:
         MapArea *map = smallMap();
         QVERIFY(map);
         QCOMPARE(map->height(), 200);
-        QCOMPARE(map->imageSize(), QSize(OrderDetail::_snap(100, 200, 1600, map->width()), 200));
         QCOMPARE(map->level(), 3);
+        // The small map 430 wide asks for 500 × 200; 150 wide for 200 × 200.
+        map->setFixedWidth(430);
+        QTRY_VERIFY(maps.contains(u"500×200@3"_s));
+        map->setMinimumWidth(0);
+        map->setFixedWidth(150);
+        QTRY_VERIFY(maps.contains(u"200×200@3"_s));
+        map->setMinimumWidth(120);
+        map->setMaximumWidth(QWIDGETSIZE_MAX);
         QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(20, 20));
         QTRY_VERIFY(bigMap());
         QCOMPARE(bigMap()->width(), bigWidth);
@@ -302,6 +309,25 @@ private Q_SLOTS:
         const int before = spots;
         QTest::qWait(700);
         QCOMPARE(spots, before);
+    }
+
+    // A courier answer that arrives after another order was shown is dropped.
+    void lateCourierAnswerIsDropped() {
+        server->on("GET", u"/marts/me/orders/70/spot"_s, [this](const HttpRequest &) {
+            ++spots;
+            HttpReply r =
+                HttpReply::json(200, uR"({"live":true,"lat":%1,"lng":%2})"_s.arg(destLat).arg(destLng).toUtf8());
+            r.delayMs = 400;
+            return r;
+        });
+        open();
+        detail->setOrder(delivering());
+        QTRY_COMPARE(spots, 1);
+        RadaOrder other = delivering(71);
+        other.status = OrderStatus::accepted;
+        detail->setOrder(other);
+        QTest::qWait(700);
+        QVERIFY(!detail->_state._spot.has_value());
     }
 
     // At the real period: the first poll at once, the second 30 s later.
