@@ -32,6 +32,7 @@
 #include <QUrl>
 
 #include "BuiltInApi.h"
+#include "DemoCall.h"
 #include "XWindows.h"
 
 using namespace Qt::StringLiterals;
@@ -56,15 +57,7 @@ class AlertChainProgram : public QObject {
 
     // A request to the demo service; its answer as a JSON object (empty when none came).
     QJsonObject call(const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
-        QNetworkRequest r(QUrl(_api + path));
-        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        r.setTransferTimeout(5000);
-        QNetworkReply *reply = _network.sendCustomRequest(r, verb, body);
-        QDeadlineTimer deadline(6000);
-        while (!reply->isFinished() && !deadline.hasExpired())
-            QTest::qWait(10);
-        reply->deleteLater();
-        return QJsonDocument::fromJson(reply->readAll()).object();
+        return demoCall(_network, _api + path, verb, body);
     }
     qint64 polls() { return call("GET", u"/admin/polls"_s).value(u"watch"_s).toInteger(-1); }
     void placeOrder() {

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include "BuiltInApi.h"
+#include "DemoCall.h"
 #include "XWindows.h"
 
 using namespace Qt::StringLiterals;
@@ -109,15 +110,8 @@ class AppFrameProgram : public QObject {
             _token = call("POST", u"/marts/auth/login"_s, R"({"login_id":"demo","login_pw":"demo1234"})")
                          .value(u"token"_s)
                          .toString();
-        QNetworkRequest r(QUrl(_api + u"/marts/me/orders?limit=200"_s));
-        r.setRawHeader("Authorization", "Bearer " + _token.toUtf8());
-        r.setTransferTimeout(5000);
-        QNetworkReply *reply = _network.get(r);
-        QDeadlineTimer deadline(6000);
-        while (!reply->isFinished() && !deadline.hasExpired())
-            QTest::qWait(10);
-        reply->deleteLater();
-        const QJsonArray items = QJsonDocument::fromJson(reply->readAll()).object().value(u"items"_s).toArray();
+        const QJsonArray items =
+            demoCall(_network, _api + u"/marts/me/orders?limit=200"_s, "GET", {}, _token).value(u"items"_s).toArray();
         for (const QJsonValue &v : items)
             if (v.toObject().value(u"id"_s).toInteger() == id)
                 return v.toObject().value(u"status"_s).toString();
@@ -125,15 +119,7 @@ class AppFrameProgram : public QObject {
     }
 
     QJsonObject call(const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
-        QNetworkRequest r(QUrl(_api + path));
-        r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        r.setTransferTimeout(5000);
-        QNetworkReply *reply = _network.sendCustomRequest(r, verb, body);
-        QDeadlineTimer deadline(6000);
-        while (!reply->isFinished() && !deadline.hasExpired())
-            QTest::qWait(10);
-        reply->deleteLater();
-        return QJsonDocument::fromJson(reply->readAll()).object();
+        return demoCall(_network, _api + path, verb, body);
     }
 
     // Runs xdotool against the test's X server.
