@@ -20,6 +20,9 @@ private:
     QByteArray _utf8;
 };
 
+// The text of a caught failure: a Failure's text, any other exception's message, else empty.
+CORE_EXPORT QString failureText(std::exception_ptr error);
+
 // A member of the server's answer had the wrong JSON type, so the answer could not be read.
 class CORE_EXPORT BadAnswer : public Failure {
 public:

@@ -55,6 +55,27 @@ struct TextFieldStyle {
     QFont hintFont;
 };
 
+// A search field: a rounded box with a search icon in front, the typed text, and a clear button at
+// its end while there is text.
+struct SearchFieldStyle {
+    QColor fill;
+    QColor border;
+    QColor focusBorder;
+    qreal borderWidth = 1;
+    qreal focusBorderWidth = 2;
+    int width = 320;
+    int height = 44;
+    int radius = 12;
+    int paddingH = 12;
+    int iconSize = 20;
+    int iconGap = 8;
+    QColor icon;
+    QColor clearIcon;
+    QFont font;
+    QColor text;
+    QColor hint;
+};
+
 struct PillStyle {
     int height = 30;
     int paddingH = 12;

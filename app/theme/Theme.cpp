@@ -82,6 +82,98 @@ private:
     theme::TooltipStyle _tip;
 };
 
+void buildProducts(Theme &t) {
+    using theme::font;
+    using theme::withAlpha;
+    const QColor orange = QColor::fromRgba(0xFFCC4E0Au);
+    const QColor green = QColor::fromRgba(0xFF0A864Fu);
+
+    t.searchField.fill = t.surface;
+    t.searchField.border = t.border;
+    t.searchField.focusBorder = t.brand;
+    t.searchField.icon = t.hint;
+    t.searchField.clearIcon = t.textSecondary;
+    t.searchField.font = font(16, 600);
+    t.searchField.text = t.text;
+    t.searchField.hint = t.hint;
+
+    auto &p = t.products;
+    p.countFont = font(16, 800);
+    p.count = t.text;
+    p.soldOut = t.error;
+    p.sale = orange;
+    p.hintFont = font(14, 600);
+    p.hint = t.hint;
+    p.addButton = t.filledButtonSmall;
+    p.addButton.minHeight = 44;
+    p.addButton.iconSize = 18;
+    p.addButton.iconSpacing = 6;
+    p.emptyFont = font(16, 600);
+    p.empty = t.hint;
+
+    auto &r = p.row;
+    r.ground = t.surface;
+    r.groundSoldOut = QColor::fromRgba(0xFFF7F7F9u);
+    r.border = {t.border, 1};
+    r.editing = {t.brand, 1.6};
+    r.thumbGround = t.background;
+    r.thumbIcon = t.border;
+    r.nameFont = font(17, 800);
+    r.name = t.text;
+    r.nameSoldOut = t.textSecondary;
+    r.sizeFont = font(14.5, 600);
+    r.size = t.textSecondary;
+    r.tagWaiting = orange;
+    r.tagSale = t.error;
+    r.priceFont = font(19, 900);
+    r.price = t.text;
+    r.priceSoldOut = t.textSecondary;
+    r.regularFont = font(13.5, 600);
+    r.regularFont.setStrikeOut(true);
+    r.regular = t.textSecondary;
+    r.salePrice = t.error;
+    r.stockSwitch = t.switchStyle;
+    r.stockFont = font(15, 800);
+    r.inStock = green;
+    r.soldOut = t.error;
+    r.saleButton = t.outlinedButton;
+    r.saleButton.minHeight = 38;
+    r.saleButton.radius = 10;
+    r.saleButton.paddingH = 14;
+    r.saleButton.font = font(15, 800);
+    r.saleOnButton = r.saleButton;
+    r.saleOnButton.foreground = t.error;
+    r.saleOnButton.border = withAlpha(t.error, 0.6);
+    r.saleOnButton.background = withAlpha(t.error, 0.06);
+    r.saleOnButton.hoverOverlay = withAlpha(t.error, 0.08);
+    r.saleOnButton.pressOverlay = withAlpha(t.error, 0.14);
+    r.editButton = r.saleButton;
+    r.priceHover = withAlpha(t.text, 0.04);
+    r.pricePress = withAlpha(t.text, 0.08);
+
+    auto &f = p.priceField;
+    f.fill = t.surface;
+    f.fillDisabled = t.background;
+    f.border = t.brand;
+    f.font = font(18, 800);
+    f.text = t.text;
+    f.unitFont = font(16, 700);
+    f.unit = t.textSecondary;
+    f.spinner = t.spinner;
+    f.spinner.size = 16;
+    f.spinner.width = 2.2;
+
+    p.helpFont = font(13.5, 600);
+    p.help = t.hint;
+    p.errorFont = font(15, 700);
+    p.error = t.error;
+    p.saleLineFont = font(16, 700);
+    p.saleLine = t.textSecondary;
+    p.choiceLabelFont = font(15, 800);
+    p.choiceLabel = t.text;
+    p.hourChip = t.chip;
+}
+
 Theme build() {
     using theme::font;
     using theme::withAlpha;
@@ -466,6 +558,8 @@ Theme build() {
     d.courierDone = QColor::fromRgba(0xFF0A864Fu);
     d.courierOnWay = t.statusChip.looks[1].color;
     d.bigMapTitleFont = font(18, 900);
+
+    buildProducts(t);
 
     auto &l = t.login;
     l.titleFont = font(30, 900, -0.4);

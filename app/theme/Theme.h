@@ -9,6 +9,7 @@
 #include "theme/Controls.h"
 #include "theme/LoginStyle.h"
 #include "theme/OrdersStyle.h"
+#include "theme/ProductsStyle.h"
 #include "theme/ShellStyle.h"
 
 #include <QColor>
@@ -60,6 +61,7 @@ struct APP_EXPORT Theme {
     theme::ButtonStyle dangerButton;     // filled red: a step that cannot be undone
     theme::ButtonStyle dangerTextButton; // red text: the answer that cancels something
     theme::TextFieldStyle textField;
+    theme::SearchFieldStyle searchField;
     theme::PillStyle pill;
     theme::BadgeStyle badge;
     theme::ToastStyle toast;
@@ -80,6 +82,7 @@ struct APP_EXPORT Theme {
     theme::ShellStyle shell;
     theme::LoginStyle login;
     theme::OrdersStyle orders;
+    theme::ProductsStyle products;
 
     // Style sheets for the few Qt controls that are not painted by the app: the scroll bars of a
     // scroll area, and a text field's own line edit with the context menu it opens. They are set

@@ -30,56 +30,65 @@ void Button::setIconShape(std::optional<Icon> icon) {
     update();
 }
 
-QSize Button::sizeHint() const {
-    const QFontMetricsF fm(_look->font);
-    qreal w = fm.horizontalAdvance(text());
-    if (_icon)
-        w += _look->iconSize + (text().isEmpty() ? 0 : _look->iconSpacing);
+QSize buttonSize(const theme::ButtonStyle &look, const QString &text, std::optional<Icon> icon) {
+    const QFontMetricsF fm(look.font);
+    qreal w = fm.horizontalAdvance(text);
+    if (icon)
+        w += look.iconSize + (text.isEmpty() ? 0 : look.iconSpacing);
     // An icon alone makes a square button.
-    const int width = text().isEmpty() ? _look->minHeight : int(std::ceil(w)) + 2 * _look->paddingH;
-    return {width, _look->minHeight};
+    const int width = text.isEmpty() ? look.minHeight : int(std::ceil(w)) + 2 * look.paddingH;
+    return {width, look.minHeight};
 }
 
-void Button::paintEvent(QPaintEvent *) {
-    QPainter p(this);
+void paintButton(QPainter &p, const QRectF &rect, const theme::ButtonStyle &look, const QString &text,
+                 std::optional<Icon> icon, ButtonState state, qreal dpr) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const bool enabled = isEnabled();
-    const QRectF box = QRectF(rect()).adjusted(_look->borderWidth / 2, _look->borderWidth / 2, -_look->borderWidth / 2,
-                                               -_look->borderWidth / 2);
+    const qreal half = look.borderWidth / 2;
+    const QRectF box = rect.adjusted(half, half, -half, -half);
     QPainterPath shape;
-    shape.addRoundedRect(box, _look->radius, _look->radius);
+    shape.addRoundedRect(box, look.radius, look.radius);
 
-    const QColor ground = enabled ? _look->background : _look->disabledBackground;
+    const QColor ground = state.enabled ? look.background : look.disabledBackground;
     if (ground.alpha() > 0)
         p.fillPath(shape, ground);
-    if (enabled && (isDown() || underMouse()))
-        p.fillPath(shape, isDown() ? _look->pressOverlay : _look->hoverOverlay);
-    if (_keyboardFocus && hasFocus()) {
-        p.setPen(QPen(_look->focus, 3));
+    if (state.enabled && (state.pressed || state.hovered))
+        p.fillPath(shape, state.pressed ? look.pressOverlay : look.hoverOverlay);
+    if (state.focusRing) {
+        p.setPen(QPen(look.focus, 3));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), _look->radius, _look->radius);
+        p.drawRoundedRect(rect.adjusted(1.5, 1.5, -1.5, -1.5), look.radius, look.radius);
     }
-    if (_look->borderWidth > 0 && _look->border.alpha() > 0) {
-        p.setPen(QPen(_look->border, _look->borderWidth));
+    if (look.borderWidth > 0 && look.border.alpha() > 0) {
+        p.setPen(QPen(look.border, look.borderWidth));
         p.setBrush(Qt::NoBrush);
         p.drawPath(shape);
     }
 
-    const QColor fg = enabled ? _look->foreground : _look->disabledForeground;
-    const QFontMetricsF fm(_look->font);
-    const qreal textWidth = fm.horizontalAdvance(text());
-    const qreal iconPart = _icon ? _look->iconSize + (text().isEmpty() ? 0 : _look->iconSpacing) : 0;
-    qreal x = (width() - textWidth - iconPart) / 2;
-    if (_icon) {
-        p.drawPixmap(QPointF(x, (height() - _look->iconSize) / 2.0),
-                     icons::pixmap(*_icon, _look->iconSize, fg, devicePixelRatioF()));
+    const QColor fg = state.enabled ? look.foreground : look.disabledForeground;
+    const QFontMetricsF fm(look.font);
+    const qreal textWidth = fm.horizontalAdvance(text);
+    const qreal iconPart = icon ? look.iconSize + (text.isEmpty() ? 0 : look.iconSpacing) : 0;
+    qreal x = rect.left() + (rect.width() - textWidth - iconPart) / 2;
+    if (icon) {
+        p.drawPixmap(QPointF(x, rect.top() + (rect.height() - look.iconSize) / 2.0),
+                     icons::pixmap(*icon, look.iconSize, fg, dpr));
         x += iconPart;
     }
-    if (!text().isEmpty()) {
-        p.setFont(_look->font);
+    if (!text.isEmpty()) {
+        p.setFont(look.font);
         p.setPen(fg);
-        p.drawText(QRectF(x, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        p.drawText(QRectF(x, rect.top(), textWidth + 2, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
+    p.restore();
+}
+
+QSize Button::sizeHint() const { return buttonSize(*_look, text(), _icon); }
+
+void Button::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paintButton(p, QRectF(rect()), *_look, text(), _icon,
+                {isEnabled(), underMouse(), isDown(), _keyboardFocus && hasFocus()}, devicePixelRatioF());
 }
 
 void Button::focusInEvent(QFocusEvent *e) {

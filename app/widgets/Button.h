@@ -12,6 +12,21 @@
 
 #include <optional>
 
+class QPainter;
+
+// How a button is drawn at a moment.
+struct ButtonState {
+    bool enabled = true;
+    bool hovered = false;
+    bool pressed = false;
+    bool focusRing = false;
+};
+// The size a button of `look` takes for `text` and `icon`, and painting one into `box`: the button
+// widget paints with these, and so does a list delegate that draws buttons in its rows.
+APP_EXPORT QSize buttonSize(const theme::ButtonStyle &look, const QString &text, std::optional<Icon> icon);
+APP_EXPORT void paintButton(QPainter &p, const QRectF &box, const theme::ButtonStyle &look, const QString &text,
+                            std::optional<Icon> icon, ButtonState state, qreal dpr);
+
 class APP_EXPORT Button final : public QAbstractButton {
     Q_OBJECT
 public:

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,8 +65,22 @@ Dialog::Dialog(QWidget *window, Spec spec) : QWidget(window) {
     if (spec.body) {
         if (!spec.title.isEmpty() || !spec.text.isEmpty())
             column->addSpacing(st.bodyGap);
-        spec.body->setParent(_card);
-        column->addWidget(spec.body);
+        if (spec.scrollBody) {
+            _scroller = new QScrollArea(_card);
+            _scroller->setObjectName(QStringLiteral("dialogScroller"));
+            _scroller->setFrameShape(QFrame::NoFrame);
+            _scroller->setWidgetResizable(true);
+            _scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            _scroller->viewport()->setAutoFillBackground(false);
+            _scroller->setAutoFillBackground(false);
+            Rada::styleScrollBars(_scroller);
+            _scroller->setWidget(spec.body);
+            spec.body->setAutoFillBackground(false);
+            column->addWidget(_scroller);
+        } else {
+            spec.body->setParent(_card);
+            column->addWidget(spec.body);
+        }
     }
     if (!spec.buttons.isEmpty())
         column->addSpacing(st.bodyGap);
@@ -75,7 +90,10 @@ Dialog::Dialog(QWidget *window, Spec spec) : QWidget(window) {
     for (qsizetype k = 0; k < spec.buttons.size(); ++k) {
         auto *b = new Button(spec.buttons[k].text, styleOf(spec.buttons[k].kind), _card);
         b->setObjectName(QStringLiteral("dialogButton%1").arg(k));
-        connect(b, &QAbstractButton::clicked, this, [this, k] { finish(int(k)); });
+        if (spec.buttons[k].closes)
+            connect(b, &QAbstractButton::clicked, this, [this, k] { finish(int(k)); });
+        else
+            connect(b, &QAbstractButton::clicked, this, [this, k] { Q_EMIT pressed(int(k)); });
         _buttons << b;
         row->addWidget(b);
     }
@@ -83,6 +101,7 @@ Dialog::Dialog(QWidget *window, Spec spec) : QWidget(window) {
 
     _focusBefore = QApplication::focusWidget();
     window->installEventFilter(this);
+    _card->installEventFilter(this);
     show();
     raise();
     _place();
@@ -137,6 +156,19 @@ void Dialog::_place() {
     setGeometry(parentWidget()->rect());
     if (_windowMargin > 0) // follows the window's width
         _card->setFixedWidth(qMin(_width, width() - 2 * _windowMargin));
+    const int room = height() - 2 * 16;
+    if (_scroller) {
+        // The body at its full height, less what the window lacks (never below a third of it).
+        QWidget *body = _scroller->widget();
+        const QMargins m = _card->layout()->contentsMargins();
+        const int inner = _card->width() - m.left() - m.right();
+        const int full = body->hasHeightForWidth() ? body->heightForWidth(inner) : body->sizeHint().height();
+        _scroller->setFixedHeight(full);
+        _card->layout()->activate();
+        const int natural = _card->sizeHint().height();
+        if (natural > room)
+            _scroller->setFixedHeight(qMax(full / 3, full - (natural - room)));
+    }
     _card->layout()->activate();
     const int h = _card->layout()->hasHeightForWidth() ? _card->layout()->totalHeightForWidth(_card->width())
                                                        : _card->sizeHint().height();
@@ -146,6 +178,12 @@ void Dialog::_place() {
 }
 
 bool Dialog::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == _card && event->type() == QEvent::LayoutRequest && !_placing) {
+        // The card's content changed its size (an error line appeared): place the card again.
+        _placing = true;
+        _place();
+        _placing = false;
+    }
     if (watched == parentWidget()) {
         if (event->type() == QEvent::Resize)
             _place();

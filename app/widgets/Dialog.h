@@ -22,6 +22,7 @@
 
 class Button;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 class APP_EXPORT Dialog final : public QWidget {
@@ -33,6 +34,7 @@ public:
     struct ButtonSpec {
         QString text;
         Kind kind = Kind::text;
+        bool closes = true; // false: pressing it only emits `pressed` (a button that starts work)
     };
     struct Spec {
         QString title;
@@ -42,6 +44,7 @@ public:
         int width = 0;                   // 0: the style's width
         int windowMargin = 0;            // when set: as wide as the window less this on each side, at most `width`
         std::optional<QMargins> padding; // the style's padding when not given
+        bool scrollBody = false;         // the body scrolls when the window is too low for the card
     };
 
     // Opens a dialog over the window of `over` and waits for its answer: the index of the button
@@ -62,6 +65,7 @@ public:
 
 Q_SIGNALS:
     void answered(int answer);
+    void pressed(int index); // a button that does not close the dialog was pressed
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -75,9 +79,11 @@ private:
     void _place();
 
     QWidget *_card = nullptr;
+    QScrollArea *_scroller = nullptr; // holds the body when it may scroll
     QList<Button *> _buttons;
     QPointer<QWidget> _focusBefore;
     int _width = 0;
     int _windowMargin = 0;
     bool _finished = false;
+    bool _placing = false;
 };

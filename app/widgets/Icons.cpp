@@ -329,6 +329,21 @@ void draw(QPainter &p, Icon icon, const QColor &color) {
         outline(line({6, 6}, {18, 18}));
         outline(line({18, 6}, {6, 18}));
         break;
+    case Icon::search: {
+        QPainterPath lens;
+        lens.addEllipse(QPointF(10.5, 10.5), 6.2, 6.2);
+        outline(lens);
+        outline(line({15.1, 15.1}, {20, 20}));
+        break;
+    }
+    case Icon::image: {
+        outline(roundedRect(3.5, 4.5, 20.5, 19.5, 2.6));
+        outline(polyline({{4, 17.2}, {9.2, 11.8}, {13, 15.6}, {15.4, 13.2}, {20, 17.8}}));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(15.6, 9), 1.7, 1.7);
+        break;
+    }
     case Icon::errorOutline: {
         QPainterPath ring;
         ring.addEllipse(QPointF(12, 12), 9, 9);

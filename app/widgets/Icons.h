@@ -37,6 +37,8 @@ enum class Icon {
     navigate,
     scooter,
     close,
+    search,
+    image, // a picture: the place of a product photo
 };
 
 namespace icons {

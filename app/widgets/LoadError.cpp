@@ -64,16 +64,7 @@ void LoadError::setError(std::exception_ptr error) {
 }
 
 QString LoadError::messageOf(std::exception_ptr error) {
-    QString text;
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const Failure &f) {
-        text = f.text();
-    } catch (const std::exception &e) {
-        text = QString::fromUtf8(e.what());
-    } catch (...) {
-    }
+    QString text = failureText(error);
     if (const qsizetype at = text.indexOf(QLatin1StringView("Exception: ")); at >= 0)
         text.remove(at, 11);
     return text.isEmpty() ? QStringLiteral("불러오지 못했어요.") : text;

@@ -3,6 +3,7 @@
 #include "theme/Theme.h"
 #include "widgets/ImageLoader.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,8 +13,10 @@ NetImage::NetImage(QSize size, int radius, Icon placeholder, QWidget *parent)
 }
 
 void NetImage::setUrl(const QString &url, int decodeWidth) {
-    if (url == _url && _ticket)
+    if (url == _url && _ticket && !_fromFile)
         return;
+    _fromFile = false;
+    _file = QImage();
     _url = url;
     _ticket.reset();
     if (!url.isEmpty()) {
@@ -23,9 +26,31 @@ void NetImage::setUrl(const QString &url, int decodeWidth) {
     update();
 }
 
-bool NetImage::showsPicture() const { return _ticket && _ticket->state() == ImageTicket::State::loaded; }
+void NetImage::setFile(const QString &path, int decodeWidth) {
+    _ticket.reset();
+    _url = path;
+    _fromFile = true;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (const QSize full = reader.size(); full.isValid() && full.width() > decodeWidth)
+        reader.setScaledSize(full.scaled(decodeWidth, full.height() * decodeWidth / full.width(), Qt::KeepAspectRatio));
+    _file = reader.read();
+    update();
+}
 
-bool NetImage::showsPlaceholder() const { return !_ticket || _ticket->state() == ImageTicket::State::failed; }
+const QImage *NetImage::_picture() const {
+    if (_fromFile)
+        return _file.isNull() ? nullptr : &_file;
+    return _ticket && _ticket->state() == ImageTicket::State::loaded ? &_ticket->image() : nullptr;
+}
+
+bool NetImage::showsPicture() const { return _picture() != nullptr; }
+
+bool NetImage::showsPlaceholder() const {
+    if (_fromFile)
+        return _file.isNull();
+    return !_ticket || _ticket->state() == ImageTicket::State::failed;
+}
 
 void NetImage::paintEvent(QPaintEvent *) {
     const auto &st = Rada::theme().netImage;
@@ -36,7 +61,7 @@ void NetImage::paintEvent(QPaintEvent *) {
     box.addRoundedRect(QRectF(rect()), _radius, _radius);
     p.fillPath(box, st.ground);
     if (showsPicture()) {
-        const QImage &image = _ticket->image();
+        const QImage &image = *_picture();
         const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
         const QRectF target(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
         p.setClipPath(box);

@@ -6,6 +6,7 @@
 #include "AppExport.h"
 #include "widgets/Icons.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
@@ -19,6 +20,9 @@ public:
     NetImage(QSize size, int radius, Icon placeholder, QWidget *parent = nullptr);
 
     void setUrl(const QString &url, int decodeWidth);
+    // Shows a picture from the disk instead, decoded `decodeWidth` pixels wide (the placeholder when
+    // it cannot be read).
+    void setFile(const QString &path, int decodeWidth);
     QString url() const { return _url; }
     // The picture is shown (loaded), not the placeholder.
     bool showsPicture() const;
@@ -30,9 +34,13 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    const QImage *_picture() const;
+
     QSize _size;
     int _radius;
     Icon _placeholder;
     QString _url;
     std::shared_ptr<ImageTicket> _ticket;
+    bool _fromFile = false;
+    QImage _file; // the picture from the disk (null when it could not be read)
 };

@@ -36,24 +36,29 @@ void Switch::_slide() {
     _motion->start();
 }
 
-void Switch::paintEvent(QPaintEvent *) {
-    QPainter p(this);
+void paintSwitch(QPainter &p, const QRectF &box, const theme::SwitchStyle &look, qreal pos, bool enabled) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF track = box.adjusted(1, 1, -1, -1);
     const qreal r = track.height() / 2;
-    const bool enabled = isEnabled();
-    QColor ground = theme::mix(_look->trackOff, _look->trackOn, _pos);
+    QColor ground = theme::mix(look.trackOff, look.trackOn, pos);
     if (!enabled)
-        ground = _look->disabled;
-    p.setPen(_pos < 0.5 ? QPen(_look->outlineOff, 2) : Qt::NoPen);
+        ground = look.disabled;
+    p.setPen(pos < 0.5 ? QPen(look.outlineOff, 2) : Qt::NoPen);
     p.setBrush(ground);
     p.drawRoundedRect(track, r, r);
 
-    const qreal knobR = (8 + 4 * _pos) * track.height() / 32.0;
+    const qreal knobR = (8 + 4 * pos) * track.height() / 32.0;
     const qreal left = track.left() + r;
     const qreal right = track.right() - r;
-    const QPointF centre(left + (right - left) * _pos, track.center().y());
+    const QPointF centre(left + (right - left) * pos, track.center().y());
     p.setPen(Qt::NoPen);
-    p.setBrush(enabled ? theme::mix(_look->knobOff, _look->knobOn, _pos) : _look->knobDisabled);
+    p.setBrush(enabled ? theme::mix(look.knobOff, look.knobOn, pos) : look.knobDisabled);
     p.drawEllipse(centre, knobR, knobR);
+    p.restore();
+}
+
+void Switch::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    paintSwitch(p, QRectF(rect()), *_look, _pos, isEnabled());
 }

@@ -7,7 +7,12 @@
 
 #include <QAbstractButton>
 
+class QPainter;
 class QVariantAnimation;
+
+// Paints a switch into `box` with the knob at `pos` (0 off, 1 on): the widget paints with it, and so
+// does a list delegate that draws switches in its rows.
+APP_EXPORT void paintSwitch(QPainter &p, const QRectF &box, const theme::SwitchStyle &look, qreal pos, bool enabled);
 
 class APP_EXPORT Switch final : public QAbstractButton {
     Q_OBJECT

@@ -39,6 +39,12 @@ TextField::TextField(const QString &label, const theme::TextFieldStyle &look, QW
 
 QString TextField::text() const { return _edit->text(); }
 
+void TextField::setUnit(const QString &unit) {
+    _unit = unit;
+    resizeEvent(nullptr);
+    update();
+}
+
 bool TextField::_floating() const { return _edit->hasFocus() || !_edit->text().isEmpty(); }
 
 void TextField::_settle(bool animate) {
@@ -73,7 +79,9 @@ QSize TextField::minimumSizeHint() const { return {120, sizeHint().height()}; }
 void TextField::resizeEvent(QResizeEvent *) {
     const int h = _edit->sizeHint().height();
     const int top = _inset();
-    _edit->setGeometry(_look->paddingH, top + (height() - top - h) / 2, width() - 2 * _look->paddingH, h);
+    const int unitWidth =
+        _unit.isEmpty() ? 0 : int(std::ceil(QFontMetricsF(_look->textFont).horizontalAdvance(_unit))) + 6;
+    _edit->setGeometry(_look->paddingH, top + (height() - top - h) / 2, width() - 2 * _look->paddingH - unitWidth, h);
 }
 
 void TextField::mousePressEvent(QMouseEvent *e) {
@@ -129,4 +137,11 @@ void TextField::paintEvent(QPaintEvent *) {
     const qreal ascentMid = (restFm.ascent() - restFm.descent()) / 2;
     p.drawText(QPointF(0, ascentMid), _label);
     p.restore();
+
+    if (!_unit.isEmpty() && t > 0.5) { // the unit shows once the label has left the box
+        p.setFont(_look->textFont);
+        p.setPen(_look->label);
+        p.drawText(QRectF(box.left(), _edit->geometry().top(), box.width() - _look->paddingH, _edit->height()),
+                   Qt::AlignRight | Qt::AlignVCenter, _unit);
+    }
 }

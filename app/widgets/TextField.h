@@ -19,6 +19,9 @@ public:
     QLineEdit *edit() const { return _edit; }
     QString label() const { return _label; }
     QString text() const;
+    // A unit written after the typed text, at the field's end ("원").
+    void setUnit(const QString &unit);
+    QString unit() const { return _unit; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -35,6 +38,7 @@ private:
     int _inset() const;
 
     QString _label;
+    QString _unit;
     const theme::TextFieldStyle *_look;
     QLineEdit *_edit = nullptr;
     QVariantAnimation *_lift = nullptr; // 0: label resting inside, 1: label on the border

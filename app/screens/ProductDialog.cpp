@@ -1,0 +1,254 @@
+#include "ProductDialog.h"
+
+#include "config/Links.h"
+#include "models/Failure.h"
+#include "platform/Platform.h"
+#include "screens/ProductsScreen.h"
+#include "services/RadaApi.h"
+#include "services/Tasks.h"
+#include "theme/Theme.h"
+#include "widgets/Button.h"
+#include "widgets/Dialog.h"
+#include "widgets/NetImage.h"
+#include "widgets/Text.h"
+#include "widgets/TextField.h"
+
+#include <QCoroSignal>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+// Previews are decoded at twice the box's width.
+constexpr int previewDecodeWidth = 176;
+
+const theme::ProductsStyle &looks() { return Rada::theme().products; }
+
+} // namespace
+
+_ProductDialog::_ProductDialog(std::optional<MartProduct> product, QWidget *parent)
+    : QWidget(parent), _isNew(!product), _product(std::move(product)) {
+    const Theme &t = Rada::theme();
+    const auto &st = looks();
+    setObjectName(QStringLiteral("productDialog"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(st.fieldGap);
+
+    auto *photoArea = new QWidget(this);
+    _photoPicker(photoArea);
+    column->addWidget(photoArea);
+
+    _name = new TextField(QStringLiteral("상품 이름"), t.textField, this);
+    _name->setObjectName(QStringLiteral("productName"));
+    column->addWidget(_name);
+    _size = new TextField(QStringLiteral("중량·개수"), t.textField, this);
+    _size->setObjectName(QStringLiteral("productSize"));
+    _size->edit()->setPlaceholderText(QStringLiteral("예) 500g · 10개입"));
+    column->addWidget(_size);
+    _priceC = new TextField(QStringLiteral("값"), t.textField, this);
+    _priceC->setObjectName(QStringLiteral("productPrice"));
+    _priceC->setUnit(QStringLiteral("원"));
+    _priceC->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    column->addWidget(_priceC);
+    if (_product) {
+        _name->edit()->setText(_product->name);
+        _size->edit()->setText(_product->size);
+        _priceC->edit()->setText(QString::number(_product->price));
+    }
+    connect(_priceC->edit(), &QLineEdit::returnPressed, this, [this] {
+        if (!_busy)
+            detach(_save(), "storing a product");
+    });
+
+    _errorLine = ui::label({}, st.errorFont, st.error, this);
+    _errorLine->setObjectName(QStringLiteral("productError"));
+    _errorLine->setWordWrap(true);
+    column->addWidget(_errorLine);
+    _redraw();
+}
+
+void _ProductDialog::_photoPicker(QWidget *area) {
+    const auto &st = looks();
+    auto *row = new QHBoxLayout(area);
+    row->setContentsMargins(0, 0, 0, 4);
+    row->setSpacing(st.previewGap);
+    _preview = new NetImage(QSize(st.preview, st.preview), st.previewRadius, Icon::image, area);
+    _preview->setObjectName(QStringLiteral("productPreview"));
+    if (_product)
+        _preview->setUrl(links::thumbUrl(_product->shownPhoto(), previewDecodeWidth), previewDecodeWidth);
+    else
+        _preview->setUrl(QString(), previewDecodeWidth);
+    row->addWidget(_preview, 0, Qt::AlignTop);
+
+    auto *side = new QVBoxLayout;
+    side->setSpacing(6);
+    _photo = new Button(QString(), Rada::theme().outlinedButton, area);
+    _photo->setObjectName(QStringLiteral("pickPhoto"));
+    connect(_photo, &QAbstractButton::clicked, this, [this] { _pick(); });
+    side->addWidget(_photo, 0, Qt::AlignLeft);
+    for (const QString &line : {QStringLiteral("사진은 검수를 거친 뒤 손님 앱에 나갑니다."),
+                                QStringLiteral("값과 품절은 검수와 상관없이 바로 돕니다.")}) {
+        auto *help = ui::label(line, st.helpFont, st.help, area);
+        help->setWordWrap(true);
+        side->addWidget(help);
+    }
+    side->addStretch(1);
+    row->addLayout(side, 1);
+}
+
+Button *_ProductDialog::deleteButton() const { return _frame && _hasDelete ? _frame->button(0) : nullptr; }
+Button *_ProductDialog::closeButton() const { return _frame ? _frame->button(_hasDelete ? 1 : 0) : nullptr; }
+Button *_ProductDialog::saveButton() const { return _frame ? _frame->button(_hasDelete ? 2 : 1) : nullptr; }
+
+QCoro::Task<bool> _ProductDialog::run(QWidget *over, std::optional<MartProduct> product) {
+    const bool isNew = !product;
+    auto *body = new _ProductDialog(std::move(product));
+    Dialog::Spec spec{isNew ? QStringLiteral("상품 추가") : QStringLiteral("상품 고치기"), QString()};
+    spec.body = body;
+    spec.width = looks().productDialogWidth;
+    spec.scrollBody = true;
+    if (!isNew)
+        spec.buttons << Dialog::ButtonSpec{QStringLiteral("지우기"), Dialog::Kind::dangerText, false};
+    spec.buttons << Dialog::ButtonSpec{QStringLiteral("닫기"), Dialog::Kind::text}
+                 << Dialog::ButtonSpec{QStringLiteral("저장"), Dialog::Kind::filled, false};
+    QPointer<Dialog> dialog = Dialog::open(over, spec);
+    if (!dialog) {
+        delete body;
+        co_return false;
+    }
+    body->_frame = dialog;
+    body->_hasDelete = !isNew;
+    connect(dialog, &Dialog::pressed, body, [body](int k) {
+        if (body->_hasDelete && k == 0)
+            detach(body->_delete(), "deleting a product");
+        else
+            detach(body->_save(), "storing a product");
+    });
+    body->_redraw();
+    body->_name->edit()->setFocus(Qt::OtherFocusReason); // the name is typed first
+    const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
+    co_return answer == stored;
+}
+
+_ProductDialog *_ProductDialog::shownOver(QWidget *window) {
+    Dialog *d = Dialog::openOver(window);
+    return d ? d->findChild<_ProductDialog *>() : nullptr;
+}
+
+void _ProductDialog::_redraw() {
+    _photo->setText(_file ? QStringLiteral("다른 사진") : QStringLiteral("사진 고르기"));
+    _photo->updateGeometry();
+    _photo->setEnabled(!_busy);
+    _errorLine->setText(_error);
+    _errorLine->setVisible(!_error.isEmpty());
+    for (Button *b : {deleteButton(), closeButton(), saveButton()})
+        if (b)
+            b->setEnabled(!_busy);
+    if (Button *save = saveButton()) {
+        save->setText(_busy ? QStringLiteral("저장하는 중…") : QStringLiteral("저장"));
+        save->updateGeometry();
+    }
+}
+
+void _ProductDialog::_pick() {
+    QPointer self(this);
+    const std::optional<QString> picked = platform::filePicker().pickImage();
+    if (!self || !picked)
+        return; // cancelled: nothing changes
+    _file = *picked;
+    _preview->setFile(*picked, previewDecodeWidth);
+    _redraw();
+}
+
+QCoro::Task<> _ProductDialog::_save() {
+    QPointer self(this);
+    const QString name = _name->text().trimmed();
+    const std::optional<qint64> price = ProductsScreen::_digits(_priceC->text());
+    if (name.isEmpty()) {
+        _error = QStringLiteral("상품 이름을 적어 주세요.");
+        _redraw();
+        co_return;
+    }
+    if (!price || *price <= 0) {
+        _error = QStringLiteral("값을 숫자로 적어 주세요.");
+        _redraw();
+        co_return;
+    }
+    _busy = true;
+    _error.clear();
+    _redraw();
+
+    MartProduct sent;
+    sent.id = _product ? _product->id : 0;
+    sent.name = name;
+    sent.size = _size->text().trimmed();
+    sent.price = *price;
+    sent.inStock = _product ? _product->inStock : true;
+    sent.photoUrl = _product ? _product->photoUrl : QString();
+    sent.sort = _product ? _product->sort : 0;
+    const std::optional<QString> file = _file;
+    std::exception_ptr failure;
+    try {
+        MartProduct answer;
+        if (_isNew) {
+            answer = co_await RadaApi::i().addProduct(sent);
+            if (self && answer.id != 0) {
+                // Created: from here on the dialog edits that product, so that storing again after
+                // a failed photo upload does not add it a second time.
+                _isNew = false;
+                _product = answer;
+            }
+        } else {
+            answer = co_await RadaApi::i().saveProduct(sent);
+        }
+        if (file) {
+            const qint64 id = answer.id != 0 ? answer.id : sent.id;
+            co_await RadaApi::i().uploadProductPhoto(id, *file);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _busy = false;
+        _error = failureText(failure); // everything typed and picked stays
+        _redraw();
+        co_return;
+    }
+    if (_frame)
+        _frame->finish(stored);
+}
+
+QCoro::Task<> _ProductDialog::_delete() {
+    QPointer self(this);
+    if (!_product)
+        co_return;
+    Dialog::Spec spec{QStringLiteral("이 상품을 지울까요?"),
+                      QStringLiteral("내일 다시 들어올 물건이면 지우지 말고 품절로 꺼 두세요.")};
+    spec.buttons = {{QStringLiteral("닫기"), Dialog::Kind::text}, {QStringLiteral("지우기"), Dialog::Kind::danger}};
+    const int answer = co_await Dialog::ask(this, spec);
+    if (!self || answer != 1)
+        co_return;
+    _busy = true;
+    _error.clear();
+    _redraw();
+    std::exception_ptr failure;
+    try {
+        co_await RadaApi::i().deleteProduct(_product->id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _busy = false;
+        _error = failureText(failure);
+        _redraw();
+        co_return;
+    }
+    if (_frame)
+        _frame->finish(stored);
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The dialog in which the owner adds a product, or edits, re-photographs or deletes one: a photo
+// preview with its button and two help lines, the fields "상품 이름", "중량·개수" and "값", an error
+// line, and "지우기" (existing products), "닫기" and "저장". It answers true once it stored or deleted
+// something; the products screen then loads the catalogue again.
+
+#include "AppExport.h"
+#include "models/Product.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class Button;
+#include "widgets/Dialog.h"
+class NetImage;
+class QLabel;
+class TextField;
+
+class APP_EXPORT _ProductDialog final : public QWidget {
+    Q_OBJECT
+public:
+    // Opens the dialog over the window of `over` for `product` (none: a new product) and waits
+    // until it closes: true when it stored or deleted something.
+    static QCoro::Task<bool> run(QWidget *over, std::optional<MartProduct> product);
+    // The product dialog open over `window`, if any.
+    static _ProductDialog *shownOver(QWidget *window);
+
+    explicit _ProductDialog(std::optional<MartProduct> product, QWidget *parent = nullptr);
+
+    // Operations (public for tests).
+    void _pick();
+    QCoro::Task<> _save();
+    QCoro::Task<> _delete();
+    void _redraw();
+
+    // State (readable by tests).
+    bool _isNew;
+    std::optional<MartProduct> _product; // the product edited; after an add, the product created
+    std::optional<QString> _file;        // the photo picked in this dialog
+    bool _busy = false;
+    QString _error;
+
+    // Parts (for tests).
+    TextField *nameField() const { return _name; }
+    TextField *sizeField() const { return _size; }
+    TextField *priceField() const { return _priceC; }
+    NetImage *preview() const { return _preview; }
+    Button *photoButton() const { return _photo; }
+    QLabel *errorLabel() const { return _errorLine; }
+    Dialog *frame() const { return _frame; }
+    Button *deleteButton() const;
+    Button *closeButton() const;
+    Button *saveButton() const;
+
+    // The answer of a dialog that stored or deleted something.
+    static constexpr int stored = 100;
+
+private:
+    void _photoPicker(QWidget *area);
+
+    TextField *_name = nullptr;
+    TextField *_size = nullptr;
+    TextField *_priceC = nullptr;
+    NetImage *_preview = nullptr;
+    Button *_photo = nullptr;
+    QLabel *_errorLine = nullptr;
+    QPointer<Dialog> _frame;
+    bool _hasDelete = false; // "지우기" was offered when the dialog opened
+};
