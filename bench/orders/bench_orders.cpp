@@ -7,6 +7,7 @@
 //   build/bin/bench_orders [reloads, default 50]
 
 #include "FakePlatform.h"
+#include "Measure.h"
 #include "OrderPage.h"
 
 #include "config/Config.h"
@@ -27,20 +28,9 @@
 
 namespace {
 
-// A line of /proc/self/status in MiB: VmRSS (all resident memory), RssAnon (the heap and other
-// memory of the program's own), RssFile (pages of mapped files: libraries, the fonts in them).
-double statusMiB(const char *key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 struct Memory {
-    double rss = statusMiB("VmRSS:"), anon = statusMiB("RssAnon:"), file = statusMiB("RssFile:"),
-           shmem = statusMiB("RssShmem:");
+    double rss = bench::statusMiB("VmRSS:"), anon = bench::statusMiB("RssAnon:"), file = bench::statusMiB("RssFile:"),
+           shmem = bench::statusMiB("RssShmem:");
 };
 
 // The page with one more order on top (a new id: the list's rows change).
@@ -56,10 +46,9 @@ QByteArray withNewOrder(const QByteArray &page, int n) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-void report(const char *what, QList<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    const double median = ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-    std::printf("%-44s median %6.2f ms   worst %6.2f ms   (%lld reloads)\n", what, median, ms.last(),
+void report(const char *what, const QList<double> &ms) {
+    const bench::Spread spread = bench::spreadOf(ms);
+    std::printf("%-44s median %6.2f ms   worst %6.2f ms   (%lld reloads)\n", what, spread.median, spread.worst,
                 qlonglong(ms.size()));
 }
 

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "Measure.h"
 #include "PrivateBus.h"
 #include "XWindows.h"
 
@@ -38,15 +39,7 @@ struct Sample {
     double rssSettled = 0; // MiB
 };
 
-double rssMiB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
+double rssMiB(qint64 pid) { return bench::statusMiB("VmRSS:", pid); }
 
 std::optional<Sample> runOnce(const Program &program, xwin::XServer &server, const PrivateBus &bus, QString *why) {
     QTemporaryDir home;
