@@ -170,6 +170,8 @@ QWidget *ProductsScreen::_bar() {
     row->setSpacing(st.barGap);
     _searchC = new SearchField(QStringLiteral("상품 이름으로 찾기"), t.searchField, bar);
     _searchC->setObjectName(QStringLiteral("productSearch"));
+    _searchC->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); // narrows in a narrow window
+    _searchC->setMinimumWidth(st.searchMinWidth);
     row->addWidget(_searchC);
     _count = ui::label({}, st.countFont, st.count, bar);
     _count->setObjectName(QStringLiteral("productCount"));
@@ -181,9 +183,10 @@ QWidget *ProductsScreen::_bar() {
     _onSale->setObjectName(QStringLiteral("saleCount"));
     row->addWidget(_onSale);
     row->addStretch(1);
-    auto *hint = ui::label(QStringLiteral("값 칸을 눌러 바로 고칩니다"), st.hintFont, st.hint, bar);
-    hint->setObjectName(QStringLiteral("priceHint"));
-    row->addWidget(hint);
+    _hint = ui::label(QStringLiteral("값 칸을 눌러 바로 고칩니다"), st.hintFont, st.hint, bar);
+    _hint->setObjectName(QStringLiteral("priceHint"));
+    row->addWidget(_hint);
+    _barRow = row;
     _add = new Button(QStringLiteral("상품 추가"), st.addButton, bar);
     _add->setObjectName(QStringLiteral("addProduct"));
     _add->setIconShape(Icon::plus);
@@ -193,6 +196,13 @@ QWidget *ProductsScreen::_bar() {
 }
 
 QWidget *ProductsScreen::current() const { return _stack->currentWidget(); }
+
+void ProductsScreen::resizeEvent(QResizeEvent *e) {
+    QWidget::resizeEvent(e);
+    // The hint goes first when the bar has no room for everything.
+    const int hidden = _hint->isHidden() ? _hint->sizeHint().width() + _barRow->spacing() : 0;
+    _hint->setVisible(width() >= _barRow->sizeHint().width() + hidden);
+}
 
 // ---------------------------------------------------------------- loading
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 class Button;
+class QHBoxLayout;
 class LoadError;
 class ProductList;
 class QLabel;
@@ -90,6 +91,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     QWidget *_bar();
@@ -105,6 +107,8 @@ private:
     QLabel *_count = nullptr;
     QLabel *_soldOut = nullptr;
     QLabel *_onSale = nullptr;
+    QLabel *_hint = nullptr;
+    QHBoxLayout *_barRow = nullptr;
     Button *_add = nullptr;
     QStackedWidget *_listOrEmpty = nullptr;
     ProductList *_list = nullptr;

@@ -73,7 +73,7 @@ struct PriceFieldStyle {
 struct ProductsStyle {
     QMargins barPadding{20, 14, 20, 14};
     int barGap = 14;
-    int searchWidth = 320;
+    int searchMinWidth = 200; // the field is 320 wide where the bar has room
     QFont countFont;
     QColor count;
     QColor soldOut;

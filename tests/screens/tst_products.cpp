@@ -858,6 +858,12 @@ private Q_SLOTS:
         window->grab().save(frame::screenshotPath(u"products-sale"_s));
         Dialog::openOver(window.get())->finish(Dialog::noAnswer);
 
+        // The narrowest pane (the smallest window less the rail).
+        window->resize(810, 640);
+        QTest::qWait(300);
+        window->grab().save(frame::screenshotPath(u"products-narrow"_s));
+        QVERIFY(screen->addButton()->geometry().right() <= screen->width());
+
         // A low window: the product dialog scrolls.
         window->resize(1100, 460);
         detach(screen->_open(withPhoto), "the product dialog");
