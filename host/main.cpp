@@ -2,12 +2,27 @@
 // services, then hands the window to the library's entry and runs until the window is closed.
 
 #include "MainWindow.h"
+#include "SingleInstance.h"
 
 #include "Main.h"
 #include "platform/Platform.h"
 #include "services/Log.h"
 
 #include <QApplication>
+#include <QIcon>
+
+namespace {
+
+// The application's icon in the sizes it is drawn in (the tray image is the 64-pixel one).
+QIcon appIcon() {
+    QIcon icon;
+    for (const char *file : {":/icons/hicolor/16x16/apps/tolvane.png", ":/icons/hicolor/32x32/apps/tolvane.png",
+                             ":/images/tray.png", ":/icons/hicolor/256x256/apps/tolvane.png"})
+        icon.addFile(QString::fromLatin1(file));
+    return icon;
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -18,10 +33,24 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(TOLVANE_APP_NAME));
     // Closing the main window ends the program, and with it the library's timers.
     QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::setWindowIcon(appIcon());
+
+    // One program per session: a later start brings this one to the front and ends with 0.
+    SingleInstance instance;
+    if (!instance.claim())
+        return 0;
 
     int status = 0;
     {
         MainWindow window;
+        QObject::connect(&instance, &SingleInstance::anotherStart, &window, [&window] {
+            qCInfo(lcApp()) << "another start: the window comes to the front";
+            if (window.isMinimized())
+                window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            window.show();
+            window.raise();
+            window.activateWindow();
+        });
         startupMark("main window and platform services made");
         appMain(&window);
         status = QApplication::exec();

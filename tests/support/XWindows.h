@@ -5,6 +5,8 @@
 // macros clash with Qt's names).
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
@@ -78,14 +80,19 @@ private:
 };
 
 // The environment of a program run in the X server `display`: Qt's X11 platform, a home of its own
-// in the folder `home` (no stored session, nothing of the owner's touched) and the session bus at
-// `bus` (without any, D-Bus's start through X11 costs every Qt program seconds).
+// in the folder `home` (no stored session, its own runtime folder, nothing of the owner's touched) and the session bus
+// at `bus` (without any, D-Bus's start through X11 costs every Qt program seconds).
 inline QProcessEnvironment programEnvironment(const QString &display, const QString &home, const QString &bus) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         env.insert(QString::fromLatin1(name), home + u'/' + QString::fromLatin1(name));
+    // A runtime folder of its own too: the program's single-instance lock lives there.
+    const QString run = home + QStringLiteral("/XDG_RUNTIME_DIR");
+    QDir().mkpath(run);
+    QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
     return env;
 }
