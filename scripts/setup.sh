@@ -12,6 +12,7 @@ packages=(
   libbenchmark-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11
   fonts-noto-cjk wrk tzdata curl
+  dpkg-dev file desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
