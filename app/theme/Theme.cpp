@@ -82,6 +82,133 @@ private:
     theme::TooltipStyle _tip;
 };
 
+// The statistics screen.
+void buildStats(Theme &t) {
+    using theme::font;
+    using theme::withAlpha;
+    const QColor blue = QColor::fromRgba(0xFF1971C2u);
+    const QColor paleGreen = QColor::fromRgba(0xFFEAF6F0u);
+    const QColor track = QColor::fromRgba(0xFFF4F4F6u);
+    auto &st = t.stats;
+    st.ground = t.surface;
+    st.yearChip = t.chip;
+    st.yearChip.current = {t.onBrand, t.brand};
+    st.yearChip.plain = {t.textSecondary, track};
+    st.sum.labelFont = font(13.5, 600);
+    st.sum.label = t.textSecondary;
+    st.sum.valueFont = font(22, 900, -0.2);
+    st.sum.value = t.text;
+    st.canceled = t.error;
+    st.headFont = font(22, 900, -0.2);
+    st.head = t.text;
+    st.emptyFont = font(17, 700);
+    st.empty = t.hint;
+
+    auto &m = st.month;
+    m.plain = {t.border, 1};
+    m.chosen = {t.brand, 1.6};
+    m.ground = t.surface;
+    m.groundChosen = paleGreen;
+    m.hoverOverlay = withAlpha(t.text, 0.03);
+    m.pressOverlay = withAlpha(t.text, 0.07);
+    m.monthFont = font(18, 900);
+    m.month = t.text;
+    m.countFont = font(15, 700);
+    m.count = t.textSecondary;
+    m.canceledFont = font(15, 800);
+    m.canceled = t.error;
+    m.amountFont = font(17, 800);
+    m.amount = t.text;
+    m.bar = {7, track};
+    m.barChosen = t.brand;
+    m.barOther = withAlpha(t.brand, 0.45);
+
+    auto &d = st.day;
+    d.ground = t.surface;
+    d.groundRest = QColor::fromRgba(0xFFF7F7F9u);
+    d.border = t.border;
+    d.dayFont = font(15, 800);
+    d.day = t.text;
+    d.dayRest = t.hint;
+    d.weekdayFont = font(15, 800);
+    d.weekday = t.hint;
+    d.saturday = blue;
+    d.sunday = t.error;
+    d.countFont = font(15, 700);
+    d.count = t.textSecondary;
+    d.countRest = t.hint;
+    d.amountFont = font(16, 800);
+    d.amount = t.text;
+    d.dash = t.border;
+    d.bar = {6, track};
+    d.barWeekday = t.brand;
+    d.barWeekend = blue;
+}
+
+// The settings screen.
+void buildSettings(Theme &t) {
+    using theme::font;
+    using theme::withAlpha;
+    auto &st = t.settings;
+    st.ground = t.background;
+    st.headFont = font(17, 900);
+    st.head = t.text;
+    st.card = t.surface;
+    st.cardBorder = t.border;
+    st.labelFont = font(17, 800);
+    st.label = t.text;
+    st.hintFont = font(14, 500);
+    st.hint = t.hint;
+    st.percentFont = font(16, 800);
+    st.percent = t.text;
+    st.pill = t.chip;
+    st.pill.current = {t.onBrand, t.brand};
+    st.pill.plain = {t.textSecondary, QColor::fromRgba(0xFFF4F4F6u)};
+    st.pill.height = 34;
+    st.pill.radius = 17;
+    st.pill.paddingH = 14;
+    st.pill.spacing = 6;
+    auto &n = st.number;
+    n.fill = t.surface;
+    n.border = t.border;
+    n.focusBorder = t.brand;
+    n.font = font(17, 800);
+    n.text = t.text;
+    n.unitFont = font(16, 700);
+    n.unit = t.textSecondary;
+    st.testButton = t.outlinedButton;
+    st.testButton.minHeight = 40;
+    st.testButton.radius = 10;
+    st.testButton.paddingH = 16;
+    st.testButton.iconSize = 18;
+    st.testButton.font = font(15.5, 800);
+    st.infoLabelFont = font(15.5, 700);
+    st.infoLabel = t.textSecondary;
+    st.infoValueFont = font(16, 700);
+    st.infoValue = t.text;
+    st.noteFont = font(14, 500);
+    st.note = t.hint;
+    st.logoutButton = t.outlinedButton;
+    st.logoutButton.foreground = t.error;
+    st.logoutButton.border = withAlpha(t.error, 0.55);
+    st.logoutButton.hoverOverlay = withAlpha(t.error, 0.06);
+    st.logoutButton.pressOverlay = withAlpha(t.error, 0.12);
+    st.logoutButton.focus = withAlpha(t.error, 0.2);
+    st.logoutButton.paddingH = 28;
+    st.savingFont = font(14.5, 700);
+    st.saving = t.hint;
+
+    // The volume slider: a grey groove, green up to the handle, a white handle with a green ring.
+    st.sliderSheet =
+        QStringLiteral("QSlider { min-height: 28px; background: transparent; }\n"
+                       "QSlider::groove:horizontal { height: 6px; border-radius: 3px; background: %1; }\n"
+                       "QSlider::sub-page:horizontal { height: 6px; border-radius: 3px; background: %2; }\n"
+                       "QSlider::handle:horizontal { width: 16px; height: 16px; margin: -7px 0; "
+                       "border-radius: 9px; background: %3; border: 2px solid %2; }\n"
+                       "QSlider::handle:horizontal:hover { background: %4; }\n")
+            .arg(rgba(t.border), rgba(t.brand), rgba(t.surface), rgba(t.brandTint));
+}
+
 Theme build() {
     using theme::font;
     using theme::withAlpha;
@@ -476,6 +603,9 @@ Theme build() {
     l.field.paddingV = 17;
     l.field.focusBorderWidth = 1.6;
     l.field.textFont = font(17, 700);
+
+    buildStats(t);
+    buildSettings(t);
     return t;
 }
 

@@ -9,7 +9,9 @@
 #include "theme/Controls.h"
 #include "theme/LoginStyle.h"
 #include "theme/OrdersStyle.h"
+#include "theme/SettingsStyle.h"
 #include "theme/ShellStyle.h"
+#include "theme/StatsStyle.h"
 
 #include <QColor>
 #include <QFont>
@@ -80,6 +82,8 @@ struct APP_EXPORT Theme {
     theme::ShellStyle shell;
     theme::LoginStyle login;
     theme::OrdersStyle orders;
+    theme::StatsStyle stats;
+    theme::SettingsStyle settings;
 
     // Style sheets for the few Qt controls that are not painted by the app: the scroll bars of a
     // scroll area, and a text field's own line edit with the context menu it opens. They are set

@@ -37,6 +37,8 @@ enum class Icon {
     navigate,
     scooter,
     close,
+    logout,   // a door with an arrow leaving it
+    speaking, // a person with sound waves
 };
 
 namespace icons {
