@@ -3,9 +3,7 @@
 #include "screens/StatsScreen.h"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainterPath>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <cmath>
@@ -194,72 +192,4 @@ void DayRow::paint(QPainter &p, const QRect &box, bool, bool) const {
     else
         text(st.amountWidth, st.amountFont, st.amount, StatsScreen::_won(day.amount), Qt::AlignRight);
     p.restore();
-}
-
-// ---------------------------------------------------------------- the view
-
-StatsList::StatsList(QAbstractListModel *model, QStyledItemDelegate *delegate, bool tappable, QWidget *parent)
-    : QListView(parent), _tappable(tappable) {
-    model->setParent(this);
-    delegate->setParent(this);
-    setModel(model);
-    setItemDelegate(delegate);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setUniformItemSizes(false);
-    if (tappable) {
-        setMouseTracking(true);
-        setAttribute(Qt::WA_Hover);
-        setCursor(Qt::PointingHandCursor);
-    }
-    const QMargins &pad = Rada::theme().stats.listPadding;
-    setViewportMargins(0, pad.top(), 0, pad.bottom());
-    Rada::styleScrollBars(this);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, Rada::theme().stats.ground);
-    pal.setColor(QPalette::Window, Rada::theme().stats.ground);
-    setPalette(pal);
-    setAutoFillBackground(true);
-}
-
-void StatsList::relaid(bool toTop) {
-    const int scroll = verticalScrollBar()->value();
-    doItemsLayout();
-    verticalScrollBar()->setValue(toTop ? 0 : scroll);
-}
-
-QModelIndex StatsList::cardAt(const QPoint &p) const {
-    const QModelIndex at = indexAt(p);
-    if (!at.isValid())
-        return {};
-    const QMargins &pad = Rada::theme().stats.listPadding;
-    const QRect card = visualRect(at).adjusted(pad.left(), 0, -pad.right(), -Rada::theme().stats.month.gapBelow);
-    return card.contains(p) ? at : QModelIndex();
-}
-
-void StatsList::mousePressEvent(QMouseEvent *e) {
-    if (_tappable && e->button() == Qt::LeftButton) {
-        _pressed = cardAt(e->position().toPoint());
-        viewport()->update();
-    }
-    e->accept();
-}
-
-void StatsList::mouseReleaseEvent(QMouseEvent *e) {
-    const QModelIndex at = cardAt(e->position().toPoint());
-    const QPersistentModelIndex was = _pressed;
-    _pressed = QPersistentModelIndex();
-    viewport()->update();
-    if (_tappable && e->button() == Qt::LeftButton && was.isValid() && was == at)
-        Q_EMIT tapped(at.row());
-    e->accept();
-}
-
-void StatsList::leaveEvent(QEvent *e) {
-    viewport()->update();
-    QListView::leaveEvent(e);
 }

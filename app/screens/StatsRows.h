@@ -1,5 +1,5 @@
 #pragma once
-// The two lists of the statistics screen, painted by a delegate like the orders list: the month
+// The two lists of the statistics screen, models painted by a delegate in a TapList: the month
 // column (one `MonthRow` per month, the chosen one pale green, a tap chooses a month) and the days
 // of the chosen month (one `DayRow` per day, weekends and rest days marked). A row is a value, not a
 // widget. A reload that brings the same rows in the same places repaints them; any other change
@@ -8,9 +8,9 @@
 #include "AppExport.h"
 #include "models/Stats.h"
 #include "theme/Theme.h"
+#include "widgets/TapList.h"
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -98,33 +98,6 @@ private:
     QList<Row> _rows;
 };
 
-// The view of one list: scrolls by pixels, keeps no selection or focus of its own, and reports a
-// tapped row (the screen decides what a tap does).
-class APP_EXPORT StatsList final : public QListView {
-    Q_OBJECT
-public:
-    StatsList(QAbstractListModel *model, QStyledItemDelegate *delegate, bool tappable, QWidget *parent = nullptr);
-
-    // After the rows were reset: keeps the scroll position, or goes back to the top.
-    void relaid(bool toTop);
-    // The row under a pressed mouse button, for the delegate's press feedback.
-    const QPersistentModelIndex &pressedRow() const { return _pressed; }
-    // The row whose card (not the space around it) holds `p`, in the viewport's coordinates.
-    QModelIndex cardAt(const QPoint &p) const;
-
-Q_SIGNALS:
-    void tapped(int row);
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void leaveEvent(QEvent *e) override;
-
-private:
-    bool _tappable;
-    QPersistentModelIndex _pressed;
-};
-
 // Paints the rows of a StatsRowModel<Row>, inset by the list's padding.
 template <class Row> class StatsRowDelegate final : public QStyledItemDelegate {
 public:
@@ -132,7 +105,7 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         const auto *model = static_cast<const StatsRowModel<Row> *>(index.model());
-        const auto *view = qobject_cast<const StatsList *>(option.widget);
+        const auto *view = qobject_cast<const TapList *>(option.widget);
         const bool pressed = view && view->pressedRow().isValid() && view->pressedRow() == index;
         const QMargins &pad = Rada::theme().stats.listPadding;
         model->rowAt(index.row())

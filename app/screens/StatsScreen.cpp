@@ -126,12 +126,15 @@ QWidget *StatsScreen::_sum(const QString &label, QLabel **value, const QColor *c
 }
 
 QWidget *StatsScreen::_months() {
-    _monthModel = new StatsRowModel<MonthRow>;
-    _monthList = new StatsList(_monthModel, new StatsRowDelegate<MonthRow>, true, _content);
+    const auto &st = Rada::theme().stats;
+    _monthList = new TapList(st.listPadding, st.month.gapBelow, st.ground, true, _content);
+    _monthModel = new StatsRowModel<MonthRow>(_monthList);
+    _monthList->setModel(_monthModel);
+    _monthList->setItemDelegate(new StatsRowDelegate<MonthRow>(_monthList));
     _monthList->setObjectName(QStringLiteral("monthList"));
-    _monthList->setFixedWidth(Rada::theme().stats.monthWidth);
-    connect(_monthList, &StatsList::tapped, this,
-            [this](int row) { _chooseMonth(_monthModel->rowAt(row).month.month); });
+    _monthList->setFixedWidth(st.monthWidth);
+    connect(_monthList, &TapList::tappedRow, this,
+            [this](const QModelIndex &row) { _chooseMonth(_monthModel->rowAt(row.row()).month.month); });
     return _monthList;
 }
 
@@ -158,8 +161,10 @@ QWidget *StatsScreen::_dayPane() {
     headRow->addSpacing(st.sumGap);
     headRow->addWidget(_sum(QStringLiteral("하루 평균"), &_daySums[1]));
     column->addWidget(head);
-    _dayModel = new StatsRowModel<DayRow>;
-    _dayList = new StatsList(_dayModel, new StatsRowDelegate<DayRow>, false, _dayContent);
+    _dayList = new TapList(st.listPadding, st.day.gapBelow, st.ground, false, _dayContent);
+    _dayModel = new StatsRowModel<DayRow>(_dayList);
+    _dayList->setModel(_dayModel);
+    _dayList->setItemDelegate(new StatsRowDelegate<DayRow>(_dayList));
     _dayList->setObjectName(QStringLiteral("dayList"));
     column->addWidget(_dayList, 1);
     _dayStack->addWidget(_dayContent);
@@ -249,8 +254,11 @@ void StatsScreen::_redrawYears() {
     if (wanted == _chipYears)
         return;
     _chipYears = wanted;
-    for (QWidget *chip : std::as_const(_yearChips))
-        delete chip;
+    for (QWidget *chip : std::as_const(_yearChips)) {
+        _chipBox->removeWidget(chip);
+        chip->hide();
+        chip->deleteLater(); // it may be the chip whose click is being handled
+    }
     _yearChips.clear();
     QPointer<StatsScreen> self(this);
     for (const int year : _stats->years) {
@@ -285,7 +293,7 @@ void StatsScreen::_redraw() {
     for (qsizetype k = s.months.size() - 1; k >= 0; --k)
         months << MonthRow{s.months[k], max, s.months[k].month == _month};
     if (_monthModel->setRows(months))
-        _monthList->relaid(false);
+        _monthList->relayout();
 
     // The day pane: its spinner, the days, or the no-orders message.
     if (_loadingDays) {
@@ -309,5 +317,5 @@ void StatsScreen::_redraw() {
     const bool otherMonth = _daysShownMonth != _month;
     _daysShownMonth = _month;
     if (_dayModel->setRows(days) || otherMonth)
-        _dayList->relaid(otherMonth); // another month's days start from the top
+        _dayList->relayout(otherMonth); // another month's days start from the top
 }

@@ -19,7 +19,7 @@ class LoadStack;
 class QLabel;
 class QHBoxLayout;
 class QStackedWidget;
-class StatsList;
+class TapList;
 struct DayRow;
 struct MonthRow;
 template <class Row> class StatsRowModel;
@@ -56,8 +56,8 @@ public:
     QLabel *emptyText() const { return _empty; }
     QList<QWidget *> yearChips() const { return _yearChips; }
     QLabel *sumValue(int k) const { return _sumValues[k]; } // 0 orders, 1 amount, 2 cancelled
-    StatsList *months() const { return _monthList; }
-    StatsList *days() const { return _dayList; }
+    TapList *months() const { return _monthList; }
+    TapList *days() const { return _dayList; }
     StatsRowModel<MonthRow> *monthModel() const { return _monthModel; }
     StatsRowModel<DayRow> *dayModel() const { return _dayModel; }
     QLabel *dayHead() const { return _dayHead; }
@@ -79,14 +79,14 @@ private:
     QList<QWidget *> _yearChips;
     QList<int> _chipYears; // the years of the chips shown, with the year they show selected last
     QLabel *_sumValues[3] = {};
-    StatsList *_monthList = nullptr;
+    TapList *_monthList = nullptr;
     StatsRowModel<MonthRow> *_monthModel = nullptr;
     QStackedWidget *_dayStack = nullptr;
     QWidget *_dayWaiting = nullptr;
     QWidget *_dayContent = nullptr;
     QLabel *_dayHead = nullptr;
     QLabel *_daySums[2] = {};
-    StatsList *_dayList = nullptr;
+    TapList *_dayList = nullptr;
     StatsRowModel<DayRow> *_dayModel = nullptr;
     QLabel *_noDays = nullptr;
     int _daysShownMonth = 0; // the month whose days the day list holds (to scroll a new month to the top)
