@@ -385,6 +385,26 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo("GET", settingsPath).size(), loads + 1);
     }
 
+    // A save that ends after the screen is gone changes nothing and shows nothing, nor does its
+    // failure start a load.
+    void screenGoneWhileSaving() {
+        serveSettings();
+        open();
+        server->on("PUT", settingsPath, [](const HttpRequest &) {
+            HttpReply r = HttpReply::json(500, R"({"detail":"늦은 답"})");
+            r.delayMs = 300;
+            return r;
+        });
+        const int loads = int(server->requestsTo("GET", settingsPath).size());
+        QTest::mouseClick(screen->deliversSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(saves().size(), 1);
+        QWidget *host = window.get();
+        delete screen.data();
+        QTest::qWait(600); // the refusal arrives for nobody
+        QVERIFY(!Toast::shown(host));
+        QCOMPARE(server->requestsTo("GET", settingsPath).size(), loads);
+    }
+
     // ---------------------------------------------------------------- the mart's card
 
     void martCard_data() {
