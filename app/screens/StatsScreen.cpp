@@ -6,6 +6,7 @@
 #include "services/Tasks.h"
 #include "theme/Theme.h"
 #include "widgets/Chip.h"
+#include "widgets/ChipRow.h"
 #include "widgets/LoadError.h"
 #include "widgets/LoadStack.h"
 #include "widgets/Surface.h"
@@ -91,10 +92,9 @@ QWidget *StatsScreen::_yearBar() {
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(st.yearBarPadding);
     row->setSpacing(0);
-    _chipBox = new QHBoxLayout;
-    _chipBox->setSpacing(st.yearChip.spacing);
-    row->addLayout(_chipBox);
-    row->addStretch(1);
+    _chipBox = new QHBoxLayout; // holds the chips' row, made again when the years change
+    _chipBox->setContentsMargins(0, 0, st.sumGap, 0);
+    row->addLayout(_chipBox, 1);
     row->addWidget(_sum(QStringLiteral("올해 주문"), &_sumValues[0]));
     row->addSpacing(st.sumGap);
     row->addWidget(_sum(QStringLiteral("올해 금액"), &_sumValues[1]));
@@ -254,12 +254,14 @@ void StatsScreen::_redrawYears() {
     if (wanted == _chipYears)
         return;
     _chipYears = wanted;
-    for (QWidget *chip : std::as_const(_yearChips)) {
-        _chipBox->removeWidget(chip);
-        chip->hide();
-        chip->deleteLater(); // it may be the chip whose click is being handled
+    if (_chipRow) {
+        _chipBox->removeWidget(_chipRow);
+        _chipRow->hide();
+        _chipRow->deleteLater(); // with its chips, one of which may be the one whose click is handled
     }
     _yearChips.clear();
+    // The chips wrap onto a second line when the pane is narrow.
+    _chipRow = new ChipRow(Rada::theme().stats.yearChip.spacing);
     QPointer<StatsScreen> self(this);
     for (const int year : _stats->years) {
         QWidget *chip = _chip(QStringLiteral("%1년").arg(year), year == _stats->year, [self, year] {
@@ -267,9 +269,10 @@ void StatsScreen::_redrawYears() {
                 detach(self->_load(year), "loading the statistics");
         });
         chip->setObjectName(QStringLiteral("year%1").arg(year));
-        _chipBox->addWidget(chip);
+        _chipRow->add(chip);
         _yearChips << chip;
     }
+    _chipBox->addWidget(_chipRow, 1, Qt::AlignVCenter);
 }
 
 void StatsScreen::_redraw() {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class ChipRow;
 class LoadError;
 class LoadStack;
 class QLabel;
@@ -76,6 +77,7 @@ private:
     QLabel *_empty = nullptr;
     QWidget *_content = nullptr;
     QHBoxLayout *_chipBox = nullptr;
+    ChipRow *_chipRow = nullptr;
     QList<QWidget *> _yearChips;
     QList<int> _chipYears; // the years of the chips shown, with the year they show selected last
     QLabel *_sumValues[3] = {};

@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QSet>
 #include <QStackedWidget>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -227,6 +228,24 @@ private Q_SLOTS:
         QTest::mouseClick(screen->yearChips()[1], Qt::LeftButton);
         QTRY_VERIFY(!screen->_loading && !screen->_loadingDays);
         QCOMPARE(asked(statsPath, u"year"_s), (QList<int>{0, 2024, 2024}));
+    }
+
+    // Many years in a narrow pane: the chips go onto further lines instead of running under the sums.
+    void yearChipsWrapWhenNarrow() {
+        serveYear(yearJson(2026, {2018, 2019, 2020, 2021, 2022, 2023, 2024, 2025, 2026}, {{5, 1, 100}}));
+        serveDays(daysJson({{1, 0, 1, 100}}));
+        open();
+        window->resize(1000 - 191, 640); // the pane of the smallest window
+        QTRY_COMPARE(screen->width(), 1000 - 191);
+        QCoreApplication::processEvents();
+        const int sumsLeft = screen->sumValue(0)->parentWidget()->mapTo(screen, QPoint(0, 0)).x();
+        QSet<int> lines;
+        for (QWidget *chip : screen->yearChips()) {
+            const QRect at(chip->mapTo(screen, QPoint(0, 0)), chip->size());
+            QVERIFY2(at.right() < sumsLeft, qPrintable(chip->objectName()));
+            lines << at.top();
+        }
+        QVERIFY(lines.size() > 1);
     }
 
     // The bars: a share of the largest amount (never divided by less than 1), full green for the
