@@ -2,9 +2,7 @@
 
 #include "theme/Theme.h"
 
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 
 bool OrderListModel::setOrders(const QList<RadaOrder> &orders, std::optional<qint64> selectedId, bool showDate) {
     // The same orders in the same places, each keeping its look (a row that turns from live to
@@ -74,10 +72,12 @@ int OrderListModel::rowOf(qint64 orderId) const {
 void OrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
     const auto *model = static_cast<const OrderListModel *>(index.model());
     const bool hovered = option.state & QStyle::State_MouseOver;
+    const auto *view = qobject_cast<const TapList *>(option.widget);
+    const bool pressed = view && view->pressedRow().isValid() && view->pressedRow() == index;
     const QMargins &pad = Rada::theme().orders.listPadding;
     model->rowAt(index.row())
         .paint(*painter, option.rect.adjusted(pad.left(), 0, -pad.right(), 0), QDateTime::currentDateTime(), hovered,
-               pressed.isValid() && pressed == index);
+               pressed);
 }
 
 QSize OrderRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -85,73 +85,24 @@ QSize OrderRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     return {option.rect.width(), model->rowAt(index.row()).height()};
 }
 
-OrderList::OrderList(QWidget *parent) : QListView(parent) {
+OrderList::OrderList(QWidget *parent)
+    : TapList(Rada::theme().orders.listPadding, Rada::theme().orders.row.gapBelow, Rada::theme().background, true,
+              parent) {
     setObjectName(QStringLiteral("orderList"));
     _model = new OrderListModel(this);
     _delegate = new OrderRowDelegate(this);
     setModel(_model);
     setItemDelegate(_delegate);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
-    setUniformItemSizes(false);
-    setCursor(Qt::PointingHandCursor);
-    const QMargins &pad = Rada::theme().orders.listPadding;
-    setViewportMargins(0, pad.top(), 0, pad.bottom());
-    Rada::styleScrollBars(this);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, Rada::theme().background);
-    pal.setColor(QPalette::Window, Rada::theme().background);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    connect(this, &TapList::tappedRow, this,
+            [this](const QModelIndex &at) { Q_EMIT tapped(at.data(OrderListModel::OrderIdRole).toLongLong()); });
 }
 
 void OrderList::show(const QList<RadaOrder> &orders, std::optional<qint64> selectedId, bool showDate) {
-    const int scroll = verticalScrollBar()->value();
-    if (_model->setOrders(orders, selectedId, showDate)) {
-        doItemsLayout();
-        verticalScrollBar()->setValue(scroll);
-    }
+    if (_model->setOrders(orders, selectedId, showDate))
+        relayout();
 }
 
 void OrderList::reveal(qint64 orderId) {
     if (const int row = _model->rowOf(orderId); row >= 0)
         scrollTo(_model->index(row), QAbstractItemView::EnsureVisible);
-}
-
-QModelIndex OrderList::cardAt(const QPoint &p) const {
-    const QModelIndex at = indexAt(p);
-    if (!at.isValid())
-        return {};
-    const QMargins &pad = Rada::theme().orders.listPadding;
-    const QRect card = visualRect(at).adjusted(pad.left(), 0, -pad.right(), -Rada::theme().orders.row.gapBelow);
-    return card.contains(p) ? at : QModelIndex();
-}
-
-void OrderList::mousePressEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton) {
-        _delegate->pressed = cardAt(e->position().toPoint());
-        viewport()->update();
-    }
-    e->accept();
-}
-
-void OrderList::mouseReleaseEvent(QMouseEvent *e) {
-    const QModelIndex at = cardAt(e->position().toPoint());
-    const QPersistentModelIndex was = _delegate->pressed;
-    _delegate->pressed = QPersistentModelIndex();
-    viewport()->update();
-    if (e->button() == Qt::LeftButton && was.isValid() && was == at)
-        Q_EMIT tapped(at.data(OrderListModel::OrderIdRole).toLongLong());
-    e->accept();
-}
-
-void OrderList::leaveEvent(QEvent *e) {
-    viewport()->update();
-    QListView::leaveEvent(e);
 }

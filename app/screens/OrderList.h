@@ -6,9 +6,9 @@
 
 #include "AppExport.h"
 #include "screens/OrderRow.h"
+#include "widgets/TapList.h"
 
 #include <QAbstractListModel>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -45,13 +45,11 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-
-    QPersistentModelIndex pressed; // the row under a pressed mouse button
 };
 
-// The view: scrolls by pixels, keeps no selection or keyboard focus of its own (the screen owns
-// both), tracks the pointer for the rows' hover and press feedback and reports a tapped order.
-class APP_EXPORT OrderList final : public QListView {
+// The view: a list of tapped cards (the screen owns the selection and the keyboard) that reports a
+// tapped order.
+class APP_EXPORT OrderList final : public TapList {
     Q_OBJECT
 public:
     explicit OrderList(QWidget *parent = nullptr);
@@ -61,16 +59,9 @@ public:
     void show(const QList<RadaOrder> &orders, std::optional<qint64> selectedId, bool showDate);
     // Scrolls so that the order's row is in view.
     void reveal(qint64 orderId);
-    // The row whose card (not the space around it) holds `p`, in the viewport's coordinates.
-    QModelIndex cardAt(const QPoint &p) const;
 
 Q_SIGNALS:
     void tapped(qint64 orderId);
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
-    void leaveEvent(QEvent *e) override;
 
 private:
     OrderListModel *_model = nullptr;

@@ -1,3 +1,597 @@
 #include "SettingsScreen.h"
 
-SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent) {}
+#include "models/Failure.h"
+#include "screens/NumberField.h"
+#include "services/Log.h"
+#include "services/RadaApi.h"
+#include "services/Tasks.h"
+#include "services/Watcher.h"
+#include "theme/Theme.h"
+#include "widgets/Button.h"
+#include "widgets/Chip.h"
+#include "widgets/Dialog.h"
+#include "widgets/Icons.h"
+#include "widgets/LoadError.h"
+#include "widgets/LoadStack.h"
+#include "widgets/Surface.h"
+#include "widgets/Switch.h"
+#include "widgets/Text.h"
+#include "widgets/Toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int volumeSteps = 1000; // the slider's resolution: continuous to the owner's eye
+
+const theme::SettingsStyle &look() { return Rada::theme().settings; }
+
+// A white card with a rounded grey border around its rows.
+class Card final : public QWidget {
+public:
+    explicit Card(QWidget *parent = nullptr) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        const auto &st = look();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(st.cardBorder, 1));
+        p.setBrush(st.card);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), st.cardRadius, st.cardRadius);
+    }
+};
+
+QString orDash(const QString &text) { return text.isEmpty() ? QStringLiteral("—") : text; }
+
+// The text form of a failure: its own text, or what the exception says.
+QString textOf(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Failure &f) {
+        return f.text();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return {};
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("settingsScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, look().ground);
+    setPalette(pal);
+
+    // 1. The progress indicator, only while the first load has not ended; 2. the failure pane.
+    QPointer<SettingsScreen> self(this);
+    _stack = new LoadStack([self] {
+        if (self)
+            detach(self->_load(), "loading the settings");
+    });
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_stack);
+
+    // 3. The page.
+    _scroll = new QScrollArea;
+    _scroll->setObjectName(QStringLiteral("settingsPage"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Rada::styleScrollBars(_scroll);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->setWidget(_page());
+    _stack->addWidget(_scroll);
+
+    // The alert rows read the watcher: a change made elsewhere (the shell's sound switch) shows here.
+    connect(&Watcher::i(), &Watcher::settingsChanged, this, [this] { _redraw(); });
+
+    _redraw();
+    detach(_load(), "loading the settings");
+}
+
+// ---------------------------------------------------------------- building the page
+
+QWidget *SettingsScreen::_page() {
+    const auto &st = look();
+    auto *canvas = new QWidget;
+    canvas->setAutoFillBackground(false);
+    auto *centre = new QHBoxLayout(canvas);
+    centre->setContentsMargins(0, 0, 0, 0);
+    auto *page = new QWidget(canvas);
+    page->setMaximumWidth(st.pageWidth);
+    centre->addStretch(1);
+    centre->addWidget(page, 1000); // as wide as it may be, centred in what is left
+    centre->addStretch(1);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(st.pagePadding);
+    column->setSpacing(0);
+
+    // "알림": this computer's alerts.
+    QPointer<SettingsScreen> self(this);
+    column->addWidget(_head(QStringLiteral("알림")));
+    column->addWidget(_card({
+        _switchRow(QStringLiteral("새 주문 소리"),
+                   QStringLiteral("주문이 들어오면 소리로 알립니다. 꺼 두면 화면을 봐야만 알 수 있어요."), &_sound,
+                   [this](bool on) {
+                       Watcher::i().sound = on;
+                       detach(_storeAlerts(!on, false), "storing the sound setting");
+                   }),
+        _sliderRow(),
+        _stepRow(),
+        _switchRow(QStringLiteral("말로도 알리기"),
+                   QStringLiteral("「새 주문 2건이 들어왔습니다」처럼 말해 줍니다. 인터넷이 끊겨도 말로 알려요 — "
+                                  "소리만으로는 주문이 온 것과 끊긴 것을 못 가립니다."),
+                   &_speak,
+                   [this](bool on) {
+                       Watcher::i().speak = on;
+                       detach(_storeAlerts(false, on), "storing the speech setting");
+                   }),
+        _switchRow(QStringLiteral("창을 앞으로 꺼내기"),
+                   QStringLiteral("주문이 오면 다른 프로그램 뒤에 있어도 이 창이 앞으로 나옵니다."), &_pop,
+                   [this](bool on) {
+                       Watcher::i().pop = on;
+                       detach(_storeAlerts(false, false), "storing the window setting");
+                   }),
+        _testRow(),
+    }));
+
+    // "주문 받기": the mart's settings on the server.
+    column->addWidget(_head(QStringLiteral("주문 받기")));
+    column->addWidget(_card({
+        _switchRow(QStringLiteral("지금 주문 받기"),
+                   QStringLiteral("끄면 손님 앱에서 이 마트에 주문을 넣을 수 없어요."), &_delivers,
+                   [this](bool on) { _change({.delivers = on}); }),
+        _switchRow(QStringLiteral("자동 접수"),
+                   QStringLiteral("새 주문을 누르지 않아도 바로 「담는 중」이 됩니다. 바쁠 때 손님이 기다리지 않아요."),
+                   &_autoAccept, [this](bool on) { _change({.autoAccept = on}); }),
+        _numRow(QStringLiteral("최소 주문 금액"), &_minOrder, QStringLiteral("원"),
+                [this](qint64 v) { _change({.minOrder = v}); }),
+        _numRow(QStringLiteral("배달비"), &_deliveryFee, QStringLiteral("원"),
+                [this](qint64 v) { _change({.deliveryFee = v}); }),
+        _numRow(
+            QStringLiteral("준비 시간"), &_prepMin, QStringLiteral("분"), [this](qint64 v) { _change({.prepMin = v}); },
+            QStringLiteral("손님 앱에 「약 30분 뒤 도착」으로 뜹니다. 0이면 아무 말도 안 해요.")),
+    }));
+
+    // "오늘만": the extra time of a busy day.
+    column->addWidget(_head(QStringLiteral("오늘만")));
+    {
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(st.rowPadding);
+        line->setSpacing(st.rowGap);
+        line->addWidget(_labelHint(QStringLiteral("오늘 더 걸려요"),
+                                   QStringLiteral("바쁜 날만 켜 두세요. 그만큼 더 잡아 말합니다.")),
+                        1);
+        QStringList texts;
+        for (const int m : extraMinutes)
+            texts << (m == 0 ? QStringLiteral("안 함") : QStringLiteral("+%1분").arg(m));
+        line->addWidget(_stepChips(_extraPills, texts, [this](int k) { _change({.prepExtraMin = extraMinutes[k]}); }),
+                        0, Qt::AlignVCenter);
+        column->addWidget(_card({row}));
+    }
+
+    // "가게": the mart's account, read-only.
+    column->addWidget(_head(QStringLiteral("가게")));
+    {
+        auto *info = new QWidget;
+        auto *lines = new QVBoxLayout(info);
+        lines->setContentsMargins(st.rowPadding);
+        lines->setSpacing(st.infoGap);
+        lines->addWidget(_info(QStringLiteral("마트"), &_martValue));
+        _phoneRow = _info(QStringLiteral("전화"), &_phoneValue);
+        lines->addWidget(_phoneRow);
+        _contractRow = _info(QStringLiteral("계약"), &_contractValue);
+        lines->addWidget(_contractRow);
+        auto *note = ui::label(QStringLiteral("가게 사진·소개·편의정보와 배달 가능 지역은 폰 앱에서 고쳐 주세요.\n"
+                                              "사진을 찍어 올려야 해서 그쪽이 편합니다."),
+                               st.noteFont, st.note, info);
+        note->setObjectName(QStringLiteral("martNote"));
+        note->setWordWrap(true);
+        lines->addWidget(note);
+        column->addWidget(_card({info}));
+    }
+
+    // The sign-out, and the saving line under it.
+    column->addSpacing(st.logoutTop);
+    _logoutButton = new Button(QStringLiteral("로그아웃"), st.logoutButton, page);
+    _logoutButton->setObjectName(QStringLiteral("logout"));
+    _logoutButton->setIconShape(Icon::logout);
+    connect(_logoutButton, &QAbstractButton::clicked, this, [self] {
+        if (self)
+            detach(self->_logout(), "signing out");
+    });
+    column->addWidget(_logoutButton, 0, Qt::AlignHCenter);
+    _savingLine = ui::label(QStringLiteral("저장하는 중…"), st.savingFont, st.saving, page);
+    _savingLine->setObjectName(QStringLiteral("saving"));
+    _savingLine->setAlignment(Qt::AlignHCenter);
+    column->addSpacing(10);
+    column->addWidget(_savingLine);
+    column->addStretch(1);
+    return canvas;
+}
+
+QWidget *SettingsScreen::_head(const QString &text) {
+    const auto &st = look();
+    auto *head = ui::label(text, st.headFont, st.head);
+    head->setContentsMargins(4, st.headTop, 0, st.headGap);
+    return head;
+}
+
+QWidget *SettingsScreen::_card(const QList<QWidget *> &rows) {
+    auto *card = new Card;
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (k > 0)
+            column->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
+        rows[k]->setParent(card);
+        column->addWidget(rows[k]);
+    }
+    return card;
+}
+
+QWidget *SettingsScreen::_labelHint(const QString &label, const QString &hint) {
+    const auto &st = look();
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(st.hintGap);
+    column->addWidget(ui::label(label, st.labelFont, st.label, box));
+    if (!hint.isEmpty()) {
+        auto *grey = ui::label(hint, st.hintFont, st.hint, box);
+        grey->setWordWrap(true);
+        column->addWidget(grey);
+    }
+    return box;
+}
+
+// A row of a label (with its hint) on the left and a control on the right.
+static QWidget *controlRow(QWidget *labelHint, QWidget *control) {
+    const auto &st = look();
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(st.rowPadding);
+    line->setSpacing(st.rowGap);
+    labelHint->setParent(row);
+    line->addWidget(labelHint, 1);
+    control->setParent(row);
+    line->addWidget(control, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget *SettingsScreen::_switchRow(const QString &label, const QString &hint, Switch **control,
+                                    std::function<void(bool)> onChange) {
+    auto *s = new Switch(Rada::theme().switchStyle);
+    s->setAccessibleName(label);
+    *control = s;
+    connect(s, &QAbstractButton::clicked, this, [onChange = std::move(onChange)](bool on) { onChange(on); });
+    return controlRow(_labelHint(label, hint), s);
+}
+
+QWidget *SettingsScreen::_sliderRow() {
+    const auto &st = look();
+    auto *box = new QWidget;
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    _volume = new QSlider(Qt::Horizontal, box);
+    _volume->setObjectName(QStringLiteral("volume"));
+    _volume->setAccessibleName(QStringLiteral("소리 크기"));
+    _volume->setRange(0, volumeSteps);
+    _volume->setFixedWidth(st.sliderWidth);
+    _volume->setStyleSheet(st.sliderSheet);
+    _volume->setCursor(Qt::PointingHandCursor);
+    line->addWidget(_volume);
+    _percentText = ui::label({}, st.percentFont, st.percent, box);
+    _percentText->setObjectName(QStringLiteral("percent"));
+    _percentText->setFixedWidth(st.percentWidth);
+    _percentText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    line->addWidget(_percentText);
+
+    // While dragging only the percentage follows; the end of the drag stores and plays the sound.
+    connect(_volume, &QSlider::sliderMoved, this, [this](int v) {
+        Watcher::i().volume = double(v) / volumeSteps;
+        _redraw();
+    });
+    connect(_volume, &QSlider::sliderReleased, this, [this] {
+        Watcher::i().volume = double(_volume->value()) / volumeSteps;
+        detach(_volumeDone(), "storing the volume");
+    });
+    // A click on the groove or a key moves it in one step: that change ends at once.
+    connect(_volume, &QSlider::valueChanged, this, [this](int v) {
+        if (_volume->isSliderDown())
+            return;
+        Watcher::i().volume = double(v) / volumeSteps;
+        _redraw();
+        detach(_volumeDone(), "storing the volume");
+    });
+    return controlRow(_labelHint(QStringLiteral("소리 크기"), {}), box);
+}
+
+QWidget *SettingsScreen::_stepRow() {
+    QStringList texts;
+    for (const int n : ringCounts)
+        texts << (n >= 99 ? QStringLiteral("계속") : QStringLiteral("%1번").arg(n));
+    return controlRow(_labelHint(QStringLiteral("몇 번 울릴까요"),
+                                 QStringLiteral("접수할 때까지 10초마다 다시 울립니다. 한 번만 울리면 계산대 소음에 "
+                                                "묻혀요.")),
+                      _stepChips(_ringPills, texts, [this](int k) {
+                          Watcher::i().repeat = ringCounts[k];
+                          detach(_storeAlerts(false, false), "storing the ring count");
+                      }));
+}
+
+QWidget *SettingsScreen::_stepChips(Chip **pills, const QStringList &texts, std::function<void(int)> onChoose) {
+    auto *box = new QWidget;
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(look().pill.spacing);
+    for (qsizetype k = 0; k < texts.size(); ++k) {
+        Chip *pill = _pill(texts[k]);
+        pill->setParent(box);
+        connect(pill, &QAbstractButton::clicked, this, [onChoose, k] { onChoose(int(k)); });
+        pills[k] = pill;
+        line->addWidget(pill);
+    }
+    return box;
+}
+
+Chip *SettingsScreen::_pill(const QString &text) { return new Chip(text, look().pill); }
+
+QWidget *SettingsScreen::_numRow(const QString &label, NumberField **field, const QString &unit,
+                                 std::function<void(qint64)> onCommit, const QString &hint) {
+    auto *f = new NumberField(unit, look().number);
+    f->edit()->setAccessibleName(label);
+    *field = f;
+    connect(f, &NumberField::committed, this, [onCommit = std::move(onCommit)](qint64 v) { onCommit(v); });
+    return controlRow(_labelHint(label, hint), f);
+}
+
+QWidget *SettingsScreen::_testRow() {
+    const auto &st = look();
+    auto *buttons = new QWidget;
+    auto *line = new QHBoxLayout(buttons);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    _soundTest = new Button(QStringLiteral("소리"), st.testButton, buttons);
+    _soundTest->setObjectName(QStringLiteral("testSound"));
+    _soundTest->setIconShape(Icon::volume);
+    connect(_soundTest, &QAbstractButton::clicked, this,
+            [] { detach(Watcher::i().testSound(), "playing the test sound"); });
+    line->addWidget(_soundTest);
+    _voiceTest = new Button(QStringLiteral("말"), st.testButton, buttons);
+    _voiceTest->setObjectName(QStringLiteral("testVoice"));
+    _voiceTest->setIconShape(Icon::speaking);
+    connect(_voiceTest, &QAbstractButton::clicked, this,
+            [] { detach(Watcher::i().testVoice(), "speaking the test sentence"); });
+    line->addWidget(_voiceTest);
+    auto *text = ui::label(QStringLiteral("스피커가 없거나 음소거인 컴퓨터가 있어요. 한 번 눌러 확인해 주세요."),
+                           st.hintFont, st.hint);
+    text->setWordWrap(true);
+    return controlRow(text, buttons);
+}
+
+QWidget *SettingsScreen::_info(const QString &label, QLabel **value) {
+    const auto &st = look();
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    auto *name = ui::label(label, st.infoLabelFont, st.infoLabel, row);
+    name->setFixedWidth(st.infoLabelWidth);
+    line->addWidget(name);
+    *value = ui::label({}, st.infoValueFont, st.infoValue, row);
+    (*value)->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(*value, 1);
+    return row;
+}
+
+// ---------------------------------------------------------------- alert settings
+
+QCoro::Task<> SettingsScreen::_storeAlerts(bool quietFirst, bool testVoiceAfter) {
+    QPointer self(this);
+    auto &watcher = Watcher::i();
+    if (quietFirst)
+        co_await watcher.quiet(); // a ringing series and any speech stop at once
+    co_await watcher.savePrefs();
+    if (!self)
+        co_return;
+    _redraw();
+    if (testVoiceAfter)
+        co_await watcher.testVoice();
+}
+
+QCoro::Task<> SettingsScreen::_volumeDone() {
+    auto &watcher = Watcher::i();
+    co_await watcher.savePrefs();
+    co_await watcher.testSound(); // once, at the new volume
+}
+
+// ---------------------------------------------------------------- mart settings
+
+void SettingsScreen::_change(const MartSettings::Changes &changes) {
+    if (!_settings)
+        return;
+    detach(_save(_settings->copyWith(changes)), "saving the settings");
+}
+
+QCoro::Task<> SettingsScreen::_load() {
+    QPointer self(this);
+    std::exception_ptr failure;
+    std::optional<MartSettings> settings;
+    try {
+        settings = co_await RadaApi::i().settings();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _error = failure;
+        _loading = false;
+        _redraw();
+        co_return;
+    }
+    std::optional<MartInfo> mart;
+    try {
+        mart = co_await RadaApi::i().me();
+    } catch (const std::exception &) {
+        swallowed(lcApp(), "loading the mart's profile"); // the card shows the stored name only
+    }
+    if (!self)
+        co_return;
+    _settings = settings;
+    _mart = mart;
+    _error = nullptr;
+    _loading = false;
+    _redraw();
+}
+
+QCoro::Task<> SettingsScreen::_save(MartSettings settings) {
+    QPointer self(this);
+    // Shown at once; the server's answer follows.
+    const quint64 mine = ++_savesStarted;
+    ++_savesRunning;
+    _settings = settings;
+    _saving = true;
+    _redraw();
+    std::exception_ptr failure;
+    try {
+        const MartSettings stored = co_await RadaApi::i().saveSettings(settings);
+        if (!self)
+            co_return;
+        --_savesRunning;
+        // Saves overlap: only the answer of the newest one is shown (an older answer arriving last
+        // would put back a value the server no longer holds).
+        if (mine == _savesStarted)
+            _settings = stored;
+        _saving = _savesRunning > 0;
+        _redraw();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    --_savesRunning;
+    _saving = _savesRunning > 0;
+    _redraw();
+    Toast::show(this, textOf(failure));
+    co_await _load(); // the page shows what the server holds
+}
+
+// ---------------------------------------------------------------- sign-out
+
+QCoro::Task<> SettingsScreen::_logout() {
+    QPointer self(this);
+    Dialog::Spec spec{QStringLiteral("로그아웃할까요?"), QStringLiteral("나가면 새 주문 알림도 멈춥니다.")};
+    spec.buttons = {{QStringLiteral("닫기"), Dialog::Kind::text},
+                    {QStringLiteral("로그아웃"), Dialog::Kind::dangerText}};
+    const int answer = co_await Dialog::ask(this, spec);
+    if (!self || answer != 1)
+        co_return;
+    // Nothing goes to the server: the sign-out works without a network. A failure of either step
+    // (the audio player's release, the keychain) does not keep the owner signed in.
+    try {
+        co_await Watcher::i().stop();
+    } catch (const std::exception &) {
+        swallowed(lcApp(), "stopping the watcher");
+    }
+    try {
+        co_await RadaApi::i().logout();
+    } catch (const std::exception &) {
+        swallowed(lcApp(), "forgetting the session");
+    }
+    // The callback replaces every page with the sign-in screen (this one included).
+    if (const auto signedOut = RadaApi::i().onSignedOut)
+        signedOut();
+}
+
+// ---------------------------------------------------------------- drawing
+
+QString SettingsScreen::_percent(double volume) {
+    return QStringLiteral("%1%").arg(std::lround(volume * 100)); // halves away from zero
+}
+
+int SettingsScreen::_ringPill(int repeat) {
+    if (repeat >= 99)
+        return 4;
+    for (int k = 0; k < 4; ++k)
+        if (ringCounts[k] == repeat)
+            return k;
+    return -1;
+}
+
+std::optional<QString> SettingsScreen::_contractLine(const MartInfo &mart) {
+    if (!mart.hasContract())
+        return std::nullopt;
+    QString line = QStringLiteral("%1 ~ %2").arg(mart.contractStart, mart.contractEnd);
+    if (mart.contractDaysLeft)
+        line += QStringLiteral(" · %1일 남음").arg(*mart.contractDaysLeft);
+    return line;
+}
+
+QWidget *SettingsScreen::current() const { return _stack->currentWidget(); }
+
+LoadError *SettingsScreen::loadError() const { return _stack->failure(); }
+
+void SettingsScreen::_redraw() {
+    if (!_stack->showState(_loading, _error))
+        return;
+    _stack->setCurrentWidget(_scroll);
+
+    // The alert rows, read from the watcher at each drawing.
+    const Watcher &w = Watcher::i();
+    _sound->setChecked(w.sound);
+    if (!_volume->isSliderDown()) {
+        const QSignalBlocker quiet(_volume);
+        _volume->setValue(int(std::lround(w.volume * volumeSteps)));
+    }
+    _percentText->setText(_percent(w.volume));
+    const int ring = _ringPill(w.repeat);
+    for (int k = 0; k < 5; ++k)
+        _ringPills[k]->setTone(k == ring ? Chip::Tone::current : Chip::Tone::plain);
+    _speak->setChecked(w.speak);
+    _pop->setChecked(w.pop);
+
+    // The mart's settings.
+    if (_settings) {
+        const MartSettings &s = *_settings;
+        _delivers->setChecked(s.delivers);
+        _autoAccept->setChecked(s.autoAccept);
+        _minOrder->fill(s.minOrder);
+        _deliveryFee->fill(s.deliveryFee);
+        _prepMin->fill(s.prepMin);
+        for (int k = 0; k < 4; ++k)
+            _extraPills[k]->setTone(extraMinutes[k] == s.prepExtraMin ? Chip::Tone::current : Chip::Tone::plain);
+    }
+
+    // The mart's account.
+    _martValue->setText(orDash(_mart ? _mart->name : RadaApi::i().martName));
+    _phoneRow->setVisible(_mart && !_mart->phone.isEmpty());
+    if (_mart)
+        _phoneValue->setText(_mart->phone);
+    const std::optional<QString> contract = _mart ? _contractLine(*_mart) : std::nullopt;
+    _contractRow->setVisible(contract.has_value());
+    if (contract)
+        _contractValue->setText(orDash(*contract));
+
+    _savingLine->setVisible(_saving);
+}

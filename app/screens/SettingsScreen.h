@@ -1,13 +1,131 @@
 #pragma once
-// The settings pane of the shell. Its content comes with its own part of the app; until then the
-// pane is empty.
+// The settings pane of the shell: one scrolling page under four headings. "알림": how new orders
+// are announced on this computer (the watcher's settings, stored locally the moment they change,
+// with the sound and voice tests); "주문 받기" and "오늘만": whether and how the mart takes orders
+// (its settings on the server, saved the moment they change); "가게": the mart's account, read-only.
+// At the bottom the sign-out. It loads when it is made, by its retry and after a failed save.
 
 #include "AppExport.h"
+#include "models/Mart.h"
 
+#include <QCoroTask>
 #include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class Button;
+class Chip;
+class LoadError;
+class LoadStack;
+class NumberField;
+class QLabel;
+class QScrollArea;
+class QSlider;
+class QVBoxLayout;
+class Switch;
 
 class APP_EXPORT SettingsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsScreen(QWidget *parent = nullptr);
+
+    // The ring counts offered, in the order of their pills; 99 means "계속" (keeps ringing).
+    static constexpr int ringCounts[5] = {1, 3, 5, 10, 99};
+    // The extra minutes offered for a busy day, in the order of their pills.
+    static constexpr int extraMinutes[4] = {0, 10, 20, 30};
+
+    // Operations (public for tests).
+    QCoro::Task<> _load();
+    QCoro::Task<> _save(MartSettings settings);
+    QCoro::Task<> _logout();
+    void _redraw();
+    // "{p}%" with p the volume in per cent, rounded to the nearest integer (halves away from zero).
+    static QString _percent(double volume);
+    // The pill of the ring count that shows `repeat` selected: 4 ("계속") from 99 up, -1 for none.
+    static int _ringPill(int repeat);
+    // The "계약" line, or nothing when the mart has no contract.
+    static std::optional<QString> _contractLine(const MartInfo &mart);
+
+    // State (readable by tests).
+    std::optional<MartSettings> _settings;
+    std::optional<MartInfo> _mart;
+    bool _loading = true;
+    bool _saving = false;
+    std::exception_ptr _error;
+    quint64 _savesStarted = 0; // numbers the saves; only the newest one's answer is taken
+    int _savesRunning = 0;
+
+    // Parts (for tests), found by their names too.
+    QWidget *current() const; // the spinner, the failure pane or the page
+    LoadError *loadError() const;
+    QScrollArea *page() const { return _scroll; }
+    Switch *soundSwitch() const { return _sound; }
+    QSlider *volumeSlider() const { return _volume; }
+    QLabel *percentText() const { return _percentText; }
+    Chip *ringPill(int k) const { return _ringPills[k]; }
+    Switch *speakSwitch() const { return _speak; }
+    Switch *popSwitch() const { return _pop; }
+    Button *soundTest() const { return _soundTest; }
+    Button *voiceTest() const { return _voiceTest; }
+    Switch *deliversSwitch() const { return _delivers; }
+    Switch *autoAcceptSwitch() const { return _autoAccept; }
+    NumberField *minOrderField() const { return _minOrder; }
+    NumberField *deliveryFeeField() const { return _deliveryFee; }
+    NumberField *prepMinField() const { return _prepMin; }
+    Chip *extraPill(int k) const { return _extraPills[k]; }
+    QLabel *martLine() const { return _martValue; }
+    QWidget *phoneRow() const { return _phoneRow; }
+    QLabel *phoneLine() const { return _phoneValue; }
+    QWidget *contractRow() const { return _contractRow; }
+    QLabel *contractLine() const { return _contractValue; }
+    Button *logoutButton() const { return _logoutButton; }
+    QLabel *savingLine() const { return _savingLine; }
+
+private:
+    // Building the page.
+    QWidget *_page();
+    QWidget *_head(const QString &text);
+    QWidget *_card(const QList<QWidget *> &rows);
+    QWidget *_labelHint(const QString &label, const QString &hint);
+    QWidget *_switchRow(const QString &label, const QString &hint, Switch **control,
+                        std::function<void(bool)> onChange);
+    QWidget *_sliderRow();
+    QWidget *_stepRow();
+    QWidget *_stepChips(Chip **pills, const QStringList &texts, std::function<void(int)> onChoose);
+    Chip *_pill(const QString &text);
+    QWidget *_numRow(const QString &label, NumberField **field, const QString &unit,
+                     std::function<void(qint64)> onCommit, const QString &hint = {});
+    QWidget *_testRow();
+    QWidget *_info(const QString &label, QLabel **value);
+
+    // The changes of the rows.
+    QCoro::Task<> _storeAlerts(bool quietFirst, bool testVoiceAfter);
+    QCoro::Task<> _volumeDone();
+    void _change(const MartSettings::Changes &changes);
+
+    LoadStack *_stack = nullptr;
+    QScrollArea *_scroll = nullptr;
+    Switch *_sound = nullptr;
+    QSlider *_volume = nullptr;
+    QLabel *_percentText = nullptr;
+    Chip *_ringPills[5] = {};
+    Switch *_speak = nullptr;
+    Switch *_pop = nullptr;
+    Button *_soundTest = nullptr;
+    Button *_voiceTest = nullptr;
+    Switch *_delivers = nullptr;
+    Switch *_autoAccept = nullptr;
+    NumberField *_minOrder = nullptr;
+    NumberField *_deliveryFee = nullptr;
+    NumberField *_prepMin = nullptr;
+    Chip *_extraPills[4] = {};
+    QLabel *_martValue = nullptr;
+    QWidget *_phoneRow = nullptr;
+    QLabel *_phoneValue = nullptr;
+    QWidget *_contractRow = nullptr;
+    QLabel *_contractValue = nullptr;
+    Button *_logoutButton = nullptr;
+    QLabel *_savingLine = nullptr;
 };

@@ -1,3 +1,324 @@
 #include "StatsScreen.h"
 
-StatsScreen::StatsScreen(QWidget *parent) : QWidget(parent) {}
+#include "screens/Shell.h"
+#include "screens/StatsRows.h"
+#include "services/RadaApi.h"
+#include "services/Tasks.h"
+#include "theme/Theme.h"
+#include "widgets/Chip.h"
+#include "widgets/ChipRow.h"
+#include "widgets/LoadError.h"
+#include "widgets/LoadStack.h"
+#include "widgets/Surface.h"
+#include "widgets/Text.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// A centred message on the screen's ground.
+QLabel *message(QWidget *parent) {
+    const auto &st = Rada::theme().stats;
+    QLabel *l = ui::label({}, st.emptyFont, st.empty, parent);
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+} // namespace
+
+StatsScreen::StatsScreen(QWidget *parent) : QWidget(parent) {
+    const Theme &t = Rada::theme();
+    setObjectName(QStringLiteral("statsScreen"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, t.stats.ground);
+    setPalette(pal);
+    _month = QDate::currentDate().month();
+
+    // 1. The progress indicator while a year loads; 2. the failure pane, whose retry asks for the year
+    // shown, or the server's default.
+    QPointer<StatsScreen> self(this);
+    _stack = new LoadStack([self] {
+        if (self)
+            detach(self->_load(self->_stats ? self->_stats->year : 0), "loading the statistics");
+    });
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_stack);
+
+    // 3. Nothing to show yet.
+    _empty = message(nullptr);
+    _empty->setObjectName(QStringLiteral("statsEmpty"));
+    _empty->setText(QStringLiteral("아직 볼 것이 없어요."));
+    _stack->addWidget(_empty);
+
+    // 4. The year bar, a line, then months | line | days.
+    _content = new QWidget;
+    _content->setObjectName(QStringLiteral("statsContent"));
+    auto *column = new QVBoxLayout(_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_yearBar());
+    column->addWidget(Surface::divider(t.divider, Qt::Horizontal, _content));
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(_months());
+    row->addWidget(Surface::divider(t.divider, Qt::Vertical, _content));
+    row->addWidget(_dayPane(), 1);
+    column->addLayout(row, 1);
+    _stack->addWidget(_content);
+
+    _redraw();
+    detach(_load(), "loading the statistics");
+}
+
+QString StatsScreen::_won(qint64 amount) { return Shell::_won(amount) + QStringLiteral("원"); }
+
+qint64 StatsScreen::_average(const MonthDays &days) {
+    const int busy = days.busyDays();
+    return busy > 0 ? days.amount / busy : 0;
+}
+
+// ---------------------------------------------------------------- parts
+
+QWidget *StatsScreen::_yearBar() {
+    const auto &st = Rada::theme().stats;
+    auto *bar = new QWidget(_content);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(st.yearBarPadding);
+    row->setSpacing(0);
+    _chipBox = new QHBoxLayout; // holds the chips' row, made again when the years change
+    _chipBox->setContentsMargins(0, 0, st.sumGap, 0);
+    row->addLayout(_chipBox, 1);
+    row->addWidget(_sum(QStringLiteral("올해 주문"), &_sumValues[0]));
+    row->addSpacing(st.sumGap);
+    row->addWidget(_sum(QStringLiteral("올해 금액"), &_sumValues[1]));
+    row->addSpacing(st.sumGap);
+    row->addWidget(_sum(QStringLiteral("취소"), &_sumValues[2], &st.canceled));
+    return bar;
+}
+
+QWidget *StatsScreen::_chip(const QString &text, bool selected, std::function<void()> action) {
+    auto *chip = new Chip(text, Rada::theme().stats.yearChip);
+    chip->setTone(selected ? Chip::Tone::current : Chip::Tone::plain);
+    connect(chip, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
+    return chip;
+}
+
+QWidget *StatsScreen::_sum(const QString &label, QLabel **value, const QColor *color) {
+    const auto &st = Rada::theme().stats.sum;
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(st.gap);
+    auto *name = ui::label(label, st.labelFont, st.label, box);
+    name->setAlignment(Qt::AlignRight);
+    column->addWidget(name);
+    *value = ui::label({}, st.valueFont, color ? *color : st.value, box);
+    (*value)->setAlignment(Qt::AlignRight);
+    column->addWidget(*value);
+    return box;
+}
+
+QWidget *StatsScreen::_months() {
+    const auto &st = Rada::theme().stats;
+    _monthList = new TapList(st.listPadding, st.month.gapBelow, st.ground, true, _content);
+    _monthModel = new StatsRowModel<MonthRow>(_monthList);
+    _monthList->setModel(_monthModel);
+    _monthList->setItemDelegate(new StatsRowDelegate<MonthRow>(_monthList));
+    _monthList->setObjectName(QStringLiteral("monthList"));
+    _monthList->setFixedWidth(st.monthWidth);
+    connect(_monthList, &TapList::tappedRow, this,
+            [this](const QModelIndex &row) { _chooseMonth(_monthModel->rowAt(row.row()).month.month); });
+    return _monthList;
+}
+
+QWidget *StatsScreen::_dayPane() {
+    const auto &st = Rada::theme().stats;
+    _dayStack = new QStackedWidget(_content);
+    _dayStack->setObjectName(QStringLiteral("dayPane"));
+    _dayWaiting = LoadStack::waiting();
+    _dayStack->addWidget(_dayWaiting);
+
+    _dayContent = new QWidget;
+    auto *column = new QVBoxLayout(_dayContent);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *head = new QWidget(_dayContent);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(st.headPadding);
+    headRow->setSpacing(0);
+    _dayHead = ui::label({}, st.headFont, st.head, head);
+    _dayHead->setObjectName(QStringLiteral("dayHead"));
+    headRow->addWidget(_dayHead, 0, Qt::AlignBottom);
+    headRow->addStretch(1);
+    headRow->addWidget(_sum(QStringLiteral("장사한 날"), &_daySums[0]));
+    headRow->addSpacing(st.sumGap);
+    headRow->addWidget(_sum(QStringLiteral("하루 평균"), &_daySums[1]));
+    column->addWidget(head);
+    _dayList = new TapList(st.listPadding, st.day.gapBelow, st.ground, false, _dayContent);
+    _dayModel = new StatsRowModel<DayRow>(_dayList);
+    _dayList->setModel(_dayModel);
+    _dayList->setItemDelegate(new StatsRowDelegate<DayRow>(_dayList));
+    _dayList->setObjectName(QStringLiteral("dayList"));
+    column->addWidget(_dayList, 1);
+    _dayStack->addWidget(_dayContent);
+
+    _noDays = message(_dayStack);
+    _noDays->setObjectName(QStringLiteral("noDays"));
+    _dayStack->addWidget(_noDays);
+    return _dayStack;
+}
+
+// ---------------------------------------------------------------- loading
+
+QCoro::Task<> StatsScreen::_load(int year) {
+    QPointer self(this);
+    _loading = true;
+    _redraw();
+    std::exception_ptr failure;
+    try {
+        const OrderStats stats = co_await RadaApi::i().stats(year);
+        if (!self)
+            co_return; // a late answer for a discarded screen changes nothing
+        _stats = stats;
+        _error = nullptr;
+        _loading = false;
+        if (!stats.months.isEmpty())
+            _month = stats.months.last().month;
+        _redraw();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _error = failure; // the year shown so far stays, for the retry
+        _loading = false;
+        _redraw();
+        co_return;
+    }
+    co_await _loadDays();
+}
+
+QCoro::Task<> StatsScreen::_loadDays() {
+    if (!_stats)
+        co_return;
+    QPointer self(this);
+    const int year = _stats->year;
+    const int month = _month;
+    const quint64 mine = ++_daysAsked;
+    _loadingDays = true;
+    _redraw();
+    std::optional<MonthDays> days;
+    try {
+        days = co_await RadaApi::i().statsDays(year, month);
+    } catch (const std::exception &) {
+        swallowed(lcApp(), "loading the days of a month"); // silent: the pane keeps what it held
+    }
+    if (!self)
+        co_return;
+    // Month clicks overlap: only the days of the month chosen now are taken (an answer for a month
+    // chosen before would stand under the heading of another), and only the newest request ends the
+    // pane's spinner.
+    if (days && _stats && year == _stats->year && month == _month)
+        _days = days;
+    if (mine == _daysAsked)
+        _loadingDays = false;
+    _redraw();
+}
+
+void StatsScreen::_chooseMonth(int month) {
+    _month = month; // shown chosen at once
+    _redraw();
+    detach(_loadDays(), "loading the days of a month");
+}
+
+// ---------------------------------------------------------------- drawing
+
+QWidget *StatsScreen::current() const { return _stack->currentWidget(); }
+
+LoadError *StatsScreen::loadError() const { return _stack->failure(); }
+
+QWidget *StatsScreen::dayPane() const { return _dayStack->currentWidget(); }
+
+void StatsScreen::_redrawYears() {
+    // The chips are made again only when the years or the selected one changed.
+    QList<int> wanted = _stats->years;
+    wanted << _stats->year;
+    if (wanted == _chipYears)
+        return;
+    _chipYears = wanted;
+    if (_chipRow) {
+        _chipBox->removeWidget(_chipRow);
+        _chipRow->hide();
+        _chipRow->deleteLater(); // with its chips, one of which may be the one whose click is handled
+    }
+    _yearChips.clear();
+    // The chips wrap onto a second line when the pane is narrow.
+    _chipRow = new ChipRow(Rada::theme().stats.yearChip.spacing);
+    QPointer<StatsScreen> self(this);
+    for (const int year : _stats->years) {
+        QWidget *chip = _chip(QStringLiteral("%1년").arg(year), year == _stats->year, [self, year] {
+            if (self)
+                detach(self->_load(year), "loading the statistics");
+        });
+        chip->setObjectName(QStringLiteral("year%1").arg(year));
+        _chipRow->add(chip);
+        _yearChips << chip;
+    }
+    _chipBox->addWidget(_chipRow, 1, Qt::AlignVCenter);
+}
+
+void StatsScreen::_redraw() {
+    if (!_stack->showState(_loading, _error))
+        return;
+    if (!_stats || _stats->months.isEmpty()) {
+        _stack->setCurrentWidget(_empty);
+        return;
+    }
+    _stack->setCurrentWidget(_content);
+    const OrderStats &s = *_stats;
+
+    _redrawYears();
+    _sumValues[0]->setText(QStringLiteral("%1건").arg(s.count));
+    _sumValues[1]->setText(_won(s.amount));
+    _sumValues[2]->setText(QStringLiteral("%1건").arg(s.canceled));
+
+    // The months, newest on top.
+    QList<MonthRow> months;
+    const qint64 max = s.maxAmount();
+    for (qsizetype k = s.months.size() - 1; k >= 0; --k)
+        months << MonthRow{s.months[k], max, s.months[k].month == _month};
+    if (_monthModel->setRows(months))
+        _monthList->relayout();
+
+    // The day pane: its spinner, the days, or the no-orders message.
+    if (_loadingDays) {
+        _dayStack->setCurrentWidget(_dayWaiting);
+        return;
+    }
+    if (!_days || _days->count == 0) {
+        _noDays->setText(QStringLiteral("%1월에는 주문이 없어요.").arg(_month));
+        _dayStack->setCurrentWidget(_noDays);
+        return;
+    }
+    _dayStack->setCurrentWidget(_dayContent);
+    const MonthDays &d = *_days;
+    _dayHead->setText(QStringLiteral("%1년 %2월").arg(s.year).arg(_month));
+    _daySums[0]->setText(QStringLiteral("%1일").arg(d.busyDays()));
+    _daySums[1]->setText(_won(_average(d)));
+    QList<DayRow> days;
+    const qint64 dayMax = d.maxAmount();
+    for (qsizetype k = d.days.size() - 1; k >= 0; --k)
+        days << DayRow{d.days[k], dayMax};
+    const bool otherMonth = _daysShownMonth != _month;
+    _daysShownMonth = _month;
+    if (_dayModel->setRows(days) || otherMonth)
+        _dayList->relayout(otherMonth); // another month's days start from the top
+}

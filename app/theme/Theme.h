@@ -10,7 +10,9 @@
 #include "theme/LoginStyle.h"
 #include "theme/OrdersStyle.h"
 #include "theme/ProductsStyle.h"
+#include "theme/SettingsStyle.h"
 #include "theme/ShellStyle.h"
+#include "theme/StatsStyle.h"
 
 #include <QColor>
 #include <QFont>
@@ -83,6 +85,8 @@ struct APP_EXPORT Theme {
     theme::LoginStyle login;
     theme::OrdersStyle orders;
     theme::ProductsStyle products;
+    theme::StatsStyle stats;
+    theme::SettingsStyle settings;
 
     // Style sheets for the few Qt controls that are not painted by the app: the scroll bars of a
     // scroll area, and a text field's own line edit with the context menu it opens. They are set

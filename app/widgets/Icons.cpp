@@ -354,6 +354,20 @@ void draw(QPainter &p, Icon icon, const QColor &color) {
         p.drawEllipse(QPointF(12, 16.4), 1.2, 1.2);
         break;
     }
+    case Icon::logout:
+        outline(polyline({{12.5, 4}, {5.5, 4}, {5.5, 20}, {12.5, 20}}));
+        outline(line({10.5, 12}, {20, 12}));
+        outline(polyline({{16.5, 8.5}, {20, 12}, {16.5, 15.5}}));
+        break;
+    case Icon::speaking: {
+        QPainterPath head;
+        head.addEllipse(QPointF(8.5, 8.5), 3.3, 3.3);
+        outline(head);
+        outline(arc({8.5, 21}, 6, 0, 180));
+        outline(arc({8.5, 8.5}, 7.2, -38, 76));
+        outline(arc({8.5, 8.5}, 10.8, -34, 68));
+        break;
+    }
     }
 }
 

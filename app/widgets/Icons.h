@@ -38,7 +38,9 @@ enum class Icon {
     scooter,
     close,
     search,
-    image, // a picture: the place of a product photo
+    image,    // a picture: the place of a product photo
+    logout,   // a door with an arrow leaving it
+    speaking, // a person with sound waves
 };
 
 namespace icons {

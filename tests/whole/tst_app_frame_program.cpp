@@ -40,6 +40,12 @@ constexpr unsigned long doneCard = 0xF7F7F9; // a finished order's card
 // side of the cards; the cards' left strip is 4 px wide.
 constexpr int stripX = 190 + 1 + 12 + 2;
 constexpr int cardX = 190 + 1 + 190;
+// The rail's "설정" entry, and the left end of the track of the settings pane's "지금 주문 받기" switch
+// (the pane shown from its top), both under the update bar that the test's service brings up.
+constexpr int railX = 95;
+constexpr int settingsRailY = 317;
+constexpr int switchX = 999;
+constexpr int deliversY = 733;
 
 // The window's pixels as an image.
 QImage grab(Display *display, Window window) {
@@ -117,6 +123,9 @@ class AppFrameProgram : public QObject {
                 return v.toObject().value(u"status"_s).toString();
         return {};
     }
+
+    // The mart's settings as the service stores them, read through its API with the demo account.
+    QJsonObject storedSettings() { return demoCall(_network, _api + u"/marts/me/settings"_s, "GET", {}, _token); }
 
     QJsonObject call(const QByteArray &verb, const QString &path, const QByteArray &body = {}) {
         return demoCall(_network, _api + path, verb, body);
@@ -266,6 +275,31 @@ private Q_SLOTS:
         QVERIFY(screen().save(shot(u"program-finish-question"_s)));
         QVERIFY(xdotool({u"key"_s, u"space"_s}));
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(_placed), u"done"_s, 10000);
+    }
+
+    // "지금 주문 받기" on the settings pane, switched off and on again with the mouse: the service's
+    // stored setting follows each time.
+    void takingOrdersIsSwitchedOffAndOn() {
+        QVERIFY(_window);
+        QVERIFY(!_token.isEmpty());
+        const QJsonObject before = storedSettings();
+        QCOMPARE(before.value(u"delivers"_s).toBool(false), true);
+        QVERIFY(xdotool({u"mousemove"_s, u"--window"_s, QString::number(_window), QString::number(railX),
+                         QString::number(settingsRailY), u"click"_s, u"1"_s}));
+        // The switch's track is green while it is on.
+        QTRY_VERIFY_WITH_TIMEOUT(countInColumn(screen(), switchX, deliversY - 6, deliversY + 6, brand) > 8, 10000);
+        QTest::qWait(300);
+        QVERIFY(screen().save(shot(u"program-settings"_s)));
+        const QString x = QString::number(switchX + 20), y = QString::number(deliversY);
+        QVERIFY(xdotool({u"mousemove"_s, u"--window"_s, QString::number(_window), x, y, u"click"_s, u"1"_s}));
+        QTRY_COMPARE_WITH_TIMEOUT(storedSettings().value(u"delivers"_s).toBool(true), false, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(countInColumn(screen(), switchX, deliversY - 6, deliversY + 6, brand) == 0, 5000);
+        // The other settings went back unchanged.
+        QCOMPARE(storedSettings().value(u"min_order"_s), before.value(u"min_order"_s));
+        QCOMPARE(storedSettings().value(u"bag_price"_s), before.value(u"bag_price"_s));
+        QVERIFY(xdotool({u"mousemove"_s, u"--window"_s, QString::number(_window), x, y, u"click"_s, u"1"_s}));
+        QTRY_COMPARE_WITH_TIMEOUT(storedSettings().value(u"delivers"_s).toBool(false), true, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(countInColumn(screen(), switchX, deliversY - 6, deliversY + 6, brand) > 8, 5000);
     }
 
     void closingTheWindowEndsTheProgram() {

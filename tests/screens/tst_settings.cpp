@@ -1,0 +1,530 @@
+// The settings screen against a scriptable server on 127.0.0.1 with recording fakes: the alert rows
+// bound to the watcher (sound off stopping a ringing series, the speech test, the slider's drag and
+// release, the ring pills), the mart's settings saved at once (number fields with Enter and with a
+// click outside, a failed save put back by a reload, overlapping saves), the mart's card, the load's
+// failure pane, the sign-out with its dialog; and screenshots with the demo service's figures.
+
+#include "Frame.h"
+
+#include "screens/LoginScreen.h"
+#include "screens/NumberField.h"
+#include "screens/SettingsScreen.h"
+#include "screens/Shell.h"
+#include "widgets/Button.h"
+#include "widgets/Chip.h"
+#include "widgets/Dialog.h"
+#include "widgets/LoadError.h"
+#include "widgets/Switch.h"
+#include "widgets/Toast.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#ifdef TOLVANE_WITH_DEMO_SERVICE
+#include "DemoServiceFixture.h"
+#endif
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString settingsPath = u"/marts/me/settings"_s;
+const QString mePath = u"/marts/me"_s;
+const QString testSentence = u"새 주문이 들어왔습니다. 소리가 들리면 잘 되고 있는 거예요."_s;
+
+QByteArray settingsJson(qint64 minOrder = 10000, bool autoAccept = false, bool delivers = true) {
+    return uR"({"min_order":%1,"delivery_fee":3000,"delivers":%3,"order_hours":[{"day":2,"open":"10:00","close":"20:00","closed":true}],"prep_min":30,"prep_extra_min":10,"auto_accept":%2,"bag_offer":true,"bag_price":100,"ice_offer":false,"ice_price":0})"_s
+        .arg(minOrder)
+        .arg(autoAccept ? u"true"_s : u"false"_s)
+        .arg(delivers ? u"true"_s : u"false"_s)
+        .toUtf8();
+}
+
+const QByteArray martJson =
+    R"({"name":"행복마트","tel":"02-123-4567","contract_start":"2025-01-01","contract_end":"2026-12-31","contract_days_left":15})";
+
+QJsonObject bodyOf(const HttpRequest &r) { return QJsonDocument::fromJson(r.body).object(); }
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+    FakePlatform fakes;
+    HttpFixture *server = nullptr;
+    std::unique_ptr<QWidget> window;
+    QPointer<SettingsScreen> screen;
+
+    // The server stores what it is sent and answers with it.
+    void serveSettings(const QByteArray &initial = settingsJson()) {
+        auto stored = std::make_shared<QByteArray>(initial);
+        server->on("GET", settingsPath, [stored](const HttpRequest &) { return HttpReply::json(200, *stored); });
+        server->on("PUT", settingsPath, [stored](const HttpRequest &r) {
+            *stored = r.body;
+            return HttpReply::json(200, r.body);
+        });
+    }
+
+    // A screen as a page of a navigation stack (whose empty spots end text editing), in a window of
+    // 1280 x 820, after its first load.
+    void open() {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 820);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *nav = new NavStack(window.get());
+        layout->addWidget(nav);
+        screen = new SettingsScreen;
+        nav->push(screen);
+        QVERIFY(frame::showActive(window.get()));
+        QTRY_VERIFY(!screen->_loading);
+    }
+
+    QList<HttpRequest> saves() const { return server->requestsTo("PUT", settingsPath); }
+
+    // Types `text` into the field as the owner would (it holds the keyboard first).
+    static void type(NumberField *field, const QString &text) {
+        field->edit()->setFocus(Qt::MouseFocusReason);
+        field->edit()->selectAll();
+        field->edit()->del();
+        field->edit()->insert(text);
+    }
+
+    // A press on an empty spot of the page (the mart card's note): it takes the keyboard from the field.
+    void clickOutside() {
+        auto *note = screen->findChild<QLabel *>(u"martNote"_s);
+        screen->page()->ensureWidgetVisible(note);
+        QTest::mouseClick(note, Qt::LeftButton);
+    }
+
+    void startWatcher() {
+        await::run(Watcher::i().start(), 10000);
+        QVERIFY(Watcher::i()._voiceReady);
+        fakes.clearCalls();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { frame::setUpOnce(); }
+
+    void init() {
+        server = new HttpFixture(this);
+        fakes = frame::reset(*server);
+        auto &w = Watcher::i();
+        w.sound = true;
+        w.volume = 1.0;
+        w.repeat = 5;
+        w.pop = true;
+        w.speak = true;
+        RadaApi::i().token = u"tok"_s;
+        RadaApi::i().martName = u"우리가게"_s;
+        server->on("GET", mePath, HttpReply::json(200, martJson));
+    }
+
+    void cleanup() {
+        window.reset();
+        frame::stopWatcher();
+        RadaApi::i().onSignedOut = nullptr;
+        delete server;
+        server = nullptr;
+    }
+
+    // ---------------------------------------------------------------- alerts
+
+    void soundOffWhileRingingStopsAtOnce() {
+        serveSettings();
+        open();
+        startWatcher();
+        auto &w = Watcher::i();
+        QVERIFY(screen->soundSwitch()->isChecked());
+        w._ringsLeft = 4;
+        w._ringTimer->start(10000);
+        const int stops = fakes.audio->player()->stops;
+        QTest::mouseClick(screen->soundSwitch(), Qt::LeftButton);
+        QVERIFY(!w.sound);
+        QCOMPARE(w._ringsLeft, 0);
+        QVERIFY(!w._ringTimer->isActive());
+        QCOMPARE(fakes.audio->player()->stops, stops + 1);
+        QTRY_COMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(false));
+        QVERIFY(!screen->soundSwitch()->isChecked());
+        // Turning it on stops nothing.
+        QTest::mouseClick(screen->soundSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(true));
+        QCOMPARE(fakes.audio->player()->stops, stops + 1);
+    }
+
+    void speechOnSpeaksTheTestSentence() {
+        serveSettings();
+        fakes.preferences->values.insert(u"watch.speak"_s, false); // what the watcher reads at its start
+        open();
+        startWatcher();
+        QVERIFY(!screen->speakSwitch()->isChecked());
+        QTest::mouseClick(screen->speakSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(fakes.speech->spoken, QStringList{testSentence});
+        QCOMPARE(fakes.preferences->values.value(u"watch.speak"_s), QVariant(true));
+        // Off: stored, and nothing said.
+        QTest::mouseClick(screen->speakSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(fakes.preferences->values.value(u"watch.speak"_s), QVariant(false));
+        QCOMPARE(fakes.speech->spoken, QStringList{testSentence});
+        // The window switch, and the two test buttons (the voice says nothing while speech is off).
+        QTest::mouseClick(screen->popSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(fakes.preferences->values.value(u"watch.pop"_s), QVariant(false));
+        QTest::mouseClick(screen->soundTest(), Qt::LeftButton);
+        QTRY_COMPARE(fakes.audio->plays(), QStringList{u"sounds/new_order.wav"_s});
+        QTest::mouseClick(screen->voiceTest(), Qt::LeftButton);
+        QCOMPARE(fakes.speech->spoken, QStringList{testSentence});
+    }
+
+    void volumeDragAndRelease() {
+        serveSettings();
+        open();
+        startWatcher();
+        QSlider *slider = screen->volumeSlider();
+        QCOMPARE(screen->percentText()->text(), u"100%"_s);
+        // Dragging: the percentage follows, nothing is stored or played.
+        slider->setSliderDown(true);
+        slider->setSliderPosition(625);
+        QCOMPARE(screen->percentText()->text(), u"63%"_s); // 62.5 rounds away from zero
+        slider->setSliderPosition(250);
+        QCOMPARE(screen->percentText()->text(), u"25%"_s);
+        QCOMPARE(Watcher::i().volume, 0.25);
+        QVERIFY(fakes.preferences->calls.filter(u"watch.volume"_s).isEmpty());
+        QVERIFY(fakes.audio->plays().isEmpty());
+        // Released: stored, then played once at the new volume.
+        slider->setSliderDown(false);
+        QTRY_COMPARE(fakes.audio->plays(), QStringList{u"sounds/new_order.wav"_s});
+        QCOMPARE(fakes.preferences->values.value(u"watch.volume"_s), QVariant(0.25));
+        QCOMPARE(fakes.audio->player()->volume, 0.25);
+        const QStringList order = fakes.calls().filter(QRegularExpression(u"watch.volume|audio.play"_s));
+        QCOMPARE(order,
+                 (QStringList{u"preferences.setReal watch.volume 0.25"_s, u"audio.play sounds/new_order.wav"_s}));
+    }
+
+    void percent_data() {
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << 0.0 << u"0%"_s;
+        QTest::newRow("12.5 up") << 0.125 << u"13%"_s;
+        QTest::newRow("37.5 up") << 0.375 << u"38%"_s;
+        QTest::newRow("99.4 down") << 0.994 << u"99%"_s;
+        QTest::newRow("1") << 1.0 << u"100%"_s;
+    }
+    void percent() {
+        QFETCH(double, volume);
+        QFETCH(QString, text);
+        QCOMPARE(SettingsScreen::_percent(volume), text);
+    }
+
+    void ringPills_data() {
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("1") << 1 << 0;
+        QTest::newRow("5") << 5 << 2;
+        QTest::newRow("10") << 10 << 3;
+        QTest::newRow("99: 계속") << 99 << 4;
+        QTest::newRow("100: 계속 too") << 100 << 4;
+        QTest::newRow("7: none") << 7 << -1;
+    }
+    void ringPills() {
+        QFETCH(int, repeat);
+        QFETCH(int, selected);
+        serveSettings();
+        Watcher::i().repeat = repeat;
+        open();
+        const QStringList texts{u"1번"_s, u"3번"_s, u"5번"_s, u"10번"_s, u"계속"_s};
+        for (int k = 0; k < 5; ++k) {
+            QCOMPARE(screen->ringPill(k)->text(), texts[k]);
+            QCOMPARE(screen->ringPill(k)->tone(), k == selected ? Chip::Tone::current : Chip::Tone::plain);
+        }
+        // Choosing "계속" stores 99; choosing it again stores it again.
+        QTest::mouseClick(screen->ringPill(4), Qt::LeftButton);
+        QTRY_COMPARE(fakes.preferences->values.value(u"watch.repeat"_s), QVariant(qint64(99)));
+        QTest::mouseClick(screen->ringPill(4), Qt::LeftButton);
+        QTRY_COMPARE(fakes.preferences->calls.filter(u"setInteger watch.repeat 99"_s).size(), 2);
+        QCOMPARE(screen->ringPill(4)->tone(), Chip::Tone::current);
+    }
+
+    // ---------------------------------------------------------------- mart settings
+
+    void numberFields() {
+        serveSettings();
+        open();
+        QCOMPARE(screen->minOrderField()->edit()->text(), u"10000"_s);
+        QCOMPARE(screen->deliveryFeeField()->edit()->text(), u"3000"_s);
+        QCOMPARE(screen->prepMinField()->edit()->text(), u"30"_s);
+
+        // 12,000 with Enter: 12000, the rest of the record as loaded.
+        type(screen->minOrderField(), u"12,000"_s);
+        QTest::keyClick(screen->minOrderField()->edit(), Qt::Key_Return);
+        QTRY_COMPARE(saves().size(), 1);
+        QJsonObject sent = bodyOf(saves()[0]);
+        QCOMPARE(sent.value(u"min_order"_s).toInteger(), 12000);
+        QCOMPARE(sent.value(u"delivery_fee"_s).toInteger(), 3000);
+        QCOMPARE(sent.value(u"prep_extra_min"_s).toInteger(), 10);
+        QCOMPARE(sent.value(u"bag_price"_s).toInteger(), 100);
+        QCOMPARE(sent.value(u"order_hours"_s).toArray().size(), 7);
+        QTRY_VERIFY(!screen->_saving);
+        QCOMPARE(screen->minOrderField()->edit()->text(), u"12000"_s);
+
+        // Enter saves also an unchanged value; a click outside then saves nothing.
+        QTest::keyClick(screen->minOrderField()->edit(), Qt::Key_Return);
+        QTRY_COMPARE(saves().size(), 2);
+        QTRY_VERIFY(!screen->_saving);
+        clickOutside();
+        QVERIFY(!screen->minOrderField()->edit()->hasFocus());
+        QTest::qWait(200);
+        QCOMPARE(saves().size(), 2);
+
+        // Empty with Enter: 0. Digits that do not fit: 0.
+        type(screen->deliveryFeeField(), QString());
+        QTest::keyClick(screen->deliveryFeeField()->edit(), Qt::Key_Return);
+        QTRY_COMPARE(saves().size(), 3);
+        QCOMPARE(bodyOf(saves()[2]).value(u"delivery_fee"_s).toInteger(), 0);
+        QTRY_VERIFY(!screen->_saving);
+        type(screen->prepMinField(), u"99999999999999999999분"_s);
+        QTest::keyClick(screen->prepMinField()->edit(), Qt::Key_Return);
+        QTRY_COMPARE(saves().size(), 4);
+        QCOMPARE(bodyOf(saves()[3]).value(u"prep_min"_s).toInteger(), 0);
+        QTRY_VERIFY(!screen->_saving);
+
+        // A changed value and a click outside: saved.
+        type(screen->prepMinField(), u"25"_s);
+        clickOutside();
+        QTRY_COMPARE(saves().size(), 5);
+        QCOMPARE(bodyOf(saves()[4]).value(u"prep_min"_s).toInteger(), 25);
+        QCOMPARE(NumberField::read(u"1a2-3"_s), 123);
+    }
+
+    void pillsAndSwitchesSaveAtOnce() {
+        serveSettings();
+        open();
+        const QStringList texts{u"안 함"_s, u"+10분"_s, u"+20분"_s, u"+30분"_s};
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(screen->extraPill(k)->text(), texts[k]);
+            QCOMPARE(screen->extraPill(k)->tone(), k == 1 ? Chip::Tone::current : Chip::Tone::plain);
+        }
+        QTest::mouseClick(screen->extraPill(1), Qt::LeftButton); // the selected one: saved again
+        QTRY_COMPARE(saves().size(), 1);
+        QCOMPARE(bodyOf(saves()[0]).value(u"prep_extra_min"_s).toInteger(), 10);
+        QTest::mouseClick(screen->extraPill(3), Qt::LeftButton);
+        QCOMPARE(screen->extraPill(3)->tone(), Chip::Tone::current); // at once
+        QTRY_COMPARE(saves().size(), 2);
+        QCOMPARE(bodyOf(saves()[1]).value(u"prep_extra_min"_s).toInteger(), 30);
+        QTest::mouseClick(screen->deliversSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(saves().size(), 3);
+        QCOMPARE(bodyOf(saves()[2]).value(u"delivers"_s).toBool(true), false);
+        QCOMPARE(bodyOf(saves()[2]).value(u"prep_extra_min"_s).toInteger(), 30);
+    }
+
+    void failedSaveShowsTheServersValueAgain() {
+        serveSettings();
+        open();
+        server->on("PUT", settingsPath, [](const HttpRequest &) {
+            HttpReply r = HttpReply::json(400, R"({"detail":"지금은 바꿀 수 없어요"})");
+            r.delayMs = 400;
+            return r;
+        });
+        const int loads = int(server->requestsTo("GET", settingsPath).size());
+        QVERIFY(!screen->autoAcceptSwitch()->isChecked());
+        QTest::mouseClick(screen->autoAcceptSwitch(), Qt::LeftButton);
+        // At once: the new value and the saving line.
+        QVERIFY(screen->autoAcceptSwitch()->isChecked());
+        QVERIFY(screen->savingLine()->isVisibleTo(screen));
+        QCOMPARE(screen->savingLine()->text(), u"저장하는 중…"_s);
+        QCoreApplication::processEvents(); // the page laid out again with the line
+        screen->page()->ensureWidgetVisible(screen->savingLine());
+        window->grab().save(frame::screenshotPath(u"settings-saving"_s));
+        // Refused: the reason as a toast, then the server's value after a reload.
+        QTRY_VERIFY(Toast::shown(screen));
+        QCOMPARE(Toast::shown(screen)->text(), u"지금은 바꿀 수 없어요"_s);
+        QTRY_COMPARE(server->requestsTo("GET", settingsPath).size(), loads + 1);
+        QTRY_VERIFY(!screen->autoAcceptSwitch()->isChecked());
+        QVERIFY(!screen->savingLine()->isVisibleTo(screen));
+        QCOMPARE(screen->current(), screen->page());
+    }
+
+    // Two quick changes: the older save answering last does not put its record back.
+    void onlyTheNewestSaveIsShown() {
+        serveSettings();
+        open();
+        server->on("PUT", settingsPath, [](const HttpRequest &r) {
+            HttpReply reply = HttpReply::json(200, r.body);
+            reply.delayMs = bodyOf(r).value(u"min_order"_s).toInteger() == 1000 ? 700 : 0;
+            return reply;
+        });
+        type(screen->minOrderField(), u"1000"_s);
+        QTest::keyClick(screen->minOrderField()->edit(), Qt::Key_Return);
+        type(screen->minOrderField(), u"2000"_s);
+        QTest::keyClick(screen->minOrderField()->edit(), Qt::Key_Return);
+        QTRY_COMPARE(saves().size(), 2);
+        QTRY_COMPARE(screen->_savesRunning, 1); // the newer one answered
+        QVERIFY(screen->savingLine()->isVisibleTo(screen));
+        QTRY_VERIFY(!screen->_saving); // then the older one
+        QCOMPARE(screen->_settings->minOrder, 2000);
+        QCOMPARE(screen->minOrderField()->edit()->text(), u"2000"_s);
+
+        // A failure of an older save still shows its reason and loads again.
+        const int loads = int(server->requestsTo("GET", settingsPath).size());
+        server->on("PUT", settingsPath, [](const HttpRequest &r) {
+            const bool older = bodyOf(r).value(u"min_order"_s).toInteger() == 3000;
+            HttpReply reply = older ? HttpReply::json(500, R"({"detail":"잠시 뒤에"})") : HttpReply::json(200, r.body);
+            reply.delayMs = older ? 500 : 0;
+            return reply;
+        });
+        type(screen->minOrderField(), u"3000"_s);
+        QTest::keyClick(screen->minOrderField()->edit(), Qt::Key_Return);
+        type(screen->minOrderField(), u"4000"_s);
+        QTest::keyClick(screen->minOrderField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(Toast::shown(screen) && Toast::shown(screen)->text() == u"잠시 뒤에"_s);
+        QTRY_COMPARE(server->requestsTo("GET", settingsPath).size(), loads + 1);
+    }
+
+    // A save that ends after the screen is gone changes nothing and shows nothing, nor does its
+    // failure start a load.
+    void screenGoneWhileSaving() {
+        serveSettings();
+        open();
+        server->on("PUT", settingsPath, [](const HttpRequest &) {
+            HttpReply r = HttpReply::json(500, R"({"detail":"늦은 답"})");
+            r.delayMs = 300;
+            return r;
+        });
+        const int loads = int(server->requestsTo("GET", settingsPath).size());
+        QTest::mouseClick(screen->deliversSwitch(), Qt::LeftButton);
+        QTRY_COMPARE(saves().size(), 1);
+        QWidget *host = window.get();
+        delete screen.data();
+        QTest::qWait(600); // the refusal arrives for nobody
+        QVERIFY(!Toast::shown(host));
+        QCOMPARE(server->requestsTo("GET", settingsPath).size(), loads);
+    }
+
+    // ---------------------------------------------------------------- the mart's card
+
+    void martCard_data() {
+        QTest::addColumn<QByteArray>("me"); // empty: the profile cannot be loaded
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("phone"); // empty: no line
+        QTest::addColumn<QString>("contract");
+        QTest::newRow("contract with days left")
+            << martJson << u"행복마트"_s << u"02-123-4567"_s << u"2025-01-01 ~ 2026-12-31 · 15일 남음"_s;
+        QTest::newRow("contract, days left unknown")
+            << QByteArray(R"({"name":"행복마트","contract_start":"2025-01-01","contract_end":"2026-12-31"})")
+            << u"행복마트"_s << QString() << u"2025-01-01 ~ 2026-12-31"_s;
+        QTest::newRow("no end: no contract")
+            << QByteArray(R"({"name":"","tel":"010","contract_start":"2025-01-01","contract_days_left":3})") << u"—"_s
+            << u"010"_s << QString();
+        QTest::newRow("profile missing: the stored name") << QByteArray() << u"우리가게"_s << QString() << QString();
+    }
+    void martCard() {
+        QFETCH(QByteArray, me);
+        QFETCH(QString, name);
+        QFETCH(QString, phone);
+        QFETCH(QString, contract);
+        serveSettings();
+        server->on("GET", mePath, me.isEmpty() ? HttpReply::json(500, "{}") : HttpReply::json(200, me));
+        open();
+        QCOMPARE(screen->current(), screen->page());
+        QCOMPARE(screen->martLine()->text(), name);
+        QCOMPARE(screen->phoneRow()->isVisibleTo(screen), !phone.isEmpty());
+        if (!phone.isEmpty())
+            QCOMPARE(screen->phoneLine()->text(), phone);
+        QCOMPARE(screen->contractRow()->isVisibleTo(screen), !contract.isEmpty());
+        if (!contract.isEmpty())
+            QCOMPARE(screen->contractLine()->text(), contract);
+    }
+
+    void failedLoadAndRetry() {
+        server->on("GET", settingsPath, HttpReply::json(500, R"({"detail":"설정을 못 읽었어요"})"));
+        open();
+        QCOMPARE(screen->current(), screen->loadError());
+        QCOMPARE(screen->loadError()->message(), u"설정을 못 읽었어요"_s);
+        serveSettings();
+        QTest::mouseClick(screen->loadError()->findChild<QAbstractButton *>(u"retry"_s), Qt::LeftButton);
+        QTRY_COMPARE(screen->current(), screen->page());
+        QCOMPARE(screen->minOrderField()->edit()->text(), u"10000"_s);
+    }
+
+    // ---------------------------------------------------------------- sign-out
+
+    void signOut() {
+        serveSettings();
+        server->otherwise(HttpReply::json(200, "{}"));
+        RadaApi::i().onSignedOut = &TolvaneApp::signedOut;
+        fakes.preferences->values.insert(u"rada.mart_name"_s, u"우리가게"_s);
+        fakes.preferences->values.insert(RadaApi::cachePrefix + u"orders"_s, u"{}"_s);
+        auto app = frame::appWindow();
+        QVERIFY(frame::showActive(app.get()));
+        startWatcher();
+        QVERIFY(Watcher::i()._pollTimer->isActive());
+        auto *shell = navKey->top();
+        QVERIFY(qobject_cast<Shell *>(shell));
+        QTest::mouseClick(shell->findChild<QAbstractButton *>(u"rail3"_s), Qt::LeftButton);
+        screen = shell->findChild<SettingsScreen *>();
+        QTRY_VERIFY(!screen->_loading);
+        Button *logout = screen->logoutButton();
+        QCOMPARE(logout->text(), u"로그아웃"_s);
+        QCOMPARE(logout->look().foreground, QColor::fromRgba(0xFFE03131u));
+        screen->page()->ensureWidgetVisible(logout);
+
+        // "닫기": everything as it was.
+        QTest::mouseClick(logout, Qt::LeftButton);
+        Dialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = Dialog::openOver(app.get())));
+        QCOMPARE(dialog->button(0)->text(), u"닫기"_s);
+        QCOMPARE(dialog->button(1)->text(), u"로그아웃"_s);
+        QCOMPARE(dialog->button(1)->look().foreground, QColor::fromRgba(0xFFE03131u));
+        app->grab().save(frame::screenshotPath(u"settings-logout-dialog"_s));
+        QTest::mouseClick(dialog->button(0), Qt::LeftButton);
+        QTRY_VERIFY(!Dialog::openOver(app.get()));
+        QCOMPARE(RadaApi::i().token, u"tok"_s);
+        QVERIFY(Watcher::i()._pollTimer->isActive());
+        QCOMPARE(navKey->top(), shell);
+
+        // "로그아웃", without a network, while the sound rings.
+        config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
+        Watcher::i()._ringsLeft = 3;
+        Watcher::i()._ringTimer->start(10000);
+        QTest::mouseClick(logout, Qt::LeftButton);
+        QTRY_VERIFY((dialog = Dialog::openOver(app.get())));
+        QTest::mouseClick(dialog->button(1), Qt::LeftButton);
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(navKey->top()));
+        QCOMPARE(navKey->pages().size(), 1);
+        QVERIFY(!Watcher::i()._pollTimer->isActive());
+        QVERIFY(!Watcher::i()._ringTimer->isActive());
+        QVERIFY(RadaApi::i().token.isEmpty());
+        QVERIFY(RadaApi::i().martName.isEmpty());
+        QVERIFY(!fakes.preferences->values.contains(u"rada.mart_name"_s));
+        QVERIFY(!fakes.preferences->values.contains(RadaApi::cachePrefix + u"orders"_s));
+        QTRY_VERIFY(!screen); // the shell and its screens are gone
+    }
+
+    // ---------------------------------------------------------------- screenshots
+
+    void screenshots() {
+#ifdef TOLVANE_WITH_DEMO_SERVICE
+        DemoService demo;
+        if (!demo.started())
+            QSKIP(qPrintable(demo.failure()));
+        config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
+        RadaApi::i().token = demo.token();
+        open();
+        QCOMPARE(screen->current(), screen->page());
+        window->grab().save(frame::screenshotPath(u"settings-top"_s));
+        screen->page()->ensureWidgetVisible(screen->logoutButton());
+        window->grab().save(frame::screenshotPath(u"settings-bottom"_s));
+        QVERIFY(QFile::exists(frame::screenshotPath(u"settings-bottom"_s)));
+#else
+        QSKIP("built without the demo service");
+#endif
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
