@@ -2,6 +2,7 @@
 
 #include "models/Failure.h"
 #include "screens/NumberField.h"
+#include "services/Autostart.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
@@ -185,6 +186,14 @@ QWidget *SettingsScreen::_page() {
                         0, Qt::AlignVCenter);
         column->addWidget(_card({row}));
     }
+
+    // "이 컴퓨터": start with the computer (read from the system each time the page is drawn).
+    column->addWidget(_head(QStringLiteral("이 컴퓨터")));
+    column->addWidget(_card({
+        _switchRow(QStringLiteral("컴퓨터를 켜면 바로 시작"),
+                   QStringLiteral("아침에 켜기만 하면 주문을 받을 준비가 됩니다."), &_startWithComputer,
+                   [this](bool on) { _setStartWithComputer(on); }),
+    }));
 
     // "가게": the mart's account, read-only.
     column->addWidget(_head(QStringLiteral("가게")));
@@ -552,6 +561,13 @@ QWidget *SettingsScreen::current() const { return _stack->currentWidget(); }
 
 LoadError *SettingsScreen::loadError() const { return _stack->failure(); }
 
+void SettingsScreen::_setStartWithComputer(bool on) {
+    QString why;
+    if (!autostart::setEnabled(on, &why))
+        Toast::show(this, why.isEmpty() ? QStringLiteral("시작 항목을 바꾸지 못했어요.") : why);
+    _redraw();
+}
+
 void SettingsScreen::_redraw() {
     if (!_stack->showState(_loading, _error))
         return;
@@ -570,6 +586,7 @@ void SettingsScreen::_redraw() {
         _ringPills[k]->setTone(k == ring ? Chip::Tone::current : Chip::Tone::plain);
     _speak->setChecked(w.speak);
     _pop->setChecked(w.pop);
+    _startWithComputer->setChecked(autostart::enabled()); // an entry removed by hand shows as off
 
     // The mart's settings.
     if (_settings) {

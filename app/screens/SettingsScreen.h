@@ -41,6 +41,8 @@ public:
     QCoro::Task<> _save(MartSettings settings);
     QCoro::Task<> _logout();
     void _redraw();
+    // Writes or removes the entry that starts the program with the computer.
+    void _setStartWithComputer(bool on);
     // "{p}%" with p the volume in per cent, rounded to the nearest integer (halves away from zero).
     static QString _percent(double volume);
     // The pill of the ring count that shows `repeat` selected: 4 ("계속") from 99 up, -1 for none.
@@ -67,6 +69,7 @@ public:
     Chip *ringPill(int k) const { return _ringPills[k]; }
     Switch *speakSwitch() const { return _speak; }
     Switch *popSwitch() const { return _pop; }
+    Switch *startWithComputerSwitch() const { return _startWithComputer; }
     Button *soundTest() const { return _soundTest; }
     Button *voiceTest() const { return _voiceTest; }
     Switch *deliversSwitch() const { return _delivers; }
@@ -113,6 +116,7 @@ private:
     Chip *_ringPills[5] = {};
     Switch *_speak = nullptr;
     Switch *_pop = nullptr;
+    Switch *_startWithComputer = nullptr;
     Button *_soundTest = nullptr;
     Button *_voiceTest = nullptr;
     Switch *_delivers = nullptr;

@@ -10,6 +10,7 @@
 #include "screens/NumberField.h"
 #include "screens/SettingsScreen.h"
 #include "screens/Shell.h"
+#include "services/Autostart.h"
 #include "widgets/Button.h"
 #include "widgets/Chip.h"
 #include "widgets/Dialog.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #ifdef TOLVANE_WITH_DEMO_SERVICE
@@ -179,6 +181,40 @@ private Q_SLOTS:
         QTRY_COMPARE(fakes.audio->plays(), QStringList{u"sounds/new_order.wav"_s});
         QTest::mouseClick(screen->voiceTest(), Qt::LeftButton);
         QCOMPARE(fakes.speech->spoken, QStringList{testSentence});
+    }
+
+    // The "이 컴퓨터" switch against a configuration folder of the test's own.
+    void startWithTheComputer() {
+        QTemporaryDir config;
+        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        const QString entry = config.path() + u"/autostart/tolvane.desktop"_s;
+        serveSettings();
+        open();
+        Switch *start = screen->startWithComputerSwitch();
+        QVERIFY(!start->isChecked());
+        screen->page()->ensureWidgetVisible(start);
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(QFile::exists(entry));
+        QVERIFY(start->isChecked());
+        QFile written(entry);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(written.readAll());
+        QVERIFY2(text.contains(u"\nExec="_s + autostart::execQuoted(QCoreApplication::applicationFilePath()) + u'\n'),
+                 qPrintable(text));
+        // Off removes it.
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(!QFile::exists(entry));
+        QVERIFY(!start->isChecked());
+        // On again, then removed by hand: the next drawing shows it off.
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(QFile::remove(entry));
+        screen->_redraw();
+        QVERIFY(!start->isChecked());
+        if (before.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", before);
     }
 
     void volumeDragAndRelease() {
