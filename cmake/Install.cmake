@@ -19,14 +19,9 @@ install(TARGETS App AppCore LIBRARY DESTINATION ${TOLVANE_PRIVATE_LIBDIR} NAMELI
 
 # The desktop entry names the program by its full path under the prefix given at install time (the
 # package's /usr, or the --prefix of cmake --install), so it starts from the menu wherever it went.
-install(CODE "
-  set(exe \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tolvane\")
-  file(READ \"${PROJECT_SOURCE_DIR}/packaging/tolvane.desktop.in\" entry)
-  string(REPLACE \"@TOLVANE_INSTALLED_EXE@\" \"\${exe}\" entry \"\${entry}\")
-  set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/tolvane.desktop\")
-  message(STATUS \"Installing: \${target}\")
-  file(WRITE \"\${target}\" \"\${entry}\")
-")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake.in
+               ${CMAKE_BINARY_DIR}/packaging/InstallDesktopEntry.cmake @ONLY)
+install(SCRIPT ${CMAKE_BINARY_DIR}/packaging/InstallDesktopEntry.cmake)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 # The Debian package: its dependencies are computed from the shared libraries the program links.

@@ -32,58 +32,70 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent) : QObject
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
                 while (peer->canReadLine())
-                    if (peer->readLine() == raiseMessage)
+                    if (peer->readLine() == raiseMessage) {
+                        peer->write(okMessage);
                         Q_EMIT anotherStart();
+                    }
             });
         }
     });
 }
 
-SingleInstance::~SingleInstance() {
-    _server.close();
-    if (_lock)
-        _lock->unlock();
-}
+SingleInstance::~SingleInstance() { release(); }
 
 bool SingleInstance::claim() {
     QDir().mkpath(_folder);
     _lock = std::make_unique<QLockFile>(_folder + QStringLiteral("/tolvane.lock"));
     _lock->setStaleLockTime(0); // stale only when its process is gone, never by age
-    if (!_lock->tryLock(0)) {
-        if (_lock->error() == QLockFile::LockFailedError) {
-            if (_tell())
-                return false;
-            qCWarning(lcApp()) << "another start holds the lock but does not answer; ending";
-            return false; // never a second watcher
+    // The first program may be starting (not listening yet) or ending (not answering any more): ask
+    // again for a while, and take the lock as soon as it is free.
+    const QDeadlineTimer deadline(5000);
+    for (;;) {
+        if (_lock->tryLock(0)) {
+            _listen();
+            return true;
         }
-        // The folder cannot hold a lock: run without the guard rather than not at all.
-        qCWarning(lcApp()) << "cannot take the single-instance lock in" << _folder << "error" << _lock->error();
-        return true;
+        if (_lock->error() != QLockFile::LockFailedError) {
+            // The folder cannot hold a lock: run without the guard rather than not at all.
+            qCWarning(lcApp()) << "cannot take the single-instance lock in" << _folder << "error" << _lock->error();
+            return true;
+        }
+        if (_tell())
+            return false;
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(100);
     }
+    qCWarning(lcApp()) << "another start holds the lock but does not answer; ending";
+    return false; // never a second watcher
+}
+
+void SingleInstance::release() {
+    _server.close(); // later starts no longer count on this program
+    if (_lock)
+        _lock->unlock();
+}
+
+void SingleInstance::_listen() {
     const QString name = serverName(_folder);
     QLocalServer::removeServer(name); // a socket file left by a program that crashed
     _server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!_server.listen(name))
         qCWarning(lcApp()) << "cannot listen for later starts:" << _server.errorString();
-    return true;
 }
 
 bool SingleInstance::_tell() {
-    // The first program may have taken the lock a moment ago and not listen yet.
-    const QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(serverName(_folder));
-        if (socket.waitForConnected(500)) {
-            socket.write(raiseMessage);
-            const bool sent = socket.waitForBytesWritten(2000);
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(1000);
-            if (sent)
-                return true;
-        }
-        QThread::msleep(100);
-    }
-    return false;
+    QLocalSocket socket;
+    socket.connectToServer(serverName(_folder));
+    if (!socket.waitForConnected(500))
+        return false;
+    socket.write(raiseMessage);
+    if (!socket.waitForBytesWritten(1000))
+        return false;
+    // Counted only when the first program answers: one that is ending may take the message and
+    // never act on it.
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(2000))
+            return false;
+    return socket.readLine() == okMessage;
 }

@@ -23,14 +23,19 @@ public:
     // runs: it was asked to come to the front, and this one should end.
     bool claim();
 
-    // The message a later start sends.
+    // Stops answering later starts and lets go of the lock (the program is ending).
+    void release();
+
+    // The message a later start sends, and the first program's answer.
     static constexpr char raiseMessage[] = "raise\n";
+    static constexpr char okMessage[] = "ok\n";
 
 Q_SIGNALS:
     // A later start asked this program to come to the front.
     void anotherStart();
 
 private:
+    void _listen();
     bool _tell();
 
     QString _folder;

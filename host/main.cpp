@@ -54,6 +54,7 @@ int main(int argc, char *argv[]) {
         startupMark("main window and platform services made");
         appMain(&window);
         status = QApplication::exec();
+        instance.release(); // a start from now on runs by itself
     }
     // The services hold Qt objects; let them go while the application still exists.
     platform::Registry::clear();

@@ -128,8 +128,11 @@ QCoro::Task<bool> _ProductDialog::run(QWidget *over, std::optional<MartProduct> 
     });
     body->_redraw();
     body->_name->edit()->setFocus(Qt::OtherFocusReason); // the name is typed first
+    const std::shared_ptr<bool> storedSomething = body->_storedSomething;
     const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
-    co_return answer == stored;
+    // A product added or stored before a failed photo upload is in the catalogue: the screen loads
+    // it however the dialog was closed.
+    co_return answer == stored || *storedSomething;
 }
 
 _ProductDialog *_ProductDialog::shownOver(QWidget *window) {
@@ -138,6 +141,8 @@ _ProductDialog *_ProductDialog::shownOver(QWidget *window) {
 }
 
 void _ProductDialog::_redraw() {
+    if (_frame)
+        _frame->setBusy(_busy);
     _photo->setText(_file ? QStringLiteral("다른 사진") : QStringLiteral("사진 고르기"));
     _photo->updateGeometry();
     _photo->setEnabled(!_busy);
@@ -189,6 +194,7 @@ QCoro::Task<> _ProductDialog::_save() {
     sent.photoUrl = _product ? _product->photoUrl : QString();
     sent.sort = _product ? _product->sort : 0;
     const std::optional<QString> file = _file;
+    const std::shared_ptr<bool> changed = _storedSomething; // outlives the dialog
     std::exception_ptr failure;
     try {
         MartProduct answer;
@@ -200,8 +206,10 @@ QCoro::Task<> _ProductDialog::_save() {
                 _isNew = false;
                 _product = answer;
             }
+            *changed = true;
         } else {
             answer = co_await RadaApi::i().saveProduct(sent);
+            *changed = true;
         }
         if (file) {
             const qint64 id = answer.id != 0 ? answer.id : sent.id;

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class Button;
@@ -42,6 +43,8 @@ public:
     std::optional<QString> _file;        // the photo picked in this dialog
     bool _busy = false;
     QString _error;
+    // Something was stored (an add or a save before a failed photo upload): the catalogue changed.
+    std::shared_ptr<bool> _storedSomething = std::make_shared<bool>(false);
 
     // Parts (for tests).
     TextField *nameField() const { return _name; }

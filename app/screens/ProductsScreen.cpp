@@ -9,6 +9,7 @@
 #include "services/Tasks.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
+#include "widgets/Dialog.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadError.h"
 #include "widgets/SearchField.h"
@@ -117,6 +118,11 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent) {
     _listOrEmpty = new QStackedWidget(_content);
     _list = new ProductList(_listOrEmpty);
     connect(_list, &ProductList::pressed, this, [this](const MartProduct &product, ProductRow::Part part) {
+        // While a price is stored, its row waits (a switch or a dialog would start from the price as
+        // drawn, and its request could undo the new price), and no other price opens (the field is
+        // busy with the typed one).
+        if (_savingPrice && (product.id == _savingId || part == ProductRow::Part::price))
+            return;
         switch (part) {
         case ProductRow::Part::price:
             _startEdit(product);
@@ -199,7 +205,12 @@ QWidget *ProductsScreen::current() const { return _stack->currentWidget(); }
 
 void ProductsScreen::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
-    // The hint goes first when the bar has no room for everything.
+    _fitBar();
+}
+
+void ProductsScreen::_fitBar() {
+    // The hint goes first when the bar has no room for everything (after a resize, or when a count
+    // appears).
     const int hidden = _hint->isHidden() ? _hint->sizeHint().width() + _barRow->spacing() : 0;
     _hint->setVisible(width() >= _barRow->sizeHint().width() + hidden);
 }
@@ -298,6 +309,7 @@ void ProductsScreen::_redraw() {
     const QString sale = _saleText();
     _onSale->setText(sale);
     _onSale->setVisible(!sale.isEmpty());
+    _fitBar();
 
     const QList<MartProduct> shown = _shown();
     if (shown.isEmpty()) {
@@ -339,7 +351,8 @@ void ProductsScreen::_closeEdit() {
 }
 
 bool ProductsScreen::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonPress && _editId && !_savingPrice) {
+    if (event->type() == QEvent::MouseButtonPress && _editId && !_savingPrice && isVisible() &&
+        !Dialog::openOver(window())) {
         // A press reaches the filter once per widget it is offered to; only the first one counts.
         auto *press = static_cast<QMouseEvent *>(event);
         auto *w = qobject_cast<QWidget *>(watched);
@@ -380,6 +393,7 @@ QCoro::Task<> ProductsScreen::_saveEdit(MartProduct product) {
         co_return;
     }
     _savingPrice = true;
+    _savingId = product.id;
     _redraw();
     std::exception_ptr failure;
     try {
@@ -390,6 +404,7 @@ QCoro::Task<> ProductsScreen::_saveEdit(MartProduct product) {
     if (!self)
         co_return;
     _savingPrice = false;
+    _savingId.reset();
     if (failure) {
         Toast::show(this, failureText(failure)); // the field stays open with the typed text
         _redraw();

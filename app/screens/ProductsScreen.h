@@ -76,6 +76,7 @@ public:
     std::exception_ptr _error;
     std::optional<qint64> _editId;
     bool _savingPrice = false;
+    std::optional<qint64> _savingId; // the product whose price is being stored
 
     // Parts (for tests).
     SearchField *search() const { return _searchC; }
@@ -96,6 +97,7 @@ protected:
 private:
     QWidget *_bar();
     void _closeEdit();
+    void _fitBar();
     MartProduct *_find(qint64 id);
 
     SearchField *_searchC = nullptr;

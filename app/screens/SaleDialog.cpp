@@ -112,6 +112,8 @@ void _SaleDialog::_choose(int hours) {
 }
 
 void _SaleDialog::_redraw() {
+    if (_frame)
+        _frame->setBusy(_busy);
     for (int k = 0; k < 5; ++k)
         _chips[k]->setTone(durations[k] == _hours ? Chip::Tone::current : Chip::Tone::plain);
     _errorLine->setText(_error);

@@ -561,6 +561,12 @@ QWidget *SettingsScreen::current() const { return _stack->currentWidget(); }
 
 LoadError *SettingsScreen::loadError() const { return _stack->failure(); }
 
+void SettingsScreen::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    // The autostart entry may have been changed outside the program while another pane was shown.
+    _startWithComputer->setChecked(autostart::enabled());
+}
+
 void SettingsScreen::_setStartWithComputer(bool on) {
     QString why;
     if (!autostart::setEnabled(on, &why))

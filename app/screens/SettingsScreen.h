@@ -86,6 +86,9 @@ public:
     Button *logoutButton() const { return _logoutButton; }
     QLabel *savingLine() const { return _savingLine; }
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     // Building the page.
     QWidget *_page();

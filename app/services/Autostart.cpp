@@ -39,13 +39,15 @@ QString execQuoted(const QString &arg) {
     for (const QChar c : arg)
         needs = needs || reserved.contains(c);
     if (!needs)
-        return arg;
+        return QString(arg).replace(u'%', QStringLiteral("%%")); // %% is a literal percent sign
     QString out = QStringLiteral("\"");
     for (const QChar c : arg) {
         if (c == u'"' || c == u'`' || c == u'$')
             out += QStringLiteral("\\\\") + c; // \\" in the file: \" once read
         else if (c == u'\\')
             out += QStringLiteral("\\\\\\\\"); // four: one backslash in the argument
+        else if (c == u'%')
+            out += QStringLiteral("%%");
         else
             out += c;
     }

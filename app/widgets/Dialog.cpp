@@ -158,16 +158,20 @@ void Dialog::_place() {
         _card->setFixedWidth(qMin(_width, width() - 2 * _windowMargin));
     const int room = height() - 2 * 16;
     if (_scroller) {
-        // The body at its full height, less what the window lacks (never below a third of it).
+        // The body at its full height, less what the window lacks (never below a third of it). The
+        // height is set only when it changes: each change asks for a new layout, which places the
+        // card again.
         QWidget *body = _scroller->widget();
         const QMargins m = _card->layout()->contentsMargins();
         const int inner = _card->width() - m.left() - m.right();
         const int full = body->hasHeightForWidth() ? body->heightForWidth(inner) : body->sizeHint().height();
-        _scroller->setFixedHeight(full);
+        if (_scroller->maximumHeight() == QWIDGETSIZE_MAX)
+            _scroller->setFixedHeight(full);
         _card->layout()->activate();
-        const int natural = _card->sizeHint().height();
-        if (natural > room)
-            _scroller->setFixedHeight(qMax(full / 3, full - (natural - room)));
+        const int others = _card->sizeHint().height() - _scroller->maximumHeight(); // title, buttons, gaps
+        const int target = others + full > room ? qMax(full / 3, room - others) : full;
+        if (target != _scroller->maximumHeight())
+            _scroller->setFixedHeight(target);
     }
     _card->layout()->activate();
     const int h = _card->layout()->hasHeightForWidth() ? _card->layout()->totalHeightForWidth(_card->width())
@@ -204,15 +208,16 @@ void Dialog::paintEvent(QPaintEvent *) {
 }
 
 void Dialog::mousePressEvent(QMouseEvent *e) {
-    // A press on the dimmed window outside the card is no answer.
-    if (!_card->geometry().contains(e->position().toPoint()))
+    // A press on the dimmed window outside the card is no answer (not while the dialog works).
+    if (!_busy && !_card->geometry().contains(e->position().toPoint()))
         finish(noAnswer);
     e->accept();
 }
 
 void Dialog::keyPressEvent(QKeyEvent *e) {
     if (e->key() == Qt::Key_Escape) {
-        finish(noAnswer);
+        if (!_busy)
+            finish(noAnswer);
         e->accept();
         return;
     }

@@ -59,6 +59,9 @@ public:
     Button *button(int index) const { return _buttons.value(index); }
     QWidget *card() const { return _card; }
     bool finished() const { return _finished; }
+    // While busy (a request of the dialog runs), Escape and a press outside the card do not close it.
+    void setBusy(bool busy) { _busy = busy; }
+    bool busy() const { return _busy; }
 
     // The dialog open over `window`, if any (the topmost).
     static Dialog *openOver(QWidget *window);
@@ -86,4 +89,5 @@ private:
     int _windowMargin = 0;
     bool _finished = false;
     bool _placing = false;
+    bool _busy = false;
 };

@@ -298,6 +298,7 @@ private Q_SLOTS:
         QVERIFY(screen->priceField()->edit()->hasFocus());
         typePrice(typed);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
+        QCOMPARE(screen->_savingPrice, stored != 0); // refused or unchanged: no save started
         if (stored) {
             QTRY_VERIFY(!screen->_savingPrice && !screen->_editId);
             const auto sent = server->requestsTo("PATCH", productsPath + u"/1"_s);
@@ -565,6 +566,35 @@ private Q_SLOTS:
         QCOMPARE(sent.value("price").toInteger(), 8900);
         QCOMPARE(sent.value("in_stock").toBool(), true);
         QCOMPARE(sent.value("photo_url").toString(), QString());
+    }
+
+    // While it works the dialog stays open; a product added before a failed upload is loaded
+    // however the dialog is then closed.
+    void aDialogAtWorkStaysOpenAndAnAddedProductIsLoaded() {
+        serve(catalogue);
+        P created{78, u"포도"_s, u"1kg"_s, 9900};
+        HttpReply slowAdd = HttpReply::json(200, itemJson(created));
+        slowAdd.delayMs = 400;
+        server->on("POST", productsPath, slowAdd);
+        server->on("POST", productsPath + u"/78/photo"_s, HttpReply::json(413, R"({"detail":"사진이 너무 커요"})"));
+        open();
+        fakes.filePicker->picked = writePicture(files.filePath(u"grape.png"_s));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        QTest::mouseClick(d->photoButton(), Qt::LeftButton);
+        setText(d->nameField(), u"포도"_s);
+        setText(d->priceField(), u"9900"_s);
+        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        QVERIFY(d->_busy);
+        Dialog *frame = Dialog::openOver(window.get());
+        QTest::keyClick(frame, Qt::Key_Escape);
+        QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(Dialog::openOver(window.get()), frame); // still open
+        QTRY_VERIFY(!d->_busy);
+        QCOMPARE(d->_error, u"사진이 너무 커요"_s);
+        QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!Dialog::openOver(window.get()));
+        QTRY_COMPARE(loads, 2); // the added product is loaded
     }
 
     void productDialogEditsWithoutUpload() {
@@ -871,6 +901,19 @@ private Q_SLOTS:
         QTest::qWait(100);
         Dialog *low = Dialog::openOver(window.get());
         QVERIFY(low->card()->height() <= window->height());
+        // Placed once: the card's layout settles instead of asking again and again.
+        struct Count : QObject {
+            int requests = 0;
+            bool eventFilter(QObject *, QEvent *e) override {
+                requests += e->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } count;
+        low->card()->installEventFilter(&count);
+        for (int k = 0; k < 10; ++k)
+            QTest::qWait(20);
+        low->card()->removeEventFilter(&count);
+        QVERIFY2(count.requests <= 2, qPrintable(QString::number(count.requests)));
         window->grab().save(frame::screenshotPath(u"products-dialog-low"_s));
         low->finish(Dialog::noAnswer);
         QVERIFY(QFile::exists(frame::screenshotPath(u"products-list"_s)));

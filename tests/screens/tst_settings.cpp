@@ -186,7 +186,15 @@ private Q_SLOTS:
     // The "이 컴퓨터" switch against a configuration folder of the test's own.
     void startWithTheComputer() {
         QTemporaryDir config;
-        const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+        struct Restore {
+            QByteArray before = qgetenv("XDG_CONFIG_HOME");
+            ~Restore() {
+                if (before.isNull())
+                    qunsetenv("XDG_CONFIG_HOME");
+                else
+                    qputenv("XDG_CONFIG_HOME", before);
+            }
+        } restore;
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         const QString entry = config.path() + u"/autostart/tolvane.desktop"_s;
         serveSettings();
@@ -206,15 +214,13 @@ private Q_SLOTS:
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(!QFile::exists(entry));
         QVERIFY(!start->isChecked());
-        // On again, then removed by hand: the next drawing shows it off.
+        // On again, then removed by hand while another pane is shown: back on this pane it is off.
         QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(start->isChecked());
+        screen->hide();
         QVERIFY(QFile::remove(entry));
-        screen->_redraw();
+        screen->show();
         QVERIFY(!start->isChecked());
-        if (before.isNull())
-            qunsetenv("XDG_CONFIG_HOME");
-        else
-            qputenv("XDG_CONFIG_HOME", before);
     }
 
     void volumeDragAndRelease() {

@@ -29,6 +29,7 @@ QString execArgument(const QString &value) {
             unescaped += value[k];
         }
     }
+    unescaped.replace(QStringLiteral("%%"), QStringLiteral("%"));
     if (!unescaped.startsWith(u'"'))
         return unescaped;
     QString out;
@@ -114,6 +115,7 @@ private Q_SLOTS:
         QTest::newRow("a dollar") << u"/opt/a$b/tolvane"_s << u"\"/opt/a\\\\$b/tolvane\""_s;
         QTest::newRow("a backslash") << u"/opt/a\\b/tolvane"_s << u"\"/opt/a\\\\\\\\b/tolvane\""_s;
         QTest::newRow("Hangul") << u"/home/사장님/tolvane"_s << u"/home/사장님/tolvane"_s;
+        QTest::newRow("a percent sign") << u"/opt/100%/tolvane"_s << u"/opt/100%%/tolvane"_s;
     }
     void quoting() {
         QFETCH(QString, path);

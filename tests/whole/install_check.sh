@@ -33,7 +33,7 @@ grep -q "^Name\[ko\]=핀두마트 사장님$" "$entry" || fail "the desktop entr
 # The installed program alone: a fresh home, no library path, started from another folder.
 mkdir -p "$work/home" "$work/run" && chmod 700 "$work/run"
 log="$work/program.log"
-(cd / && env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen \
+(cd / && exec env -i HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen \
   QT_LOGGING_RULES="tolvane.startup.debug=true" "$prefix/bin/tolvane" >"$log" 2>&1) &
 pid=$!
 for _ in $(seq 100); do
