@@ -114,10 +114,8 @@ QCoro::Task<bool> _ProductDialog::run(QWidget *over, std::optional<MartProduct> 
     spec.buttons << Dialog::ButtonSpec{QStringLiteral("닫기"), Dialog::Kind::text}
                  << Dialog::ButtonSpec{QStringLiteral("저장"), Dialog::Kind::filled, false};
     QPointer<Dialog> dialog = Dialog::open(over, spec);
-    if (!dialog) {
-        delete body;
+    if (!dialog)
         co_return false;
-    }
     body->_frame = dialog;
     body->_hasDelete = !isNew;
     connect(dialog, &Dialog::pressed, body, [body](int k) {
@@ -135,10 +133,7 @@ QCoro::Task<bool> _ProductDialog::run(QWidget *over, std::optional<MartProduct> 
     co_return answer == stored || *storedSomething;
 }
 
-_ProductDialog *_ProductDialog::shownOver(QWidget *window) {
-    Dialog *d = Dialog::openOver(window);
-    return d ? d->findChild<_ProductDialog *>() : nullptr;
-}
+_ProductDialog *_ProductDialog::shownOver(QWidget *window) { return Dialog::bodyOver<_ProductDialog>(window); }
 
 void _ProductDialog::_redraw() {
     if (_frame)

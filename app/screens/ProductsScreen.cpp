@@ -12,6 +12,7 @@
 #include "widgets/Dialog.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadError.h"
+#include "widgets/LoadStack.h"
 #include "widgets/SearchField.h"
 #include "widgets/Spinner.h"
 #include "widgets/Surface.h"
@@ -88,27 +89,17 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent) {
     const Theme &t = Rada::theme();
     setObjectName(QStringLiteral("productsScreen"));
 
-    _stack = new QStackedWidget(this);
+    // The progress indicator until the first load has ended, the failure pane, the content.
+    QPointer<ProductsScreen> self(this);
+    _stack = new LoadStack([self] {
+        if (self)
+            detach(self->_load(), "loading the products");
+    });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_stack);
 
-    // 1. The progress indicator, until the first load has ended.
-    auto *waiting = new QWidget;
-    auto *centre = new QVBoxLayout(waiting);
-    _spinner = new Spinner(t.spinner, waiting);
-    centre->addWidget(_spinner, 0, Qt::AlignCenter);
-    _stack->addWidget(waiting);
-
-    // 2. The failure pane.
-    QPointer<ProductsScreen> self(this);
-    _failure = new LoadError(nullptr, [self] {
-        if (self)
-            detach(self->_load(), "loading the products");
-    });
-    _stack->addWidget(_failure);
-
-    // 3. The bar, a divider, the rows or the empty text.
+    // The content: the bar, a divider, the rows or the empty text.
     _content = new QWidget;
     auto *column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -203,6 +194,8 @@ QWidget *ProductsScreen::_bar() {
 
 QWidget *ProductsScreen::current() const { return _stack->currentWidget(); }
 
+LoadError *ProductsScreen::loadError() const { return _stack->failure(); }
+
 void ProductsScreen::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
     _fitBar();
@@ -292,15 +285,8 @@ QString ProductsScreen::_emptyText() const {
 }
 
 void ProductsScreen::_redraw() {
-    if (_loading) {
-        _stack->setCurrentIndex(0);
+    if (!_stack->showState(_loading, _error))
         return;
-    }
-    if (_error) {
-        _failure->setError(_error);
-        _stack->setCurrentWidget(_failure);
-        return;
-    }
     _stack->setCurrentWidget(_content);
     _count->setText(_countText());
     const QString soldOut = _soldOutText();

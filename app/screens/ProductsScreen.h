@@ -17,6 +17,7 @@
 class Button;
 class QHBoxLayout;
 class LoadError;
+class LoadStack;
 class ProductList;
 class QLabel;
 class QLineEdit;
@@ -82,7 +83,7 @@ public:
     SearchField *search() const { return _searchC; }
     PriceField *priceField() const { return _editC; }
     ProductList *list() const { return _list; }
-    LoadError *loadError() const { return _failure; }
+    LoadError *loadError() const;
     QLabel *emptyText() const { return _empty; }
     QLabel *countLabel() const { return _count; }
     QLabel *soldOutLabel() const { return _soldOut; }
@@ -102,9 +103,7 @@ private:
 
     SearchField *_searchC = nullptr;
     PriceField *_editC = nullptr;
-    QStackedWidget *_stack = nullptr;
-    Spinner *_spinner = nullptr;
-    LoadError *_failure = nullptr;
+    LoadStack *_stack = nullptr;
     QWidget *_content = nullptr;
     QLabel *_count = nullptr;
     QLabel *_soldOut = nullptr;

@@ -86,10 +86,8 @@ QCoro::Task<bool> _SaleDialog::run(QWidget *over, MartProduct product) {
     spec.buttons << Dialog::ButtonSpec{QStringLiteral("닫기"), Dialog::Kind::text}
                  << Dialog::ButtonSpec{QStringLiteral("세일 걸기"), Dialog::Kind::filled, false};
     QPointer<Dialog> dialog = Dialog::open(over, spec);
-    if (!dialog) {
-        delete body;
+    if (!dialog)
         co_return false;
-    }
     body->_frame = dialog;
     connect(dialog, &Dialog::pressed, body,
             [body, onSale](int k) { detach(body->_send(onSale && k == 0), "setting a sale"); });
@@ -99,10 +97,7 @@ QCoro::Task<bool> _SaleDialog::run(QWidget *over, MartProduct product) {
     co_return answer == accepted;
 }
 
-_SaleDialog *_SaleDialog::shownOver(QWidget *window) {
-    Dialog *d = Dialog::openOver(window);
-    return d ? d->findChild<_SaleDialog *>() : nullptr;
-}
+_SaleDialog *_SaleDialog::shownOver(QWidget *window) { return Dialog::bodyOver<_SaleDialog>(window); }
 
 qint64 _SaleDialog::_sale() const { return ProductsScreen::_digits(_priceC->text()).value_or(0); }
 

@@ -113,8 +113,10 @@ Dialog::Dialog(QWidget *window, Spec spec) : QWidget(window) {
 
 Dialog *Dialog::open(QWidget *over, Spec spec) {
     QWidget *window = over ? over->window() : nullptr;
-    if (!window)
+    if (!window) {
+        delete spec.body;
         return nullptr;
+    }
     return new Dialog(window, std::move(spec));
 }
 

@@ -51,7 +51,8 @@ public:
     // pressed, or noAnswer.
     static QCoro::Task<int> ask(QWidget *over, Spec spec);
     // Opens a dialog and leaves it open; `answered` tells the answer once. For dialogs that stay open
-    // while they work (a button that saves, then closes the dialog with `finish`).
+    // while they work (a button that saves, then closes the dialog with `finish`). Null when `over`
+    // has no window; the body given is then deleted.
     static Dialog *open(QWidget *over, Spec spec);
 
     // Closes the dialog with `answer` (once; later calls do nothing) and deletes it later.
@@ -65,6 +66,11 @@ public:
 
     // The dialog open over `window`, if any (the topmost).
     static Dialog *openOver(QWidget *window);
+    // The body of type `Body` of the dialog open over `window`, if any.
+    template <class Body> static Body *bodyOver(QWidget *window) {
+        Dialog *d = openOver(window);
+        return d ? d->findChild<Body *>() : nullptr;
+    }
 
 Q_SIGNALS:
     void answered(int answer);

@@ -119,7 +119,7 @@ class TestProducts : public QObject {
     }
 
     // A screen of its own in a window of 1280 x 820, after its first load ended.
-    void open() {
+    void open(int loadLimitMs = 5000) {
         window = std::make_unique<QWidget>();
         window->resize(1280, 820);
         auto *layout = new QVBoxLayout(window.get());
@@ -127,7 +127,7 @@ class TestProducts : public QObject {
         screen = new ProductsScreen;
         layout->addWidget(screen);
         QVERIFY(frame::showActive(window.get()));
-        QTRY_VERIFY(!screen->_loading);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->_loading, loadLimitMs);
     }
 
     QList<qint64> shownIds() const {
@@ -668,14 +668,7 @@ private Q_SLOTS:
         QVERIFY2(demo.started(), qPrintable(demo.failure()));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
         RadaApi::i().token = demo.token();
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 820);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new ProductsScreen;
-        layout->addWidget(screen);
-        QVERIFY(frame::showActive(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->_loading, 10000);
+        open(10000);
         const qsizetype before = screen->_products.size();
         QVERIFY(before > 0);
 
@@ -838,14 +831,7 @@ private Q_SLOTS:
         QVERIFY2(demo.started(), qPrintable(demo.failure()));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
         RadaApi::i().token = demo.token();
-        window = std::make_unique<QWidget>();
-        window->resize(1280, 820);
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        screen = new ProductsScreen;
-        layout->addWidget(screen);
-        QVERIFY(frame::showActive(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->_loading, 10000);
+        open(10000);
         // A sold-out row, a sale and a pending photo among the first rows; the first row's price open.
         QVERIFY(!screen->_products.isEmpty());
         screen->_startEdit(screen->_products[0]);
