@@ -146,7 +146,9 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
         TolvaneApp::signedIn();
         detach(api.refresh(), "the renewal of the session");
     });
-    if (api.signedIn())
+    // With a session, or with one that a locked keychain keeps away (the watcher then says so and
+    // watches as soon as the keychain answers).
+    if (api.signedIn() || api.keychainLocked())
         detach(Watcher::i().start(), "starting the watcher");
     detach(api.refresh(), "the renewal of the session"); // does nothing without a token
 }

@@ -6,12 +6,18 @@
 #include "services/Tasks.h"
 #include "services/Watcher.h"
 #include "theme/Theme.h"
+#include "widgets/Dialog.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
 QPointer<NavStack> navKey;
+
+namespace {
+// The property that marks a page the navigation stack has let go.
+constexpr const char *removedPage = "tolvaneRemovedPage";
+} // namespace
 
 namespace {
 
@@ -63,6 +69,9 @@ void NavStack::pop() {
 }
 
 void NavStack::_remove(QWidget *wrapper) {
+    // Marked at once: a late step of a screen on this page, which may run before the page is gone,
+    // finds it let go (stillShown) and shows and sends nothing.
+    wrapper->setProperty(removedPage, true);
     removeWidget(wrapper);
     wrapper->hide();
     // Deleted once the current event is done: the page may be the one whose code is running now.
@@ -89,7 +98,14 @@ bool NavStack::holds(const QWidget *w) const {
     return false;
 }
 
-bool stillShown(const QPointer<QWidget> &screen) { return screen && navKey && navKey->holds(screen); }
+bool stillShown(const QWidget *screen) {
+    if (!screen)
+        return false;
+    for (const QWidget *w = screen; w; w = w->parentWidget())
+        if (w->property(removedPage).toBool())
+            return false;
+    return true;
+}
 
 TolvaneApp::TolvaneApp(QWidget *parent) : QWidget(parent) {
     Rada::apply();
@@ -99,7 +115,7 @@ TolvaneApp::TolvaneApp(QWidget *parent) : QWidget(parent) {
     _nav = new NavStack(this);
     layout->addWidget(_nav);
     navKey = _nav;
-    if (RadaApi::i().signedIn())
+    if (RadaApi::i().signedIn() || RadaApi::i().keychainLocked())
         _nav->push(new Shell);
     else
         _nav->push(new LoginScreen);
@@ -108,6 +124,10 @@ TolvaneApp::TolvaneApp(QWidget *parent) : QWidget(parent) {
 void TolvaneApp::signedOut() {
     if (!navKey)
         return;
+    // The dialogs of the signed-out screens stand over the window, not in their pages: they go too.
+    if (QWidget *window = navKey->window())
+        for (Dialog *d : window->findChildren<Dialog *>())
+            d->finish(Dialog::noAnswer);
     navKey->pushAndRemoveAll(new LoginScreen);
 }
 

@@ -35,8 +35,9 @@ private:
 // The navigation stack of the running app; null until the app root exists.
 APP_EXPORT extern QPointer<NavStack> navKey;
 
-// True while `screen` still exists and is one of the pages of the navigation stack.
-APP_EXPORT bool stillShown(const QPointer<QWidget> &screen);
+// True while `screen` still exists and does not lie in a page that the navigation stack has let go
+// (a signed-out shell whose deletion is still pending). A screen on no page (tests) counts as shown.
+APP_EXPORT bool stillShown(const QWidget *screen);
 
 class APP_EXPORT TolvaneApp final : public QWidget {
     Q_OBJECT

@@ -54,9 +54,13 @@ int main(int argc, char *argv[]) {
         startupMark("main window and platform services made");
         appMain(&window);
         status = QApplication::exec();
-        instance.release(); // a start from now on runs by itself
     }
-    // The services hold Qt objects; let them go while the application still exists.
+    // The services hold Qt objects; let them go while the application still exists. The
+    // preferences store waits there for its last write to reach the file.
     platform::Registry::clear();
+    // Only now may a new start run by itself: it reads the preferences as this run left them (a
+    // start during the exit read the old file, and its next whole-file write dropped this run's
+    // last changes, a sign-out or a new token among them).
+    instance.release();
     return status;
 }

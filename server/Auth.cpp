@@ -73,6 +73,12 @@ QString Auth::issue(const QString &loginId) {
     return QString::fromLatin1(token);
 }
 
+int Auth::revokeAll() {
+    std::unique_lock lock(_knownMutex);
+    _known.clear();
+    return _store.deleteTokens();
+}
+
 void Auth::_remember(const QByteArray &tokenHash, const QString &loginId, std::int64_t expiresAt) {
     std::unique_lock lock(_knownMutex);
     if (_known.size() > 100000)

@@ -34,6 +34,9 @@ public:
     // A new token for a valid session; the old one then lives for the grace period at most.
     QString refresh(const Session &session);
 
+    // Every session ends at once (a test control): the number of tokens that were stored.
+    int revokeAll();
+
     static QByteArray hashPassword(const QString &password, const QByteArray &salt, int iterations);
     static constexpr int kIterations = 120000;
 

@@ -50,6 +50,14 @@ void addAdmin(httplib::Server &server, Service &s) {
                     json::send(res, QJsonObject{{"ids", ids}});
                 }));
 
+    server.Delete("/admin/orders", local([&s](const httplib::Request &, httplib::Response &res) {
+                      json::send(res, QJsonObject{{"deleted", s.store.deleteOrders()}});
+                  }));
+
+    server.Post("/admin/sessions/revoke", local([&s](const httplib::Request &, httplib::Response &res) {
+                    json::send(res, QJsonObject{{"revoked", s.auth.revokeAll()}});
+                }));
+
     server.Post("/admin/faults", local([&s](const httplib::Request &req, httplib::Response &res) {
                     const QJsonObject body = req.body.empty() ? QJsonObject() : json::body(req);
                     Faults::Settings f;

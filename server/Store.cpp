@@ -209,6 +209,24 @@ void Store::purgeTokens(std::int64_t expiredBefore) {
     _db.prepare("DELETE FROM tokens WHERE expires_at < ?1").bind(1, expiredBefore).run();
 }
 
+int Store::deleteTokens() {
+    std::lock_guard lock(_mutex);
+    _db.prepare("DELETE FROM tokens").run();
+    return _db.changes();
+}
+
+int Store::deleteOrders() {
+    int deleted = 0;
+    {
+        std::lock_guard lock(_mutex);
+        _db.prepare("DELETE FROM orders").run();
+        deleted = _db.changes();
+        _db.prepare("DELETE FROM sqlite_sequence WHERE name = 'orders'").run();
+        _changedOrders();
+    }
+    return deleted;
+}
+
 std::int64_t Store::insertOrder(const Order &o) {
     std::lock_guard lock(_mutex);
     auto q = _db.prepare("INSERT INTO orders (" ORDER_COLUMNS ") VALUES (?26, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, "

@@ -75,6 +75,10 @@ public:
     void putToken(const QByteArray &tokenHash, const QString &loginId, std::int64_t expiresAt);
     void setTokenExpiry(const QByteArray &tokenHash, std::int64_t expiresAt);
     void purgeTokens(std::int64_t expiredBefore);
+    // Every session ends (test control): the number of tokens that were alive.
+    int deleteTokens();
+    // The mart as one that never had an order: every order gone, the next id 1 again (test control).
+    int deleteOrders();
 
     // Orders.
     std::int64_t insertOrder(const Order &order); // id 0 takes the next id

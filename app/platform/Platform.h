@@ -33,12 +33,18 @@ private:
     QByteArray _what;
 };
 
+// Told once, later, whether a sound or a sentence was heard: true when it played or was spoken to
+// its end (or was stopped), false when the device or engine could not do it.
+using Heard = std::function<void(bool)>;
+
 // One player of a short sound asset.
 class CORE_EXPORT AudioPlayer {
 public:
     virtual ~AudioPlayer();
-    virtual void setVolume(double volume) = 0;   // 0.0 to 1.0
-    virtual void play(const QString &asset) = 0; // from the start, e.g. "sounds/new_order.wav"
+    virtual void setVolume(double volume) = 0; // 0.0 to 1.0
+    // From the start, e.g. "sounds/new_order.wav". `heard`, if given, is told the outcome once
+    // (not when the call throws).
+    virtual void play(const QString &asset, Heard heard = {}) = 0;
     virtual void stop() = 0;
     virtual void release() = 0; // frees the device; the player is not used afterwards
 };
@@ -59,7 +65,8 @@ public:
     virtual void setLanguage(const QString &tag) = 0; // "ko-KR"; throws when the engine refuses it
     virtual void setRate(double rate) = 0;            // 0 to 1, 0.5 is the platform's normal rate
     virtual void setVolume(double volume) = 0;        // 0 to 1
-    virtual void speak(const QString &text) = 0;
+    // `heard`, if given, is told the outcome once (not when the call throws).
+    virtual void speak(const QString &text, Heard heard = {}) = 0;
     virtual void stop() = 0;
 };
 

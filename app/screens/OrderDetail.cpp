@@ -1,5 +1,6 @@
 #include "OrderDetail.h"
 
+#include "TolvaneApp.h"
 #include "config/Links.h"
 #include "platform/Platform.h"
 #include "screens/OrderMap.h"
@@ -300,7 +301,7 @@ QCoro::Task<> OrderDetail::_togglePick(RadaOrder order, int index) {
     bool failed = false;
     try {
         const QSet<int> stored = co_await RadaApi::i().setPicked(order.id, next);
-        if (!self)
+        if (!stillShown(self))
             co_return;
         _state._ticked = stored;
         _state._tickedFor = order.id;
@@ -312,7 +313,7 @@ QCoro::Task<> OrderDetail::_togglePick(RadaOrder order, int index) {
         failed = true;
         failure = QString::fromUtf8(e.what());
     }
-    if (!self)
+    if (!stillShown(self))
         co_return;
     if (!failed) {
         // Stored: the list is loaded again (a failure of that reload is the reload's own).
@@ -677,7 +678,7 @@ QCoro::Task<> OrderDetail::_confirmMove(OrderStatus target, QString label) {
                               QStringLiteral("%1가지가 표가 안 되어 있습니다.\n그대로 보내시겠어요?").arg(left)};
             spec.buttons = {{QStringLiteral("다시 볼게요"), Dialog::Kind::text}, {label, Dialog::Kind::filled}};
             const int answer = co_await Dialog::ask(this, spec);
-            if (!self || answer != 1 || !_stillShows(o))
+            if (!stillShown(self) || answer != 1 || !_stillShows(o))
                 co_return;
         }
     }
@@ -691,7 +692,7 @@ QCoro::Task<> OrderDetail::_confirmMove(OrderStatus target, QString label) {
                           : QStringLiteral("문 앞에 두고 오셨나요?\n손님에게 도착 알림이 가고, 되돌릴 수 없어요.")};
     spec.buttons = {{QStringLiteral("아직이에요"), Dialog::Kind::text}, {label, Dialog::Kind::filled}};
     const int answer = co_await Dialog::ask(this, spec);
-    if (!self || answer != 1 || !_stillShows(o))
+    if (!stillShown(self) || answer != 1 || !_stillShows(o))
         co_return;
     co_await _move(OrderStatus::done);
 }
@@ -731,7 +732,7 @@ QCoro::Task<> OrderDetail::_cancel() {
     QPointer<TextField> reasonField(field);
     const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
     const QString reason = reasonField ? reasonField->text().trimmed() : QString();
-    if (!self || answer != 1 || !_stillShows(asked))
+    if (!stillShown(self) || answer != 1 || !_stillShows(asked))
         co_return;
     co_await _move(OrderStatus::canceled, reason);
 }
@@ -769,7 +770,7 @@ QCoro::Task<> OrderDetail::_move(OrderStatus target, QString reason) {
         }
         throw;
     }
-    if (!self)
+    if (!stillShown(self))
         co_return;
     _state._busy = false;
     _actions();
@@ -798,7 +799,7 @@ QCoro::Task<> OrderDetail::_pollCourier() {
         co_return;
     const qint64 asked = _order->id;
     const std::optional<CourierSpot> spot = co_await RadaApi::i().courierSpot(asked);
-    if (!self || !_order || _order->id != asked)
+    if (!stillShown(self) || !_order || _order->id != asked)
         co_return; // an answer for an order no longer shown
     if (spot == _state._spot)
         co_return;
@@ -846,7 +847,7 @@ void OrderDetail::_bigMap(const RadaOrder &o) {
     auto *zoomable = new MapArea(
         this, o, st.bigMapHeight,
         [self, area](int step) {
-            if (!self)
+            if (!stillShown(self))
                 return;
             const int before = _level;
             self->_zoom(step);

@@ -138,10 +138,9 @@ QWidget *OrdersScreen::_cantWatch() {
     texts->setSpacing(2);
     texts->addWidget(
         ui::label(QStringLiteral("새 주문을 못 받고 있어요"), st.cantWatchTitleFont, st.cantWatchText, bar));
-    auto *line = ui::label(QStringLiteral("인터넷을 확인해 주세요. 그동안 들어온 주문은 못 봅니다."),
-                           st.cantWatchLineFont, st.cantWatchText, bar);
-    line->setWordWrap(true);
-    texts->addWidget(line);
+    _cantWatchLine = ui::label(QString(), st.cantWatchLineFont, st.cantWatchText, bar);
+    _cantWatchLine->setWordWrap(true);
+    texts->addWidget(_cantWatchLine);
     row->addLayout(texts, 1);
     auto *again = new Button(QStringLiteral("다시"), st.cantWatchButton, bar);
     again->setObjectName(QStringLiteral("cantWatchAgain"));
@@ -182,7 +181,7 @@ QCoro::Task<> OrdersScreen::_load() {
         const OrderPage page = co_await RadaApi::i().orders();
         // A late answer for a discarded screen changes nothing; neither does the answer of a load
         // started before one whose answer is already shown (it would put an older list back).
-        if (!self || mine < self->_loadShown)
+        if (!stillShown(self) || mine < self->_loadShown)
             co_return;
         _loadShown = mine;
         _show(page, std::nullopt);
@@ -190,7 +189,7 @@ QCoro::Task<> OrdersScreen::_load() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || mine < self->_loadShown)
+    if (!stillShown(self) || mine < self->_loadShown)
         co_return;
     _loadShown = mine;
     if (LoadError::isNetworkFailure(failure) && _orders.isEmpty()) {
@@ -225,7 +224,7 @@ void OrdersScreen::_show(const OrderPage &page, std::optional<QDateTime> offline
 QCoro::Task<> OrdersScreen::_changed() {
     QPointer self(this);
     co_await Watcher::i().quiet(); // handling an order stops any ringing at once
-    if (!self)
+    if (!stillShown(self))
         co_return;
     co_await _load();
 }
@@ -395,6 +394,9 @@ void OrdersScreen::_redraw() {
     _chipRow->relayout();
 
     _cantWatchBar->setVisible(Watcher::i().cantWatch());
+    _cantWatchLine->setText(Watcher::i().why() == Watcher::Why::keychain
+                                ? RadaApi::keychainLockedLine
+                                : QStringLiteral("인터넷을 확인해 주세요. 그동안 들어온 주문은 못 봅니다."));
     _offlineBar->setVisible(_offlineAt.has_value());
     if (_offlineAt)
         _offlineLabel->setText(_offlineText(*_offlineAt));

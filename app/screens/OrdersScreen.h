@@ -95,6 +95,7 @@ private:
     ChipRow *_chipRow = nullptr;
     Chip *_chips[5] = {};
     QWidget *_cantWatchBar = nullptr;
+    QLabel *_cantWatchLine = nullptr;
     QWidget *_offlineBar = nullptr;
     QLabel *_offlineLabel = nullptr;
     QStackedWidget *_listOrEmpty = nullptr;

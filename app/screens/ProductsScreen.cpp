@@ -1,5 +1,6 @@
 #include "ProductsScreen.h"
 
+#include "TolvaneApp.h"
 #include "models/Failure.h"
 #include "screens/ProductDialog.h"
 #include "screens/ProductList.h"
@@ -215,7 +216,7 @@ QCoro::Task<> ProductsScreen::_load() {
     std::exception_ptr failure;
     try {
         QList<MartProduct> products = co_await RadaApi::i().products();
-        if (!self)
+        if (!stillShown(self))
             co_return;
         _products = std::move(products);
         _error = nullptr;
@@ -225,7 +226,7 @@ QCoro::Task<> ProductsScreen::_load() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!stillShown(self))
         co_return;
     if (LoadError::isNetworkFailure(failure) && _products.isEmpty()) {
         std::optional<QPair<QDateTime, QList<MartProduct>>> stored;
@@ -387,7 +388,7 @@ QCoro::Task<> ProductsScreen::_saveEdit(MartProduct product) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!stillShown(self))
         co_return;
     _savingPrice = false;
     _savingId.reset();
@@ -417,7 +418,7 @@ QCoro::Task<> ProductsScreen::_toggle(MartProduct product) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self || !failure)
+    if (!stillShown(self) || !failure)
         co_return;
     if (MartProduct *p = _find(product.id))
         *p = p->copyWith(product.inStock); // the switch goes back
@@ -430,7 +431,7 @@ QCoro::Task<> ProductsScreen::_toggle(MartProduct product) {
 QCoro::Task<> ProductsScreen::_open(std::optional<MartProduct> product) {
     QPointer self(this);
     const bool stored = co_await _ProductDialog::run(this, std::move(product));
-    if (!self || !stored)
+    if (!stillShown(self) || !stored)
         co_return;
     co_await _load();
 }
@@ -438,7 +439,7 @@ QCoro::Task<> ProductsScreen::_open(std::optional<MartProduct> product) {
 QCoro::Task<> ProductsScreen::_sale(MartProduct product) {
     QPointer self(this);
     const bool stored = co_await _SaleDialog::run(this, std::move(product));
-    if (!self || !stored)
+    if (!stillShown(self) || !stored)
         co_return;
     co_await _load();
 }

@@ -1,5 +1,6 @@
 #include "SettingsScreen.h"
 
+#include "TolvaneApp.h"
 #include "models/Failure.h"
 #include "screens/NumberField.h"
 #include "services/Autostart.h"
@@ -382,14 +383,12 @@ QWidget *SettingsScreen::_testRow() {
     _soundTest = new Button(QStringLiteral("소리"), st.testButton, buttons);
     _soundTest->setObjectName(QStringLiteral("testSound"));
     _soundTest->setIconShape(Icon::volume);
-    connect(_soundTest, &QAbstractButton::clicked, this,
-            [] { detach(Watcher::i().testSound(), "playing the test sound"); });
+    connect(_soundTest, &QAbstractButton::clicked, this, [this] { detach(_test(false), "playing the test sound"); });
     line->addWidget(_soundTest);
     _voiceTest = new Button(QStringLiteral("말"), st.testButton, buttons);
     _voiceTest->setObjectName(QStringLiteral("testVoice"));
     _voiceTest->setIconShape(Icon::speaking);
-    connect(_voiceTest, &QAbstractButton::clicked, this,
-            [] { detach(Watcher::i().testVoice(), "speaking the test sentence"); });
+    connect(_voiceTest, &QAbstractButton::clicked, this, [this] { detach(_test(true), "speaking the test sentence"); });
     line->addWidget(_voiceTest);
     auto *text = ui::label(QStringLiteral("스피커가 없거나 음소거인 컴퓨터가 있어요. 한 번 눌러 확인해 주세요."),
                            st.hintFont, st.hint);
@@ -414,13 +413,31 @@ QWidget *SettingsScreen::_info(const QString &label, QLabel **value) {
 
 // ---------------------------------------------------------------- alert settings
 
+QCoro::Task<> SettingsScreen::_test(bool voice) {
+    // A test that could not be heard says so: that is what the buttons are there to find out.
+    QPointer self(this);
+    Watcher::Heard heard = Watcher::Heard::yes;
+    if (voice)
+        heard = co_await Watcher::i().testVoice();
+    else
+        heard = co_await Watcher::i().testSound();
+    if (!stillShown(self) || heard == Watcher::Heard::yes)
+        co_return;
+    if (heard == Watcher::Heard::off)
+        Toast::show(this, QStringLiteral("새 주문 소리와 말로도 알리기가 켜져 있어야 말해요."));
+    else if (voice)
+        Toast::show(this, QStringLiteral("말소리가 나지 않았어요. 스피커와 음성 장치를 확인해 주세요."));
+    else
+        Toast::show(this, QStringLiteral("소리가 나지 않았어요. 스피커와 소리 장치를 확인해 주세요."));
+}
+
 QCoro::Task<> SettingsScreen::_storeAlerts(bool quietFirst, bool testVoiceAfter) {
     QPointer self(this);
     auto &watcher = Watcher::i();
     if (quietFirst)
         co_await watcher.quiet(); // a ringing series and any speech stop at once
     co_await watcher.savePrefs();
-    if (!self)
+    if (!stillShown(self))
         co_return;
     _redraw();
     if (testVoiceAfter)
@@ -450,7 +467,7 @@ QCoro::Task<> SettingsScreen::_load() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!stillShown(self))
         co_return;
     if (failure) {
         _error = failure;
@@ -464,7 +481,7 @@ QCoro::Task<> SettingsScreen::_load() {
     } catch (const std::exception &) {
         swallowed(lcApp(), "loading the mart's profile"); // the card shows the stored name only
     }
-    if (!self)
+    if (!stillShown(self))
         co_return;
     _settings = settings;
     _mart = mart;
@@ -484,7 +501,7 @@ QCoro::Task<> SettingsScreen::_save(MartSettings settings) {
     std::exception_ptr failure;
     try {
         const MartSettings stored = co_await RadaApi::i().saveSettings(settings);
-        if (!self)
+        if (!stillShown(self))
             co_return;
         --_savesRunning;
         // Saves overlap: only the answer of the newest one is shown (an older answer arriving last
@@ -497,7 +514,7 @@ QCoro::Task<> SettingsScreen::_save(MartSettings settings) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!stillShown(self))
         co_return;
     --_savesRunning;
     _saving = _savesRunning > 0;
@@ -514,7 +531,7 @@ QCoro::Task<> SettingsScreen::_logout() {
     spec.buttons = {{QStringLiteral("닫기"), Dialog::Kind::text},
                     {QStringLiteral("로그아웃"), Dialog::Kind::dangerText}};
     const int answer = co_await Dialog::ask(this, spec);
-    if (!self || answer != 1)
+    if (!stillShown(self) || answer != 1)
         co_return;
     // Nothing goes to the server: the sign-out works without a network. A failure of either step
     // (the audio player's release, the keychain) does not keep the owner signed in.

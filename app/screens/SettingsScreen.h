@@ -108,6 +108,8 @@ private:
 
     // The changes of the rows.
     QCoro::Task<> _storeAlerts(bool quietFirst, bool testVoiceAfter);
+    // The "소리" or "말" test, and a toast when it could not be heard.
+    QCoro::Task<> _test(bool voice);
     QCoro::Task<> _volumeDone();
     void _change(const MartSettings::Changes &changes);
 

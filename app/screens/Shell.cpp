@@ -92,13 +92,13 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     QPointer<Shell> self(this);
     _panes->addWidget(new OrdersScreen(
         [self](int n) {
-            if (!self || n == self->_toHandle)
+            if (!stillShown(self) || n == self->_toHandle)
                 return;
             self->_toHandle = n;
             self->_redraw();
         },
         [self](int count, qint64 amount) {
-            if (!self || (count == self->_todayCount && amount == self->_todayAmount))
+            if (!stillShown(self) || (count == self->_todayCount && amount == self->_todayAmount))
                 return;
             self->_todayCount = count;
             self->_todayAmount = amount;
@@ -110,6 +110,7 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     row->addWidget(_panes, 1);
 
     connect(&Watcher::i(), &Watcher::cantWatchChanged, this, [this] { _redraw(); });
+    connect(&Watcher::i(), &Watcher::soundFailsChanged, this, [this] { _redraw(); });
     // The sound switch shows the watcher's setting as soon as it is read, and after every save.
     connect(&Watcher::i(), &Watcher::settingsChanged, this, [this] { _redraw(); });
 
@@ -341,7 +342,7 @@ void Shell::_skipUpdate() {
 QCoro::Task<> Shell::_lookForUpdate() {
     QPointer<Shell> self(this);
     const std::optional<AppUpdate> offer = co_await Updater::i().check();
-    if (!self || !offer)
+    if (!stillShown(self) || !offer)
         co_return;
     self->_update = offer;
     self->_redraw();
@@ -375,6 +376,7 @@ void Shell::_redraw() {
     _badge->setText(QString::number(_toHandle));
     _badge->setVisible(_toHandle > 0);
     _soundTile->setOn(sound);
+    _soundTile->setFails(Watcher::i().soundFails());
     _version->setText(_versionText);
     _version->setVisible(!_versionText.isEmpty());
 
@@ -420,10 +422,15 @@ void Shell::_topBarInner() {
     _clock->setText(_now.toString(QStringLiteral("HH:mm")));
     _clock->setColor(look.main);
 
-    _soundButton->setLook(sound ? look.soundOn : look.soundOff);
-    _soundButton->setText(sound ? QStringLiteral("소리 켬") : QStringLiteral("소리 끔"));
-    _soundButton->setIconShape(sound ? Icon::volume : Icon::volumeOff);
-    _soundButton->setToolTip(sound ? QStringLiteral("새 주문 소리 켜짐 — 누르면 끕니다")
-                                   : QStringLiteral("소리 꺼짐 — 주문을 놓칠 수 있어요"));
+    // On, but the rings cannot be heard (no audio device): as alarming as off.
+    const bool unheard = sound && Watcher::i().soundFails();
+    _soundButton->setLook(sound && !unheard ? look.soundOn : look.soundOff);
+    _soundButton->setText(unheard ? QStringLiteral("소리가 안 나요")
+                          : sound ? QStringLiteral("소리 켬")
+                                  : QStringLiteral("소리 끔"));
+    _soundButton->setIconShape(sound && !unheard ? Icon::volume : Icon::volumeOff);
+    _soundButton->setToolTip(unheard ? QStringLiteral("소리가 나지 않아요 — 스피커나 소리 장치를 확인해 주세요")
+                             : sound ? QStringLiteral("새 주문 소리 켜짐 — 누르면 끕니다")
+                                     : QStringLiteral("소리 꺼짐 — 주문을 놓칠 수 있어요"));
     _bell->setLook(look.bell);
 }

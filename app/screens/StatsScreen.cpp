@@ -1,5 +1,6 @@
 #include "StatsScreen.h"
 
+#include "TolvaneApp.h"
 #include "screens/Shell.h"
 #include "screens/StatsRows.h"
 #include "services/RadaApi.h"
@@ -184,7 +185,7 @@ QCoro::Task<> StatsScreen::_load(int year) {
     std::exception_ptr failure;
     try {
         const OrderStats stats = co_await RadaApi::i().stats(year);
-        if (!self)
+        if (!stillShown(self))
             co_return; // a late answer for a discarded screen changes nothing
         _stats = stats;
         _error = nullptr;
@@ -195,7 +196,7 @@ QCoro::Task<> StatsScreen::_load(int year) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!stillShown(self))
         co_return;
     if (failure) {
         _error = failure; // the year shown so far stays, for the retry
@@ -221,7 +222,7 @@ QCoro::Task<> StatsScreen::_loadDays() {
     } catch (const std::exception &) {
         swallowed(lcApp(), "loading the days of a month"); // silent: the pane keeps what it held
     }
-    if (!self)
+    if (!stillShown(self))
         co_return;
     // Month clicks overlap: only the days of the month chosen now are taken (an answer for a month
     // chosen before would stand under the heading of another), and only the newest request ends the

@@ -20,3 +20,9 @@ class CORE_EXPORT Refused : public Failure {
 public:
     using Failure::Failure;
 };
+
+// The server refused the session itself (401 or 403): the token is no longer good.
+class CORE_EXPORT SessionRefused : public Refused {
+public:
+    using Refused::Refused;
+};

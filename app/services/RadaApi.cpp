@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -88,6 +89,33 @@ QNetworkAccessManager &RadaApi::network() {
     return *_network;
 }
 
+QNetworkAccessManager &RadaApi::pollNetwork() {
+    if (!_pollNetwork) {
+        _pollNetwork = new QNetworkAccessManager(this);
+        Q_EMIT pollNetworkMade(_pollNetwork);
+    }
+    return *_pollNetwork;
+}
+
+void RadaApi::dropPollConnection() {
+    QNetworkAccessManager *old = std::exchange(_pollNetwork, nullptr);
+    if (!old)
+        return;
+    // The manager goes with its connections once the polls still out on it have ended (an
+    // overlapping poll keeps its chance to be answered).
+    const QList<QNetworkReply *> out = old->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    if (out.isEmpty()) {
+        old->deleteLater();
+        return;
+    }
+    auto left = std::make_shared<qsizetype>(out.size());
+    for (QNetworkReply *reply : out)
+        connect(reply, &QObject::destroyed, old, [old, left] {
+            if (--*left == 0)
+                old->deleteLater();
+        });
+}
+
 QList<QPair<QByteArray, QByteArray>> RadaApi::headers() const {
     return {{"Authorization", "Bearer " + token.toUtf8()}};
 }
@@ -151,12 +179,16 @@ QString RadaApi::_reason(const json::Object &answer, int status) {
 QString RadaApi::_detail(const json::Object &answer, int status, const QString &sentWith) {
     // Only a refusal of the session that exists now signs out: an answer to a request sent before a
     // sign-out and a new sign-in, or before a renewal, speaks of a token that is no longer ours.
-    if ((status == 401 || status == 403) && !token.isEmpty() && token == sentWith) {
-        detach(logout(), "the sign-out"); // the fields are empty before the callback runs
-        if (onSignedOut)
-            onSignedOut();
-    }
+    if ((status == 401 || status == 403) && !token.isEmpty() && token == sentWith)
+        _signOutRefused();
     return _reason(answer, status);
+}
+
+void RadaApi::_signOutRefused() {
+    detach(logout(), "the sign-out"); // the fields are empty before the callback runs
+    if (onSignedOut)
+        onSignedOut();
+    Q_EMIT signedOutByServer();
 }
 
 void RadaApi::_cache(const QString &name, const json::Document &answer) {
@@ -200,6 +232,10 @@ json::Object RadaApi::_item(const json::Object &answer) {
 }
 
 QCoro::Task<json::Document> RadaApi::_call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body) {
+    // Without a session nothing is sent: a late step of a screen that was signed out, or a screen
+    // shown while a locked keychain keeps the session away.
+    if (token.isEmpty())
+        throw Refused(_keychainLocked ? keychainLockedLine : QStringLiteral("다시 로그인해 주세요."));
     QNetworkRequest r = request(pathAndQuery);
     if (body)
         r.setHeader(QNetworkRequest::ContentTypeHeader, jsonType);
@@ -223,25 +259,70 @@ QCoro::Task<> RadaApi::restore() {
         if (at != _sessionChanges || !token.isEmpty())
             return;
         *broughtBack = true;
-        token = lateToken;
-        try {
-            martName = platform::preferences().text(martNameKey).value_or(QString());
-        } catch (const std::exception &) {
-            swallowed(lcApi(), "reading the mart's name");
-        }
-        Q_EMIT restoredLate();
+        _restoredFromKeychain(lateToken);
     };
-    const QString found = co_await TokenVault::read(std::move(late)); // named first: see TokenVault.cpp on GCC 12
+    const TokenVault::Found found =
+        co_await TokenVault::read(std::move(late)); // named first: see TokenVault.cpp on GCC 12
     if (*broughtBack || at != _sessionChanges)
         co_return; // a keychain that answered at once, or a sign-in or sign-out meanwhile, decided already
-    token = found;
+    token = found.token;
     martName = platform::preferences().text(martNameKey).value_or(QString());
+    _setKeychainLocked(found.locked);
+}
+
+void RadaApi::_restoredFromKeychain(const QString &found) {
+    token = found;
+    try {
+        martName = platform::preferences().text(martNameKey).value_or(QString());
+    } catch (const std::exception &) {
+        swallowed(lcApi(), "reading the mart's name");
+    }
+    _setKeychainLocked(false);
+    Q_EMIT restoredLate();
+}
+
+void RadaApi::_setKeychainLocked(bool locked) {
+    if (locked) {
+        if (!_keychainTimer) {
+            _keychainTimer = new QTimer(this);
+            connect(_keychainTimer, &QTimer::timeout, this, [this] { _askKeychain(); });
+        }
+        _keychainTimer->start(keychainRetryMs);
+    } else if (_keychainTimer) {
+        _keychainTimer->stop();
+    }
+    if (std::exchange(_keychainLocked, locked) != locked)
+        Q_EMIT keychainLockedChanged(locked);
+}
+
+void RadaApi::_askKeychain() {
+    // One question at a time: a locked keyring answers the one waiting when it is unlocked. A
+    // question unanswered for six periods counts as lost, and another is asked.
+    if (!_keychainLocked)
+        return;
+    if (_keychainAsked.isValid() && _keychainAsked.elapsed() < 6 * qint64(keychainRetryMs))
+        return;
+    _keychainAsked.start();
+    const quint64 at = _sessionChanges;
+    TokenVault::ask([this, at](Keychain::Result result, QString found) {
+        _keychainAsked.invalidate();
+        if (!_keychainLocked || at != _sessionChanges || !token.isEmpty())
+            return; // a sign-in, a sign-out or an earlier answer decided meanwhile
+        if (result == Keychain::Result::ok && !found.isEmpty()) {
+            _restoredFromKeychain(found);
+        } else if (result != Keychain::Result::failed) {
+            // The keychain holds no session: the owner signs in again.
+            _setKeychainLocked(false);
+            _signOutRefused();
+        }
+    });
 }
 
 QCoro::Task<> RadaApi::_keep(QString newToken, QString newName) {
     ++_sessionChanges;
     token = newToken;
     martName = newName;
+    _setKeychainLocked(false);
     co_await TokenVault::write(newToken);
     platform::preferences().setText(martNameKey, newName);
 }
@@ -261,32 +342,49 @@ QCoro::Task<> RadaApi::login(QString id, QString password) {
     co_await _keep(newToken, newName);
 }
 
+QCoro::Task<RadaApi::Renewal> RadaApi::_renew(QString sentWith) {
+    const Answer answer = co_await _send(network().post(request(QStringLiteral("/marts/me/refresh")), QByteArray()));
+    const json::Document object = _json(answer.body);
+    if (answer.status == 401 || answer.status == 403) {
+        _detail(object.object(), answer.status, sentWith);
+        co_return Renewal::refused;
+    }
+    if (answer.status != 200)
+        co_return Renewal::unchanged;
+    const auto [newToken, newName] = session(object.object());
+    // A renewal that lands after the owner signed out (or in again) must not bring back its token.
+    if (token != sentWith)
+        co_return Renewal::unchanged;
+    if (newToken.isEmpty())
+        co_return Renewal::noToken;
+    co_await _keep(newToken, newName);
+    co_return Renewal::kept;
+}
+
 QCoro::Task<> RadaApi::refresh() {
     if (token.isEmpty())
         co_return;
     try {
-        const QString sentWith = token;
-        const Answer answer =
-            co_await _send(network().post(request(QStringLiteral("/marts/me/refresh")), QByteArray()));
-        const json::Document object = _json(answer.body);
-        if (answer.status == 401 || answer.status == 403) {
-            _detail(object.object(), answer.status, sentWith);
-            co_return;
-        }
-        if (answer.status != 200)
-            co_return;
-        const auto [newToken, newName] = session(object.object());
-        // A renewal that lands after the owner signed out (or in again) must not bring back its token.
-        if (newToken.isEmpty() || token != sentWith)
-            co_return;
-        co_await _keep(newToken, newName);
+        co_await _renew(token); // an answer without a token changes nothing
     } catch (...) {
         swallowed(lcApi(), "the renewal of the session");
     }
 }
 
+QCoro::Task<bool> RadaApi::renewAfterRefusal(QString sentWith) {
+    if (token.isEmpty() || token != sentWith)
+        co_return !token.isEmpty(); // signed out, or renewed by another step meanwhile
+    const Renewal renewal = co_await _renew(sentWith);
+    if (renewal == Renewal::noToken && token == sentWith) {
+        _signOutRefused();
+        co_return false;
+    }
+    co_return renewal == Renewal::kept || (!token.isEmpty() && token != sentWith);
+}
+
 QCoro::Task<> RadaApi::logout() {
     ++_sessionChanges;
+    _setKeychainLocked(false);
     token.clear();
     martName.clear();
     co_await TokenVault::remove();
@@ -300,11 +398,23 @@ QCoro::Task<> RadaApi::logout() {
 // ---------------------------------------------------------------- orders
 
 QCoro::Task<json::Document> RadaApi::watch(qint64 since, std::chrono::milliseconds limit) {
-    QNetworkReply *reply = network().get(request(QStringLiteral("/marts/me/orders/watch?since=%1").arg(since)));
-    const Answer answer = co_await _send(reply, limit);
+    QNetworkAccessManager *poller = &pollNetwork();
+    QNetworkReply *reply = poller->get(request(QStringLiteral("/marts/me/orders/watch?since=%1").arg(since)));
+    Answer answer;
+    try {
+        answer = co_await _send(reply, limit);
+    } catch (const NoNetwork &) {
+        // The next poll connects afresh instead of riding a connection that may be dead.
+        if (_pollNetwork == poller)
+            dropPollConnection();
+        throw;
+    }
     std::optional<json::Document> object = json::Document::parseObject(answer.body);
+    const QString reason = _reason(object ? object->object() : json::Object(), answer.status);
+    if (answer.status == 401 || answer.status == 403)
+        throw SessionRefused(reason);
     if (answer.status != 200)
-        throw Refused(_reason(object ? object->object() : json::Object(), answer.status));
+        throw Refused(reason);
     if (!object)
         throw BadAnswer(QStringLiteral("watch"));
     co_return std::move(*object);

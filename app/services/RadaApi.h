@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -38,6 +39,14 @@ public:
     std::function<void()> onSignedOut;
 
     bool signedIn() const { return !token.isEmpty(); }
+    // The session's token lives in the keychain, and the keychain did not give it at start (a locked
+    // keyring, a secret service that does not answer): nothing can be sent until it does. The
+    // keychain is asked again every `keychainRetryMs`; its token restores the session
+    // (`restoredLate`), its answer that there is none signs out.
+    bool keychainLocked() const { return _keychainLocked; }
+    static inline int keychainRetryMs = 10000;
+    static inline const QString keychainLockedLine =
+        QStringLiteral("키체인이 잠겨 있어 주문을 받을 수 없어요. 잠금을 풀어 주세요.");
     // {Authorization: "Bearer {token}"}, built from the current token.
     QList<QPair<QByteArray, QByteArray>> headers() const;
 
@@ -45,11 +54,19 @@ public:
     QCoro::Task<> login(QString id, QString password);
     QCoro::Task<> refresh();
     QCoro::Task<> logout();
+    // After a poll was refused with the session `sentWith`: renews the session once. True when a new
+    // token was kept (or another renewal kept one meanwhile). A renewal refused with 401 or 403, or
+    // answered without a token, signs out as a refused operation does. Network trouble throws
+    // NoNetwork and changes nothing.
+    QCoro::Task<bool> renewAfterRefusal(QString sentWith);
 
     // --- orders
-    // The new-order poll, GET "/marts/me/orders/watch?since={since}", with its own time limit: the
-    // answer object. Network trouble throws NoNetwork; any status but 200 throws Refused and never
-    // signs out (a refused poll is a failed poll); a body that is not a JSON object throws BadAnswer.
+    // The new-order poll, GET "/marts/me/orders/watch?since={since}", with its own time limit, on a
+    // connection of its own (`pollNetwork`): the answer object. Network trouble throws NoNetwork and
+    // drops that connection, so that the next poll connects afresh (a pooled HTTP/2 connection left
+    // dead by a change of network would otherwise carry every poll until the system gives it up);
+    // 401 and 403 throw SessionRefused, without signing out; any other status but 200 throws
+    // Refused; a body that is not a JSON object throws BadAnswer.
     QCoro::Task<json::Document> watch(qint64 since, std::chrono::milliseconds limit);
     QCoro::Task<OrderPage> orders();
     std::optional<QPair<QDateTime, OrderPage>> cachedOrders();
@@ -103,6 +120,9 @@ public:
     // A request to the API base URL followed by `pathAndQuery`.
     QNetworkRequest request(const QString &pathAndQuery, bool withSession = true) const;
     QNetworkAccessManager &network();
+    // The poll's own network manager, made afresh after a failed poll or a change of network.
+    QNetworkAccessManager &pollNetwork();
+    void dropPollConnection();
 
     static inline const QString cachePrefix = QStringLiteral("rada.cache.");
     static inline const QString martNameKey = QStringLiteral("rada.mart_name");
@@ -111,13 +131,28 @@ Q_SIGNALS:
     // The keychain answered after `restore` had given up on it, and its session is now restored
     // (nothing signed in or out in between): the app shows the shell and starts the watcher.
     void restoredLate();
+    void keychainLockedChanged(bool locked);
+    // The server refused the session and the client signed out by itself (the owner did not).
+    void signedOutByServer();
+    // A new network manager for the polls was made (tests follow the polls through it).
+    void pollNetworkMade(QNetworkAccessManager *network);
 
 private:
     RadaApi();
     // The operation pattern: send, decode, 200 gives the answer, anything else fails with _detail.
     QCoro::Task<json::Document> _call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body = {});
     QCoro::Task<> _keep(QString newToken, QString newName);
+    enum class Renewal { kept, refused, noToken, unchanged };
+    QCoro::Task<Renewal> _renew(QString sentWith);
+    void _signOutRefused();
+    void _setKeychainLocked(bool locked);
+    void _askKeychain();
+    void _restoredFromKeychain(const QString &found);
 
     QNetworkAccessManager *_network = nullptr;
+    QNetworkAccessManager *_pollNetwork = nullptr;
+    bool _keychainLocked = false;
+    QElapsedTimer _keychainAsked; // valid while a question to the keychain is out
+    class QTimer *_keychainTimer = nullptr;
     quint64 _sessionChanges = 0; // raised by restore, every kept session and every sign-out
 };

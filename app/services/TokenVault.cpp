@@ -156,11 +156,20 @@ std::shared_ptr<Keychain> TokenVault::keychain() {
 
 void TokenVault::setKeychain(std::shared_ptr<Keychain> keychain) { slot() = Slot{true, std::move(keychain)}; }
 
-QCoro::Task<QString> TokenVault::read(std::function<void(QString)> late) {
+void TokenVault::ask(std::function<void(Keychain::Result, QString)> done) {
+    const std::shared_ptr<Keychain> kc = keychain();
+    if (!kc) {
+        done(Keychain::Result::failed, {});
+        return;
+    }
+    kc->read(std::move(done));
+}
+
+QCoro::Task<TokenVault::Found> TokenVault::read(std::function<void(QString)> late) {
     auto &prefs = platform::preferences();
     const QString place = prefs.text(placeKey).value_or(QString());
     if (place == nowhere)
-        co_return QString();
+        co_return Found{};
     const QString fileCopy = prefs.text(key).value_or(QString());
     const std::shared_ptr<Keychain> kc = keychain();
     if (place == inFile) {
@@ -171,10 +180,10 @@ QCoro::Task<QString> TokenVault::read(std::function<void(QString)> late) {
                 if (r == Keychain::Result::ok)
                     movedHome(fileCopy);
             });
-        co_return fileCopy;
+        co_return Found{fileCopy};
     }
     if (!kc)
-        co_return place == inKeychain ? QString() : fileCopy;
+        co_return Found{place == inKeychain ? QString() : fileCopy};
 
     if (place.isEmpty() && fileCopy.isEmpty()) {
         if (late)
@@ -192,7 +201,7 @@ QCoro::Task<QString> TokenVault::read(std::function<void(QString)> late) {
                     late(t);
                 });
             });
-        co_return QString();
+        co_return Found{};
     }
 
     // In the keychain (or, from a store that recorded no place but kept a copy, the keychain first,
@@ -207,8 +216,12 @@ QCoro::Task<QString> TokenVault::read(std::function<void(QString)> late) {
     kc->read([call](Keychain::Result r, QString t) { call->end(r, t); });
     const auto r = co_await waitFor(call);
     if (r && r->first == Keychain::Result::ok && !r->second.isEmpty())
-        co_return r->second;
-    co_return knownPlace ? QString() : fileCopy;
+        co_return Found{r->second};
+    if (!knownPlace)
+        co_return Found{fileCopy};
+    // Recorded in the keychain, which did not give it: there is no token only when it said so.
+    const bool saidNone = r && r->first != Keychain::Result::failed;
+    co_return Found{QString(), !saidNone};
 }
 
 QCoro::Task<> TokenVault::write(QString token) {
@@ -237,19 +250,14 @@ QCoro::Task<> TokenVault::write(QString token) {
 QCoro::Task<> TokenVault::remove() {
     auto &prefs = platform::preferences();
     prefs.remove(key);
-    // Recorded before the keychain is asked: whatever the keychain does now, the next start reads
-    // no token. Once the keychain has no token either, nothing needs recording.
+    // Recorded before the keychain is asked, and kept: whatever the keychain does now or later (a
+    // late write of an old token), the next start reads no token and asks the keychain nothing.
     prefs.setText(placeKey, nowhere);
-    bool gone = true;
     if (const std::shared_ptr<Keychain> kc = keychain()) {
         auto *call = new Call;
         kc->remove([call](Keychain::Result r) { call->end(r, {}); });
-        const auto r = co_await waitFor(call);
-        gone = r && r->first != Keychain::Result::failed;
+        co_await waitFor(call);
     }
-    auto &after = platform::preferences();
-    if (gone && after.text(placeKey) == nowhere) // unless a new session was kept meanwhile
-        after.remove(placeKey);
 }
 
 #include "TokenVault.moc"

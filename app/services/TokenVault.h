@@ -2,8 +2,8 @@
 // Where the session token is kept between runs. Its home is the system keychain; where the keychain
 // fails or does not answer within `limitMs`, the token goes to the preferences store under
 // "rada.token" (an owner-only file) instead. The preferences record under "rada.token_place" which
-// store holds the current token ("keychain" or "file"; "none" after a sign-out that the keychain
-// did not confirm), and only that store is believed: a copy left behind in the other one (a keychain
+// store holds the current token ("keychain" or "file"; "none" after a sign-out), and only that
+// store is believed: a copy left behind in the other one (a keychain
 // that stalled during a sign-out, a clear copy from a time without a keychain) never comes back. A sign-out is never
 // undone and the newest token always wins, whatever the keychain did in between.
 //
@@ -35,14 +35,22 @@ public:
     static inline const QString key = QStringLiteral("rada.token");
     static inline const QString placeKey = QStringLiteral("rada.token_place");
 
-    // The stored token, or the empty text. When the keychain holds it and does not answer within
-    // the limit, this gives the empty text at once and hands the token to `late` if the keychain
-    // answers afterwards. When the store recorded nothing at all (a first start, a start after a
-    // sign-out, the store of an older version that did not record the place), this gives the empty
-    // text at once without waiting: the keychain is asked `unrecordedDelayMs` later, once the first
-    // screen is up, and a token it still holds goes to `late` (and its place is recorded from then
-    // on). Failures of the preferences store propagate.
-    static QCoro::Task<QString> read(std::function<void(QString)> late = {});
+    struct Found {
+        QString token;
+        // The keychain holds the session (as recorded) but failed or did not answer within the
+        // limit: a locked keyring. The token is then empty.
+        bool locked = false;
+    };
+    // The stored token, or the empty text. When the keychain holds it and fails or does not answer
+    // within the limit, this gives the empty text marked `locked` at once and hands the token to
+    // `late` if the keychain answers with it afterwards. When the store recorded nothing at all (a first start, a start
+    // after a sign-out, the store of an older version that did not record the place), this gives the empty text at once
+    // without waiting: the keychain is asked `unrecordedDelayMs` later, once the first screen is up, and a token it
+    // still holds goes to `late` (and its place is recorded from then on). Failures of the preferences store propagate.
+    static QCoro::Task<Found> read(std::function<void(QString)> late = {});
+    // Asks the keychain for the token once more, without a limit (a locked keyring answers when it
+    // is unlocked); `done` learns its answer (failed when there is no keychain).
+    static void ask(std::function<void(Keychain::Result, QString)> done);
     static QCoro::Task<> write(QString token);
     static QCoro::Task<> remove();
 

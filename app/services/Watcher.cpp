@@ -1,11 +1,14 @@
 #include "Watcher.h"
 
+#include "Failure.h"
 #include "Log.h"
 #include "RadaApi.h"
 #include "Tasks.h"
 #include "models/Json.h"
 
+#include <QCoroSignal>
 #include <QList>
+#include <QNetworkInformation>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,13 +26,36 @@ const QString notificationBody = QStringLiteral("핀두마트 사장님에서 �
 const QString offlineSentence = QStringLiteral("인터넷이 끊겼습니다. 새 주문을 받지 못하고 있습니다.");
 const QString onlineSentence = QStringLiteral("인터넷이 다시 연결됐습니다.");
 const QString testSentence = QStringLiteral("새 주문이 들어왔습니다. 소리가 들리면 잘 되고 있는 거예요.");
+const QString signInAgain = QStringLiteral("다시 로그인해 주세요");
+const QString signedOutBody = QStringLiteral("로그인이 풀려서 새 주문을 받을 수 없어요.");
+const QString signedOutSentence = QStringLiteral("로그인이 풀렸습니다. 다시 로그인해 주세요.");
+const QString lockedTitle = QStringLiteral("키체인이 잠겨 있어요");
+const QString soundFailsTitle = QStringLiteral("소리가 안 나요");
+const QString soundFailsBody =
+    QStringLiteral("스피커나 소리 장치를 확인해 주세요. 새 주문은 화면과 알림으로 알려 드려요.");
 
-// What one successful watch answer says.
-struct WatchAnswer {
-    qint64 latestId = 0;
-    qint64 live = 0;
-    QList<qint64> newIds;
+// The one answer of something that ends later (a test sound, a test sentence), to wait for.
+class Outcome final : public QObject {
+    Q_OBJECT
+public:
+    std::optional<bool> result;
+    void tell(bool ok) {
+        if (result)
+            return;
+        result = ok;
+        Q_EMIT told(ok);
+    }
+
+Q_SIGNALS:
+    void told(bool ok);
 };
+
+// Waits for `outcome` at most `limit`: true only when it told that it went well.
+QCoro::Task<bool> waitFor(std::shared_ptr<Outcome> outcome, std::chrono::milliseconds limit) {
+    if (!outcome->result)
+        co_await qCoro(outcome.get(), &Outcome::told, limit);
+    co_return outcome->result.value_or(false);
+}
 
 // The new order ids: a list of numbers (missing or null gives the empty list).
 QList<qint64> idsOf(const json::Object &answer) {
@@ -66,6 +92,15 @@ Watcher::Watcher(Periods periods) : periods(periods) {
     _ringTimer->setInterval(periods.ringSpacing);
     connect(_ringTimer, &QTimer::timeout, this, [this] { detach(_ringOnce(), "a ring"); });
 
+    _renewTimer = new QTimer(this);
+    _renewTimer->setSingleShot(false);
+    _renewTimer->setInterval(periods.renewal);
+    connect(_renewTimer, &QTimer::timeout, this, [] { detach(RadaApi::i().refresh(), "the daily renewal"); });
+
+    RadaApi &api = RadaApi::i();
+    connect(&api, &RadaApi::keychainLockedChanged, this, [this](bool locked) { _keychainLocked(locked); });
+    connect(&api, &RadaApi::signedOutByServer, this, [this] { _signedOutByServer(); });
+
     _makePlayer();
 }
 
@@ -96,6 +131,8 @@ QCoro::Task<> Watcher::start() {
 
     // 1. Exactly one poll: a running poll timer is cancelled first.
     _pollTimer->stop();
+    // A new watching period: its first successful poll catches up.
+    _caughtUp = false;
 
     // 2. Settings, read afresh.
     co_await _loadPrefs();
@@ -140,18 +177,27 @@ QCoro::Task<> Watcher::start() {
     if (!self)
         co_return;
 
+    // A session that a locked keychain keeps away: said at once, and shown until it answers.
+    _watching = true;
+    if (RadaApi::i().keychainLocked())
+        _keychainLocked(true);
+
     // 6. The first poll brings `_latestId` up to date without alerting.
-    co_await _tick(true);
+    co_await _tick();
     if (!self)
         co_return;
 
     // 7. Polling every period, unless the watcher was stopped while the first poll was out.
-    if (stops == _stops)
+    if (stops == _stops) {
         _pollTimer->start();
+        _renewTimer->start();
+        _followNetworkChanges();
+    }
 }
 
 QCoro::Task<> Watcher::stop() {
     ++_stops;
+    _watching = false;
     try {
         platform::speech().stop();
     } catch (...) {
@@ -159,6 +205,7 @@ QCoro::Task<> Watcher::stop() {
     }
     _pollTimer->stop();
     _ringTimer->stop();
+    _renewTimer->stop();
     try {
         if (_trayListening)
             platform::tray().setListener({});
@@ -174,9 +221,29 @@ QCoro::Task<> Watcher::stop() {
     co_return;
 }
 
+void Watcher::_followNetworkChanges() {
+    // Once per run, where the system tells about its network: a network that comes back (a cable
+    // plugged in, a wake-up on another network) is polled at once, on a fresh connection.
+    static bool following = false;
+    if (std::exchange(following, true))
+        return;
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return;
+    connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) {
+                if (!_pollTimer->isActive())
+                    return;
+                qCInfo(lcWatcher) << "the network changed:" << reachability;
+                RadaApi::i().dropPollConnection();
+                if (reachability == QNetworkInformation::Reachability::Online ||
+                    reachability == QNetworkInformation::Reachability::Site)
+                    detach(_tick(), "a poll after a change of the network");
+            });
+}
+
 // ---------------------------------------------------------------- polling
 
-QCoro::Task<> Watcher::_tick(bool first) {
+QCoro::Task<> Watcher::_tick() {
     RadaApi &api = RadaApi::i();
     // 1. No session: nothing is sent and nothing changes.
     if (!api.signedIn())
@@ -184,6 +251,11 @@ QCoro::Task<> Watcher::_tick(bool first) {
 
     QPointer self(this);
     const quint64 stops = _stops;
+    // Whether this poll only catches up is decided when it is sent: a poll sent before the first
+    // success of this period may bring every order the mart has.
+    const bool catchUp = !_caughtUp;
+    const QString sentWith = api.token;
+    bool refused = false;
     try {
         // 2-3. The request, with the session headers and its own time limit; the answer object.
         // Network trouble, a status other than 200 or a body that is no object fails the poll.
@@ -194,38 +266,94 @@ QCoro::Task<> Watcher::_tick(bool first) {
 
         // 4. Watching again.
         _misses = 0;
-        const bool wasCantWatch = _cantWatch;
-        _setCantWatch(false);
+        const bool wasOffline = _offline;
+        _offline = false;
+        _updateCantWatch();
         if (!self)
             co_return;
-        if (wasCantWatch) {
+        if (wasOffline) {
             _saidOffline = false;
             _say(onlineSentence);
         }
 
         // 5. `latest_id` held, `live` published, `new_ids` read, and only then `_latestId` replaced.
-        const qint64 latestId = json::integer(answer, QLatin1StringView("latest_id"));
+        // An answer without `latest_id` is malformed: the known id stays.
+        const std::optional<qint64> latestId = json::maybeInteger(answer, QLatin1StringView("latest_id"));
         _setLive(json::clampToInt(json::integer(answer, QLatin1StringView("live"))));
         if (!self)
             co_return;
         const QList<qint64> newIds = idsOf(answer);
-        _latestId = latestId;
+        if (latestId)
+            _latestId = *latestId;
 
-        // 6. The first poll after start only catches up.
-        if (first || newIds.isEmpty())
+        // 6. A poll sent before the period's first success only catches up; it sets the baseline
+        // when the answer carries one. Orders that wait unaccepted since before the start are then
+        // announced once.
+        if (catchUp) {
+            if (latestId && !_caughtUp) {
+                _caughtUp = true;
+                if (_live > 0)
+                    co_await _alertWaiting(*latestId);
+            }
             co_return;
+        }
 
-        // 7. New orders.
+        // 7. New orders, each announced once whatever polls overlap.
+        const QString mart = api.martName;
+        QList<qint64> fresh;
+        for (const qint64 id : newIds)
+            if (!_alerted.contains(mart, id) && !fresh.contains(id))
+                fresh << id;
+        if (fresh.isEmpty())
+            co_return;
+        _alerted.add(mart, fresh);
         _setArrivals(_arrivals + 1);
         if (!self)
             co_return;
-        co_await _alert(json::clampToInt(newIds.size()));
+        co_await _alert(json::clampToInt(fresh.size()));
+    } catch (const SessionRefused &) {
+        refused = true; // renewed below (no co_await in a handler)
     } catch (...) {
         if (self && stops == _stops) {
             swallowed(lcWatcher(), "a poll");
             _miss();
         }
+        co_return;
     }
+    if (!refused || !self || stops != _stops)
+        co_return;
+    // The session was refused: renewed once; a renewal refused too signs out (and tells the owner).
+    try {
+        co_await api.renewAfterRefusal(sentWith);
+    } catch (...) {
+        if (self && stops == _stops) {
+            swallowed(lcWatcher(), "renewing a refused session");
+            _miss();
+        }
+    }
+}
+
+QCoro::Task<> Watcher::_alertWaiting(qint64 upTo) {
+    // Orders still new that arrived while nothing watched (the program closed, starting, signed
+    // out) and that no alert has covered: announced once, as new orders are.
+    QPointer self(this);
+    const QString mart = RadaApi::i().martName;
+    QList<qint64> waiting;
+    try {
+        const OrderPage page = co_await RadaApi::i().orders();
+        if (!self)
+            co_return;
+        for (const RadaOrder &o : page.items)
+            if (o.status == OrderStatus::newOrder && o.id <= upTo && !_alerted.contains(mart, o.id))
+                waiting << o.id;
+    } catch (...) {
+        swallowed(lcWatcher(), "looking for orders waiting since the start");
+        co_return;
+    }
+    if (waiting.isEmpty() || RadaApi::i().martName != mart)
+        co_return;
+    _alerted.add(mart, waiting);
+    co_await _alert(json::clampToInt(waiting.size()), true);
 }
 
 void Watcher::_miss() {
@@ -233,11 +361,43 @@ void Watcher::_miss() {
     if (_misses < missesBeforeCantWatch)
         return;
     const bool wasCantWatch = _cantWatch;
-    _setCantWatch(true);
+    _offline = true;
+    _updateCantWatch();
     if (!wasCantWatch && !_saidOffline) {
         _saidOffline = true;
         _say(offlineSentence);
     }
+}
+
+void Watcher::_updateCantWatch() {
+    const bool locked = RadaApi::i().keychainLocked();
+    const bool cant = _offline || locked;
+    const Why why = locked ? Why::keychain : Why::network;
+    const bool changed = cant != _cantWatch || (cant && why != _why);
+    _cantWatch = cant;
+    _why = why;
+    if (changed)
+        Q_EMIT cantWatchChanged(cant);
+}
+
+void Watcher::_keychainLocked(bool locked) {
+    _updateCantWatch();
+    if (!locked) {
+        _saidLocked = false;
+        return;
+    }
+    // Told once per lock, aloud as well (nobody may be looking at the screen), once watching has
+    // prepared the voice.
+    if (!_watching || std::exchange(_saidLocked, true))
+        return;
+    _notify(lockedTitle, RadaApi::keychainLockedLine);
+    _say(RadaApi::keychainLockedLine);
+}
+
+void Watcher::_signedOutByServer() {
+    // The session ended without the owner: nothing is watched until they sign in again.
+    _notify(signInAgain, signedOutBody);
+    _say(signedOutSentence);
 }
 
 void Watcher::_setLive(int v) {
@@ -251,24 +411,29 @@ void Watcher::_setArrivals(int v) {
 }
 
 void Watcher::_setCantWatch(bool v) {
-    if (std::exchange(_cantWatch, v) != v)
-        Q_EMIT cantWatchChanged(v);
+    _offline = v;
+    _updateCantWatch();
 }
 
 // ---------------------------------------------------------------- alerting
 
-QCoro::Task<> Watcher::_alert(int n) {
+void Watcher::_notify(const QString &title, const QString &body) {
+    try {
+        platform::notifications().show(title, body);
+    } catch (...) {
+        swallowed(lcWatcher(), "a notification");
+    }
+}
+
+QCoro::Task<> Watcher::_alert(int n, bool waiting) {
     QPointer self(this);
     // 1. Window to the front; a failure skips the focus.
     if (pop)
         _bringForward();
 
     // 2. The notification, whatever the settings.
-    try {
-        platform::notifications().show(QStringLiteral("새 주문 %1건").arg(n), notificationBody);
-    } catch (...) {
-        swallowed(lcWatcher(), "the notification");
-    }
+    _notify(waiting ? QStringLiteral("접수하지 않은 주문 %1건").arg(n) : QStringLiteral("새 주문 %1건").arg(n),
+            notificationBody);
 
     // 3. The tooltip from the orders still to handle.
     co_await _setTrayTip(_live);
@@ -282,8 +447,9 @@ QCoro::Task<> Watcher::_alert(int n) {
         co_return;
 
     // 6. The sentence, a little after the first ring.
-    const QString sentence =
-        n == 1 ? QStringLiteral("새 주문이 들어왔습니다.") : QStringLiteral("새 주문 %1건이 들어왔습니다.").arg(n);
+    const QString sentence = waiting  ? QStringLiteral("접수하지 않은 주문이 %1건 있습니다").arg(n)
+                             : n == 1 ? QStringLiteral("새 주문이 들어왔습니다.")
+                                      : QStringLiteral("새 주문 %1건이 들어왔습니다.").arg(n);
     const quint64 stops = _stops;
     QTimer::singleShot(periods.sayDelay, this, [this, sentence, stops] {
         if (stops == _stops)
@@ -301,16 +467,39 @@ QCoro::Task<> Watcher::_ringOnce() {
         _ringTimer->start();
 }
 
-void Watcher::_playSound() {
-    // At the set loudness, from the start; a failure (or no live player) skips the play.
+void Watcher::_playSound(std::function<void(bool)> heard) {
+    // At the set loudness, from the start; a failure (or no live player) skips the play, and counts
+    // as a ring that was not heard.
+    QPointer self(this);
+    auto ended = [self, heard](bool played) {
+        if (self)
+            self->_ringEnded(played);
+        if (heard)
+            heard(played);
+    };
     try {
         if (!_player)
             throw platform::ServiceFailure(QStringLiteral("no audio player"));
         _player->setVolume(volume);
-        _player->play(soundAsset);
+        _player->play(soundAsset, ended);
     } catch (...) {
         swallowed(lcWatcher(), "the ring");
+        ended(false);
     }
+}
+
+void Watcher::_ringEnded(bool played) {
+    if (played) {
+        _ringFailures = 0;
+        if (std::exchange(_soundFails, false))
+            Q_EMIT soundFailsChanged(false);
+        return;
+    }
+    if (++_ringFailures < failedRingsBeforeWarning || _soundFails)
+        return;
+    _soundFails = true;
+    Q_EMIT soundFailsChanged(true);
+    _notify(soundFailsTitle, soundFailsBody);
 }
 
 void Watcher::_say(const QString &sentence) {
@@ -394,12 +583,27 @@ QCoro::Task<> Watcher::savePrefs() {
     co_return;
 }
 
-QCoro::Task<> Watcher::testSound() {
-    _playSound();
-    co_return;
+QCoro::Task<Watcher::Heard> Watcher::testSound() {
+    auto outcome = std::make_shared<Outcome>();
+    _playSound([outcome](bool played) { outcome->tell(played); });
+    const bool heard = co_await waitFor(outcome, periods.testLimit);
+    co_return heard ? Heard::yes : Heard::failed;
 }
 
-QCoro::Task<> Watcher::testVoice() {
-    _say(testSentence);
-    co_return;
+QCoro::Task<Watcher::Heard> Watcher::testVoice() {
+    if (!_voiceReady || !sound || !speak)
+        co_return Heard::off;
+    auto outcome = std::make_shared<Outcome>();
+    try {
+        auto &speech = platform::speech();
+        speech.setVolume(volume);
+        speech.speak(testSentence, [outcome](bool spoken) { outcome->tell(spoken); });
+    } catch (...) {
+        swallowed(lcWatcher(), "the test sentence");
+        outcome->tell(false);
+    }
+    const bool heard = co_await waitFor(outcome, periods.testLimit);
+    co_return heard ? Heard::yes : Heard::failed;
 }
+
+#include "Watcher.moc"

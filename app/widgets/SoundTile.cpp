@@ -9,10 +9,14 @@ namespace {
 const QString onText = QStringLiteral("소리 켜짐");
 const QString offText = QStringLiteral("소리 꺼짐");
 const QString offNote = QStringLiteral("주문을 놓칠 수 있어요");
+const QString failsText = QStringLiteral("소리가 안 나요");
+const QString failsNote = QStringLiteral("스피커를 확인해 주세요");
 } // namespace
 
-void paintSoundTile(QPainter &p, const QRect &box, const theme::SoundTileStyle &st, bool on, bool hovered, qreal dpr) {
-    const auto &look = on ? st.on : st.off;
+void paintSoundTile(QPainter &p, const QRect &box, const theme::SoundTileStyle &st, bool on, bool fails, bool hovered,
+                    qreal dpr) {
+    const bool warns = !on || fails;
+    const auto &look = warns ? st.off : st.on;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -23,15 +27,15 @@ void paintSoundTile(QPainter &p, const QRect &box, const theme::SoundTileStyle &
     const qreal left = box.left() + st.padding.left();
     const qreal top = box.top() + st.padding.top();
     p.drawPixmap(QPointF(left, top + (main.height() - st.iconSize) / 2),
-                 icons::pixmap(on ? Icon::volume : Icon::volumeOff, st.iconSize, look.foreground, dpr));
+                 icons::pixmap(warns ? Icon::volumeOff : Icon::volume, st.iconSize, look.foreground, dpr));
     const qreal x = left + st.iconSize + st.iconGap;
     p.setPen(look.foreground);
     p.setFont(st.font);
-    p.drawText(QPointF(x, top + main.ascent()), on ? onText : offText);
-    if (!on) {
+    p.drawText(QPointF(x, top + main.ascent()), !on ? offText : fails ? failsText : onText);
+    if (warns) {
         const QFontMetricsF note(st.noteFont);
         p.setFont(st.noteFont);
-        p.drawText(QPointF(x, top + main.height() + st.noteGap + note.ascent()), offNote);
+        p.drawText(QPointF(x, top + main.height() + st.noteGap + note.ascent()), on ? failsNote : offNote);
     }
     p.restore();
 }
@@ -49,19 +53,30 @@ void SoundTile::setOn(bool on) {
     if (on == _on)
         return;
     _on = on;
-    setText(on ? onText : offText + QLatin1Char('\n') + offNote);
+    _texts();
+}
+
+void SoundTile::setFails(bool fails) {
+    if (fails == _fails)
+        return;
+    _fails = fails;
+    _texts();
+}
+
+void SoundTile::_texts() {
+    setText(!_on ? offText + QLatin1Char('\n') + offNote : _fails ? failsText + QLatin1Char('\n') + failsNote : onText);
     setFixedHeight(sizeHint().height());
     update();
 }
 
 QSize SoundTile::sizeHint() const {
     int h = _st->padding.top() + _st->padding.bottom() + QFontMetrics(_st->font).height();
-    if (!_on)
+    if (!_on || _fails)
         h += QFontMetrics(_st->noteFont).height() + _st->noteGap;
     return {_st->width, h};
 }
 
 void SoundTile::paintEvent(QPaintEvent *) {
     QPainter p(this);
-    paintSoundTile(p, rect(), *_st, _on, underMouse(), devicePixelRatioF());
+    paintSoundTile(p, rect(), *_st, _on, _fails, underMouse(), devicePixelRatioF());
 }

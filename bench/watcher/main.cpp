@@ -50,7 +50,7 @@ QList<Ring> rings;
 class StampPlayer final : public platform::AudioPlayer {
 public:
     void setVolume(double) override {}
-    void play(const QString &) override { rings << Ring{clock_.elapsed(), Watcher::i()._latestId}; }
+    void play(const QString &, platform::Heard) override { rings << Ring{clock_.elapsed(), Watcher::i()._latestId}; }
     void stop() override {}
     void release() override {}
 };

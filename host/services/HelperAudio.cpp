@@ -20,7 +20,7 @@ public:
         _volume = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 1.0;
     }
 
-    void play(const QString &asset) override {
+    void play(const QString &asset, platform::Heard heard) override {
         live();
         assets::resourcePath(asset); // throws for an asset that the app does not carry
         Message m;
@@ -28,7 +28,7 @@ public:
         m.id = _helper->nextId();
         m.text = asset.startsWith(QLatin1String("assets/")) ? asset.mid(7) : asset;
         m.volume = _volume;
-        if (!_helper->send(m))
+        if (!_helper->send(m, std::move(heard)))
             throw ServiceFailure(QStringLiteral("the sound helper is restarting"));
     }
 

@@ -32,7 +32,7 @@ void HelperSpeech::setVolume(double volume) {
     _volume = std::clamp(volume, 0.0, 1.0);
 }
 
-void HelperSpeech::speak(const QString &text) {
+void HelperSpeech::speak(const QString &text, platform::Heard heard) {
     Message m;
     m.kind = Kind::say;
     m.id = _helper->nextId();
@@ -40,7 +40,7 @@ void HelperSpeech::speak(const QString &text) {
     m.language = _language;
     m.rate = _rate;
     m.volume = _volume;
-    if (!_helper->send(m))
+    if (!_helper->send(m, std::move(heard)))
         throw ServiceFailure(QStringLiteral("the speech helper is restarting"));
 }
 

@@ -22,7 +22,7 @@ public:
     void setLanguage(const QString &tag) override; // a BCP 47 tag, "ko-KR"; an unknown one throws
     void setRate(double rate) override;            // 0..1, 0.5 is normal
     void setVolume(double volume) override;        // 0..1
-    void speak(const QString &text) override;
+    void speak(const QString &text, platform::Heard heard = {}) override;
     void stop() override;
 
     SoundHelper &helper() { return *_helper; }

@@ -16,7 +16,14 @@ QtTray::~QtTray() { delete _icon; }
 QSystemTrayIcon *QtTray::icon() const { return _icon; }
 
 QSystemTrayIcon &QtTray::iconOrThrow() {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    // Asked once (the question may go over the session bus, synchronously, and a tooltip changes
+    // at every alert); a desktop without a tray is asked again a minute later, since a panel may
+    // come up after a program started with the computer.
+    if (!_available && _askAgain.hasExpired()) {
+        _available = QSystemTrayIcon::isSystemTrayAvailable();
+        _askAgain = QDeadlineTimer(std::chrono::minutes(1));
+    }
+    if (!_available)
         throw ServiceFailure(QStringLiteral("no system tray"));
     if (!_icon) {
         _icon = new QSystemTrayIcon(QCoreApplication::instance());

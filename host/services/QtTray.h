@@ -4,6 +4,7 @@
 
 #include "platform/Platform.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -30,5 +31,7 @@ private:
     QSystemTrayIcon &iconOrThrow();
 
     QPointer<QSystemTrayIcon> _icon; // parented to the application
+    bool _available = false;
+    QDeadlineTimer _askAgain{0}; // when a tray found missing is asked for again
     std::function<void(platform::TrayEvent)> _listener;
 };

@@ -67,13 +67,13 @@ bool SoundHelper::_ensureRunning() {
     return true;
 }
 
-bool SoundHelper::send(Message m) {
+bool SoundHelper::send(Message m, std::function<void(bool)> heard) {
     if (m.kind == Kind::stop && !_process)
         return true; // nothing is playing or speaking: no helper is started just to stop
     if (!_ensureRunning())
         return false;
     if (m.kind != Kind::stop) {
-        _waiting[m.id] = QDeadlineTimer(_limits.answer, Qt::PreciseTimer);
+        _waiting[m.id] = Waiting{QDeadlineTimer(_limits.answer, Qt::PreciseTimer), std::move(heard)};
         if (!_watchdog->isActive())
             _watchdog->start(_limits.answer);
     }
@@ -87,17 +87,26 @@ void SoundHelper::_read() {
     _buffer += _process->readAllStandardOutput();
     try {
         while (const auto a = soundwire::take(_buffer)) {
-            if (_waiting.erase(a->id) == 0 || (a->kind != Kind::ended && a->kind != Kind::failed))
+            if (a->kind != Kind::ended && a->kind != Kind::failed)
+                continue;
+            const auto it = _waiting.find(a->id);
+            if (it == _waiting.end())
                 continue; // an answer to nothing we wait for
+            const std::function<void(bool)> heard = std::move(it->second.heard);
+            _waiting.erase(it);
             if (a->kind == Kind::failed) {
                 // A failure may come from a lost sound server or speech-dispatcher: a new helper
                 // connects afresh.
                 Q_EMIT answered(*a);
                 _recycle(QStringLiteral("failed: ") + a->text);
+                if (heard)
+                    heard(false);
                 return;
             }
             _failures = 0;
             Q_EMIT answered(*a);
+            if (heard)
+                heard(true);
         }
     } catch (const std::exception &e) {
         _recycle(QString::fromUtf8(e.what()));
@@ -108,12 +117,12 @@ void SoundHelper::_watch() {
     if (_waiting.empty())
         return;
     auto earliest = std::min_element(_waiting.begin(), _waiting.end(),
-                                     [](const auto &a, const auto &b) { return a.second < b.second; });
-    if (earliest->second.hasExpired()) {
+                                     [](const auto &a, const auto &b) { return a.second.hungAt < b.second.hungAt; });
+    if (earliest->second.hungAt.hasExpired()) {
         _recycle(QStringLiteral("did not finish a request within %1 ms").arg(_limits.answer.count()));
         return;
     }
-    _watchdog->start(std::max<qint64>(1, earliest->second.remainingTime()));
+    _watchdog->start(std::max<qint64>(1, earliest->second.hungAt.remainingTime()));
 }
 
 void SoundHelper::_recycle(const QString &why) {
@@ -128,7 +137,10 @@ void SoundHelper::_recycle(const QString &why) {
     qCWarning(lcSound).noquote() << "the" << _what << "helper" << why << "- it is started again at the next"
                                  << (backOff == 0 ? QStringLiteral("use")
                                                   : QStringLiteral("use after %1 ms").arg(backOff));
-    _waiting.clear();
+    // Every request still out was not done; its waiter learns it (after the state is clean, since a
+    // waiter may send again).
+    std::map<quint32, Waiting> unanswered;
+    unanswered.swap(_waiting);
     _watchdog->stop();
     _buffer.clear();
     if (QProcess *p = _process) {
@@ -141,4 +153,7 @@ void SoundHelper::_recycle(const QString &why) {
         else
             p->kill();
     }
+    for (auto &[id, w] : unanswered)
+        if (w.heard)
+            w.heard(false);
 }

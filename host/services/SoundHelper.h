@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <map>
 
 class QProcess;
@@ -41,7 +42,10 @@ public:
     void warmUp();
     // Sends a say or play (answered, and watched for the limit) or a stop (not answered; dropped
     // when no helper runs). False, and nothing sent, while a restart waits for its back-off to pass.
-    bool send(soundwire::Message message);
+    // `heard` learns once whether a say or play was done: true when the helper answered that it
+    // ended, false when it answered that it failed, or died, hung or broke the stream before it
+    // answered.
+    bool send(soundwire::Message message, std::function<void(bool)> heard = {});
     quint32 nextId() { return ++_lastId; }
 
     // For tests: the running helper's process id (0 when none), the helpers started so far, and
@@ -65,7 +69,11 @@ private:
     const Limits _limits;
     QPointer<QProcess> _process;
     QByteArray _buffer;
-    std::map<quint32, QDeadlineTimer> _waiting; // id → when it counts as hung
+    struct Waiting {
+        QDeadlineTimer hungAt;
+        std::function<void(bool)> heard;
+    };
+    std::map<quint32, Waiting> _waiting; // by id
     QTimer *_watchdog = nullptr;
     QDeadlineTimer _notBefore; // no start before this (back-off)
     int _failures = 0;         // in a row

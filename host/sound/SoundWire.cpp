@@ -6,6 +6,13 @@
 
 #include <stdexcept>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace soundwire {
 
 Message answer(quint32 id, bool ok, const QString &why) {
@@ -14,6 +21,24 @@ Message answer(quint32 id, bool ok, const QString &why) {
     a.id = id;
     a.text = why;
     return a;
+}
+
+int takeStandardOutput() {
+#ifdef Q_OS_WIN
+    const int wire = ::_dup(1);
+    if (wire < 0 || ::_dup2(2, 1) != 0)
+        return -1;
+    return wire;
+#else
+    const int wire = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    if (wire < 0)
+        return -1;
+    if (::dup2(2, 1) < 0) {
+        ::close(wire);
+        return -1;
+    }
+    return wire;
+#endif
 }
 
 QByteArray frame(const Message &m) {

@@ -1,6 +1,8 @@
 #pragma once
 // What the program and its sound helper (`tolvane-sound`) say to each other over the helper's
-// standard input and output: length-prefixed messages written with QDataStream.
+// standard input and output: length-prefixed messages written with QDataStream. The helper keeps
+// the output pipe for the wire alone (`takeStandardOutput`): what the speech and audio libraries
+// print goes to its standard error.
 //
 //   program → helper   say (id, sentence, language, rate, volume), play (id, asset, volume), stop
 //   helper → program   ended (id): the sentence was spoken or the sound played out (or was stopped)
@@ -35,6 +37,11 @@ constexpr int maxFrame = 64 * 1024;
 
 // One message with its length in front.
 QByteArray frame(const Message &message);
+
+// In the helper, before anything else runs: a descriptor of its own on what was standard output (the
+// wire to the program), and standard output pointed at standard error, so that a library printing
+// there cannot break the stream. -1 when that cannot be done (standard output is then the wire).
+int takeStandardOutput();
 
 // Takes the first whole message off the front of `buffer`; nothing while it is still incomplete.
 // Throws std::runtime_error when the stream is broken (a frame too large or unreadable).

@@ -71,6 +71,9 @@ int main(int argc, char *argv[]) {
 #ifdef Q_OS_LINUX
     ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the program
 #endif
+    // The wire to the program is ours alone; what libraries print goes to standard error.
+    const int taken = soundwire::takeStandardOutput();
+    const int wire = taken >= 0 ? taken : 1;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tolvane-sound"));
     const QStringList args = QCoreApplication::arguments();
@@ -81,7 +84,7 @@ int main(int argc, char *argv[]) {
     }
 
     QFile out;
-    if (!out.open(1, QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!out.open(wire, QIODevice::WriteOnly | QIODevice::Unbuffered))
         return 1;
     auto answer = [&out](const soundwire::Message &m) { out.write(soundwire::frame(m)); };
 

@@ -6,6 +6,8 @@
 //   crash     aborts at the first say or play (a speech library that crashes)
 //   fail      answers every say and play with failed
 //   garbage   answers with bytes that are no message
+//   noisy     answers as `answer`, and prints lines on its standard output first and between the
+//             answers (as a speech or audio library may), which the wire must survive
 
 #include "sound/SoundWire.h"
 
@@ -15,9 +17,10 @@
 #include <unistd.h>
 
 namespace {
+int wire = 1;
 void put(const QByteArray &bytes) {
     for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(1, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = ::write(wire, bytes.constData() + done, size_t(bytes.size() - done));
         if (n <= 0)
             std::exit(1);
         done += n;
@@ -27,6 +30,13 @@ void put(const QByteArray &bytes) {
 
 int main(int argc, char *argv[]) {
     const char *mode = argc > 1 ? argv[1] : "answer";
+    const bool noisy = !std::strcmp(mode, "noisy");
+    if (const int taken = soundwire::takeStandardOutput(); taken >= 0)
+        wire = taken;
+    if (noisy) {
+        std::printf("ALSA lib pcm.c: some library talks on standard output\n");
+        std::fflush(stdout);
+    }
     QByteArray buffer;
     char chunk[4096];
     for (;;) {
@@ -44,6 +54,10 @@ int main(int argc, char *argv[]) {
             if (!std::strcmp(mode, "garbage")) {
                 put(QByteArray("\xff\xff\xff\xff not a message"));
                 continue;
+            }
+            if (noisy) {
+                std::printf("speech: %u\n", unsigned(m->id));
+                std::fflush(stdout);
             }
             const bool ok = std::strcmp(mode, "fail") != 0;
             put(soundwire::frame(soundwire::answer(m->id, ok, ok ? QString() : QStringLiteral("stand-in failure"))));

@@ -55,16 +55,26 @@ private Q_SLOTS:
     void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
     void init() { warnings.clear(); }
 
+    // A helper whose libraries print on its standard output (mode "noisy") is heard all the same:
+    // the wire has a descriptor of its own.
+    void answersComeBackAndOneHelperServes_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("quiet") << QStringLiteral("answer");
+        QTest::newRow("libraries printing on standard output") << QStringLiteral("noisy");
+    }
     void answersComeBackAndOneHelperServes() {
-        auto h = make(QStringLiteral("answer"));
+        QFETCH(QString, mode);
+        auto h = make(mode);
         QSignalSpy answers(h.get(), &SoundHelper::answered);
         QList<quint32> ids;
+        QList<bool> heard;
         for (int i = 0; i < 3; ++i) {
             const Message m = say(*h);
             ids << m.id;
-            QVERIFY(h->send(m));
+            QVERIFY(h->send(m, [&heard](bool ok) { heard << ok; }));
         }
         QTRY_COMPARE(answers.size(), 3);
+        QCOMPARE(heard, (QList<bool>{true, true, true}));
         for (int i = 0; i < 3; ++i) {
             const auto a = answers.at(i).at(0).value<Message>();
             QCOMPARE(a.kind, Kind::ended);
@@ -81,7 +91,8 @@ private Q_SLOTS:
         auto h = make(QStringLiteral("hang"));
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(h->send(say(*h)));
+        QList<bool> heard;
+        QVERIFY(h->send(say(*h), [&heard](bool ok) { heard << ok; }));
         QVERIFY2(clock.elapsed() < 100, "sending must not wait for the helper");
         QTRY_VERIFY(h->processId() > 0);
         const qint64 first = h->processId();
@@ -94,6 +105,7 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks)));
         QCOMPARE(h->processId(), 0);
+        QCOMPARE(heard, QList<bool>{false}); // not heard: its waiter learns it with the limit
         QTRY_VERIFY(!alive(first));
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.first().contains(QStringLiteral("did not finish")), qPrintable(warnings.first()));
@@ -140,8 +152,10 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         QFETCH(QString, logged);
         auto h = make(mode, program);
-        h->send(say(*h));
+        QList<bool> heard;
+        h->send(say(*h), [&heard](bool ok) { heard << ok; });
         QTRY_COMPARE(warnings.size(), 1);
+        QTRY_COMPARE(heard, QList<bool>{false});
         QVERIFY2(warnings.first().contains(logged), qPrintable(warnings.first()));
         QCOMPARE(h->processId(), 0);
         QCOMPARE(h->waiting(), 0);

@@ -173,30 +173,62 @@ private Q_SLOTS:
         QTRY_VERIFY(!shell);
         QVERIFY(RadaApi::i().token.isEmpty());
         QVERIFY(RadaApi::i().martName.isEmpty());
-        QTRY_COMPARE(fakes.preferences->values.keys(), QStringList());
+        // Nothing of the session is left but the record of the sign-out.
+        QTRY_COMPARE(fakes.preferences->values.keys(), QStringList{u"rada.token_place"_s});
+        QCOMPARE(fakes.preferences->values.value(u"rada.token_place"_s).toString(), u"none"_s);
     }
 
-    // A keyring that answers only after its limit at start-up (waiting for an unlock, say): the
-    // sign-in screen shows meanwhile, and the session comes back when the keychain answers.
-    void storedSessionInASlowKeychain() {
+    // A keyring that does not answer at start-up (locked, with nobody at the screen): the shell
+    // shows at once in its cannot-watch state, and the owner is told once, on screen and aloud, to
+    // unlock it. When the keychain answers with the token the watcher watches; when it answers that
+    // there is none, the sign-in screen shows.
+    void storedSessionInALockedKeychain_data() {
+        QTest::addColumn<bool>("stillHolds");
+        QTest::newRow("unlocked, the session comes back") << true;
+        QTest::newRow("unlocked, no session in it") << false;
+    }
+    void storedSessionInALockedKeychain() {
+        QFETCH(bool, stillHolds);
         auto keychain = std::make_shared<FakeKeychain>();
         keychain->stored = u"old-token"_s;
-        keychain->reads.delayMs = 600;
+        keychain->reads.never = true;
         TokenVault::setKeychain(keychain);
         TokenVault::limitMs = 150;
+        RadaApi::keychainRetryMs = 200;
         fakes.preferences->values[u"rada.token_place"_s] = u"keychain"_s;
         fakes.preferences->values[u"rada.mart_name"_s] = u"행복마트"_s;
         server->on("POST", refreshPath, HttpReply::json(200, R"({"token":"new-token","name":"행복마트"})"));
         server->on("GET", watchPath, HttpReply::json(200, R"({"latest_id":3,"live":0,"new_ids":[]})"));
         start();
+        QVERIFY(qobject_cast<Shell *>(navKey->top()));
+        QTRY_VERIFY(Watcher::i().cantWatch());
+        QCOMPARE(Watcher::i().why(), Watcher::Why::keychain);
+        QTRY_COMPARE(fakes.notifications->shown.size(), 1);
+        QCOMPARE(fakes.notifications->shown.first(),
+                 (FakeNotifications::Shown{u"키체인이 잠겨 있어요"_s, RadaApi::keychainLockedLine}));
+        QCOMPARE(fakes.speech->spoken, QStringList{RadaApi::keychainLockedLine});
+        QTest::qWait(500); // asked again meanwhile, said only once
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        QVERIFY(server->requestsTo("GET", watchPath).isEmpty());
+
+        keychain->reads = {};
+        if (!stillHolds)
+            keychain->stored.reset();
+        RadaApi::keychainRetryMs = 100; // the lost question gives way within a test's time
+        if (stillHolds) {
+            QTRY_VERIFY_WITH_TIMEOUT(!server->requestsTo("GET", watchPath).isEmpty(), 3000); // the watcher runs
+            QVERIFY(qobject_cast<Shell *>(navKey->top()));
+            QCOMPARE(navKey->pages().size(), 1);
+            QTRY_VERIFY(!Watcher::i().cantWatch());
+            QTRY_COMPARE(RadaApi::i().token, u"new-token"_s); // and the session was renewed
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen *>(navKey->top()), 3000);
+            QVERIFY(!Watcher::i().cantWatch());
+            QCOMPARE(fakes.notifications->shown.last().title, u"다시 로그인해 주세요"_s);
+        }
         TokenVault::setKeychain(nullptr);
         TokenVault::limitMs = 3000;
-        QVERIFY(qobject_cast<LoginScreen *>(navKey->top()));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<Shell *>(navKey->top()), 3000);
-        QCOMPARE(navKey->pages().size(), 1);
-        QCOMPARE(RadaApi::i().martName, u"행복마트"_s);
-        QTRY_VERIFY(!server->requestsTo("GET", watchPath).isEmpty()); // the watcher runs
-        QTRY_COMPARE(RadaApi::i().token, u"new-token"_s);             // and the session was renewed
+        RadaApi::keychainRetryMs = 10000;
     }
 
     void storedSessionWithoutNetwork() {

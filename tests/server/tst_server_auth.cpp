@@ -151,6 +151,23 @@ private Q_SLOTS:
         QCOMPARE(b.json.value("notes").toString(), QStringLiteral("새 기능"));
     }
 
+    // The test control that ends every session at once (a session revoked at the service).
+    void revokedSessionsAreRefused() {
+        DemoService service;
+        QVERIFY2(service.started(), qPrintable(service.failure()));
+        const std::string a = service.login().toStdString();
+        const std::string b = service.login().toStdString();
+        QCOMPARE(service.request("GET", "/marts/me", {}, a).status, 200);
+        const Answer revoked = service.request("POST", "/admin/sessions/revoke", {}, "");
+        QCOMPARE(revoked.status, 200);
+        QCOMPARE(revoked.json.value("revoked").toInt(), 2);
+        for (const std::string &token : {a, b}) {
+            QCOMPARE(service.request("GET", "/marts/me/orders/watch?since=0", {}, token).status, 401);
+            QCOMPARE(service.request("POST", "/marts/me/refresh", {}, token).status, 401);
+        }
+        QCOMPARE(service.request("GET", "/marts/me", {}, service.login().toStdString()).status, 200);
+    }
+
 private:
     std::unique_ptr<DemoService> _service;
     std::unique_ptr<DemoService> _short;

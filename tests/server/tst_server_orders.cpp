@@ -206,6 +206,23 @@ private Q_SLOTS:
         QCOMPARE(_service->get("/marts/me/orders/watch?since=x").status, 400);
     }
 
+    // The test control that makes the mart one that never had an order: the watch reports
+    // latest_id 0 and the first order placed afterwards has id 1.
+    void martWithoutOrders() {
+        DemoService empty({"--order-every", "0"});
+        QVERIFY2(empty.started(), qPrintable(empty.failure()));
+        const Answer cleared = empty.request("DELETE", "/admin/orders", {}, "");
+        QCOMPARE(cleared.status, 200);
+        QVERIFY(cleared.json.value("deleted").toInt() > 0);
+        const Answer none = empty.get("/marts/me/orders/watch?since=0");
+        QCOMPARE(none.json.value("latest_id").toInteger(), 0);
+        QCOMPARE(none.json.value("live").toInteger(), 0);
+        QVERIFY(none.json.value("new_ids").toArray().isEmpty());
+        QVERIFY(empty.get("/marts/me/orders").json.value("items").toArray().isEmpty());
+        QCOMPARE(empty.placeOrders(1), QList<qint64>{1});
+        QCOMPARE(empty.get("/marts/me/orders/watch?since=0").json.value("new_ids").toArray(), QJsonArray{1});
+    }
+
     void statusMovesAlongTheRoad() {
         const QJsonObject fresh = orderIn("new", true);
         const qint64 id = fresh.value("id").toInteger();

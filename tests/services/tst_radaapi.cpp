@@ -353,7 +353,9 @@ private Q_SLOTS:
         QCOMPARE(fieldsAtCallback, QString());
         QVERIFY(!api().signedIn());
         QCOMPARE(api().martName, QString());
-        QTRY_COMPARE(prefs().keys(), QStringList{u"watch.sound"_s});
+        // The sign-out stays recorded: the next start asks no keychain for the old token.
+        QTRY_COMPARE(prefs().keys(), (QStringList{u"rada.token_place"_s, u"watch.sound"_s}));
+        QCOMPARE(prefs().text(u"rada.token_place"_s), std::optional<QString>(u"none"_s));
     }
 
     void refreshCases_data() {
@@ -624,7 +626,7 @@ private Q_SLOTS:
         prefs().setText(u"update_skipped_version"_s, u"1.2"_s);
         await::run(api().logout());
         QVERIFY(!api().signedIn());
-        QCOMPARE(prefs().keys(), QStringList{u"update_skipped_version"_s});
+        QCOMPARE(prefs().keys(), (QStringList{u"rada.token_place"_s, u"update_skipped_version"_s}));
         QCOMPARE(signedOutCalls, 0);
         QCOMPARE(server->requests.size(), 0);
     }

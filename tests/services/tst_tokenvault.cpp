@@ -80,27 +80,39 @@ private Q_SLOTS:
         QCOMPARE(api().martName, u"행복마트"_s);
         await::run(api().logout());
         QCOMPARE(keychain->stored, std::nullopt);
-        QVERIFY(!fakes.preferences->values.contains(placeKey)); // nothing left to record
+        QCOMPARE(stored(placeKey).toString(), u"none"_s); // the sign-out stays recorded
         QCOMPARE(nextStart(), QString());
+        QCOMPARE(keychain->calls, 3); // a write, a read, a delete: nothing asked at that start
     }
 
     // The keychain stalls during the sign-out and still holds the token at the next start, where it
     // answers at once: the owner stays signed out.
+    // A keychain that took the old token's write only after the sign-out (a late write) holds it
+    // too: the next start, which reads the recorded sign-out, asks the keychain nothing.
     void stalledSignOutIsNotUndone_data() {
-        QTest::addColumn<bool>("never");
-        QTest::newRow("delete never answers") << true;
-        QTest::newRow("delete fails") << false;
+        QTest::addColumn<QString>("keychainDoes");
+        QTest::newRow("delete never answers") << u"never"_s;
+        QTest::newRow("delete fails") << u"fail"_s;
+        QTest::newRow("old token written late") << u"lateWrite"_s;
     }
     void stalledSignOutIsNotUndone() {
-        QFETCH(bool, never);
+        QFETCH(QString, keychainDoes);
+        TokenVault::unrecordedDelayMs = 50;
         signIn(u"tok-a"_s);
-        keychain->removes.never = never;
-        keychain->removes.fail = !never;
+        keychain->removes.never = keychainDoes == u"never";
+        keychain->removes.fail = keychainDoes == u"fail";
         await::run(api().logout());
+        if (keychainDoes == u"lateWrite")
+            keychain->stored = u"tok-a"_s;
         QCOMPARE(keychain->stored, std::optional<QString>(u"tok-a"_s));
         keychain->removes = {};
+        QSignalSpy late(&api(), &RadaApi::restoredLate);
         QCOMPARE(nextStart(), QString());
         QCOMPARE(api().martName, QString());
+        QVERIFY(!api().keychainLocked());
+        QTest::qWait(200);
+        QCOMPARE(late.size(), 0);
+        QCOMPARE(api().token, QString());
     }
 
     // A keychain that fails a write keeps an older token: the newer one, kept in the file, wins.
@@ -127,6 +139,7 @@ private Q_SLOTS:
         signIn(u"tok-a"_s);
         keychain->reads.delayMs = 1000;
         QCOMPARE(nextStart(), QString()); // too slow: not known yet
+        QVERIFY(api().keychainLocked());
         keychain->reads = {};
         signIn(u"tok-b"_s);
         QCOMPARE(keychain->stored, std::optional<QString>(u"tok-b"_s));
@@ -141,10 +154,79 @@ private Q_SLOTS:
         keychain->reads.delayMs = 700;
         QSignalSpy late(&api(), &RadaApi::restoredLate);
         QCOMPARE(nextStart(), QString());
+        QVERIFY(api().keychainLocked());
         QVERIFY(late.wait(2000));
         QCOMPARE(late.size(), 1);
         QCOMPARE(api().token, u"tok-a"_s);
         QCOMPARE(api().martName, u"행복마트"_s);
+        QVERIFY(!api().keychainLocked());
+    }
+
+    // A locked keyring at start (it fails, or never answers): the session is not lost but locked
+    // away; nothing is sent meanwhile; the keychain is asked again until it answers. Its token
+    // restores the session; its answer that there is none signs out.
+    void lockedKeychainIsAskedAgain_data() {
+        QTest::addColumn<bool>("never");
+        QTest::addColumn<bool>("stillHolds");
+        QTest::newRow("fails, then gives the token") << false << true;
+        QTest::newRow("never answers, then gives the token") << true << true;
+        QTest::newRow("fails, then holds none") << false << false;
+    }
+    void lockedKeychainIsAskedAgain() {
+        QFETCH(bool, never);
+        QFETCH(bool, stillHolds);
+        RadaApi::keychainRetryMs = 100;
+        signIn(u"tok-a"_s);
+        keychain->reads.fail = !never;
+        keychain->reads.never = never;
+        QSignalSpy locked(&api(), &RadaApi::keychainLockedChanged);
+        QSignalSpy late(&api(), &RadaApi::restoredLate);
+        QSignalSpy refused(&api(), &RadaApi::signedOutByServer);
+        int signedOut = 0;
+        api().onSignedOut = [&signedOut] { ++signedOut; };
+        QCOMPARE(nextStart(), QString());
+        QVERIFY(api().keychainLocked());
+        QCOMPARE(locked.size(), 1);
+        QCOMPARE(api().martName, u"행복마트"_s); // the shell can name the mart meanwhile
+
+        // Nothing is sent without the session; screens learn why.
+        const qsizetype sent = server->requests.size();
+        try {
+            await::run(api().settings());
+            QFAIL("a load without a session went through");
+        } catch (const Refused &e) {
+            QCOMPARE(e.text(), RadaApi::keychainLockedLine);
+        }
+        QCOMPARE(server->requests.size(), sent);
+
+        // Asked again every 100 ms while locked, one question at a time: a question that never
+        // answers holds the next ones back until it counts as lost (6 periods).
+        const int before = keychain->calls;
+        QTest::qWait(350);
+        QVERIFY(api().keychainLocked());
+        if (never)
+            QCOMPARE(keychain->calls - before, 1);
+        else
+            QVERIFY(keychain->calls - before >= 2);
+
+        // The keyring is unlocked (by hand, at the computer).
+        keychain->reads = {};
+        if (!stillHolds)
+            keychain->stored.reset();
+        if (stillHolds) {
+            QVERIFY(late.wait(1500));
+            QCOMPARE(api().token, u"tok-a"_s);
+            QVERIFY(!api().keychainLocked());
+            QCOMPARE(signedOut, 0);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(signedOut, 1, 1500);
+            QCOMPARE(refused.size(), 1);
+            QVERIFY(!api().keychainLocked());
+            QCOMPARE(late.size(), 0);
+            QCOMPARE(stored(placeKey).toString(), u"none"_s);
+        }
+        api().onSignedOut = nullptr;
+        RadaApi::keychainRetryMs = 10000;
     }
 
     // ... unless the owner signed in or out before it answered.

@@ -10,6 +10,7 @@
 
 #include "config/Config.h"
 #include "services/RadaApi.h"
+#include "services/TokenVault.h"
 #include "services/Watcher.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -49,7 +51,7 @@ HttpReply raw(int status, const QByteArray &text) { return HttpReply::json(statu
 HttpReply silent() { return HttpReply::withMode(HttpReply::Mode::silent); }
 
 // Polls are driven by hand: the timer's period is far beyond any test.
-const Watcher::Periods byHand{1h, 400ms, 30ms, 20ms};
+const Watcher::Periods byHand{1h, 400ms, 30ms, 20ms, 24h, 300ms};
 
 } // namespace
 
@@ -86,7 +88,10 @@ class TestWatcher : public QObject {
     QStringList windowCalls() const { return fakes.log->calls.filter(u"windowManager."_s); }
 
 private Q_SLOTS:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        TokenVault::setKeychain(nullptr); // a sign-out never asks the system's keychain
+    }
 
     void init() {
         fakes = FakePlatform::install();
@@ -162,11 +167,13 @@ private Q_SLOTS:
         // Before each row: _latestId 10, live 1.
         QTest::newRow("new orders") << watch(12, 4, {11, 12}) << false << 12LL << 4 << 1 << u"12"_s;
         QTest::newRow("nothing new") << watch(10, 2, {}) << false << 10LL << 2 << 0 << u"10"_s;
+        // A missing `latest_id` is a malformed answer, not a reset: the next poll asks as before
+        // instead of asking for every order the mart has.
         QTest::newRow("latest_id missing")
-            << raw(200, R"({"live":2,"new_ids":[]})") << false << 0LL << 2 << 0 << u"0"_s;
-        QTest::newRow("latest_id null") << raw(200, R"({"latest_id":null,"live":2})") << false << 0LL << 2 << 0
-                                        << u"0"_s;
-        QTest::newRow("all members missing") << raw(200, "{}") << false << 0LL << 0 << 0 << u"0"_s;
+            << raw(200, R"({"live":2,"new_ids":[]})") << false << 10LL << 2 << 0 << u"10"_s;
+        QTest::newRow("latest_id null") << raw(200, R"({"latest_id":null,"live":2})") << false << 10LL << 2 << 0
+                                        << u"10"_s;
+        QTest::newRow("all members missing") << raw(200, "{}") << false << 10LL << 0 << 0 << u"10"_s;
         QTest::newRow("fractions cut") << raw(200, R"({"latest_id":12.9,"live":2.7,"new_ids":[11.5]})") << false << 12LL
                                        << 2 << 1 << u"12"_s;
         QTest::newRow("new_ids null") << raw(200, R"({"latest_id":11,"live":2,"new_ids":null})") << false << 11LL << 2
@@ -212,17 +219,66 @@ private Q_SLOTS:
         QCOMPARE(lastSince(), nextSince);
     }
 
-    void refusedSessionIsAFailedPollAndKeepsTheSession_data() {
+    // A refused poll renews the session once: a renewal that brings a token keeps watching with it;
+    // one refused too, or one without a token, signs out and tells the owner; one that cannot reach
+    // the server counts as a failed poll. None of them is "the internet is down" by itself.
+    void refusedPollRenewsOnceThenSignsOut_data() {
         QTest::addColumn<int>("status");
-        QTest::newRow("401") << 401;
-        QTest::newRow("403") << 403;
+        QTest::addColumn<HttpReply>("renewal");
+        QTest::addColumn<bool>("signsOut");
+        const HttpReply renewed = raw(200, R"({"token":"tok-2","name":"한울 마트"})");
+        for (int status : {401, 403}) {
+            const QByteArray s = QByteArray::number(status);
+            QTest::newRow(s + " renewed") << status << renewed << false;
+            QTest::newRow(s + " renewal refused") << status << raw(401, R"({"detail":"만료"})") << true;
+            QTest::newRow(s + " renewal without a token") << status << raw(200, R"({"name":"한울 마트"})") << true;
+        }
     }
 
-    void refusedSessionIsAFailedPollAndKeepsTheSession() {
+    void refusedPollRenewsOnceThenSignsOut() {
         QFETCH(int, status);
+        QFETCH(HttpReply, renewal);
+        QFETCH(bool, signsOut);
+        server->on("POST", u"/marts/me/refresh"_s, renewal);
         started();
-        replies = {raw(status, R"({"detail":"다시 로그인해 주세요."})"), raw(status, "{}")};
+        fakes.clearCalls();
+        replies = {raw(status, R"({"detail":"세션이 만료됐어요."})")};
         tick();
+        QCOMPARE(server->requestsTo("POST", u"/marts/me/refresh"_s).size(), 1);
+        QCOMPARE(server->requestsTo("POST", u"/marts/me/refresh"_s).first().header("Authorization"),
+                 QByteArray("Bearer tok-1"));
+        QCOMPARE(w->_misses, 0);
+        QVERIFY(!w->cantWatch());
+        if (!signsOut) {
+            QCOMPARE(RadaApi::i().token, u"tok-2"_s);
+            QCOMPARE(signedOutCalls, 0);
+            QVERIFY(fakes.notifications->shown.isEmpty());
+            tick();
+            QCOMPARE(polls().last().header("Authorization"), QByteArray("Bearer tok-2"));
+            return;
+        }
+        QVERIFY(RadaApi::i().token.isEmpty());
+        QCOMPARE(signedOutCalls, 1);
+        // Told once, on screen and aloud.
+        QCOMPARE(fakes.notifications->shown,
+                 (QList<FakeNotifications::Shown>{
+                     {u"다시 로그인해 주세요"_s, u"로그인이 풀려서 새 주문을 받을 수 없어요."_s}}));
+        QCOMPARE(fakes.speech->spoken, QStringList{u"로그인이 풀렸습니다. 다시 로그인해 주세요."_s});
+        // Signed out: nothing more is sent, nothing more is said.
+        const qsizetype sent = server->requests.size();
+        tick();
+        tick();
+        QCOMPARE(server->requests.size(), sent);
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        QVERIFY(!w->cantWatch());
+    }
+
+    void refusedPollWithTheServerUnreachableIsAFailedPoll() {
+        started();
+        replies = {raw(401, "{}"), raw(401, "{}")};
+        server->on("POST", u"/marts/me/refresh"_s, HttpReply::withMode(HttpReply::Mode::closeAtOnce));
+        tick();
+        QCOMPARE(w->_misses, 1);
         tick();
         QVERIFY(w->cantWatch());
         QCOMPARE(RadaApi::i().token, u"tok-1"_s);
@@ -243,9 +299,10 @@ private Q_SLOTS:
         QVERIFY(fakes.notifications->shown.isEmpty());
     }
 
-    void overlappingPollsEachReadAndWriteTheLatestId() {
+    void overlappingPollsEachReadAndWriteTheLatestIdAndAnnounceOnce() {
         started(watch(10, 1, {}));
-        // The first poll to reach the server is answered late; both see the same two new orders.
+        // The first poll to reach the server is answered late; both see the same two new orders,
+        // which are announced once.
         int asked = 0;
         server->on("GET", watchPath, [&asked](const HttpRequest &) {
             HttpReply r = watch(12, 2, {11, 12});
@@ -260,8 +317,204 @@ private Q_SLOTS:
         QCOMPARE(polls()[1].target, QByteArray("/marts/me/orders/watch?since=10"));
         QCOMPARE(polls()[2].target, QByteArray("/marts/me/orders/watch?since=10"));
         QCOMPARE(w->_latestId, 12);
-        QCOMPARE(w->arrivals(), 2);
+        QCOMPARE(w->arrivals(), 1);
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        QCOMPARE(fakes.notifications->shown.first().title, u"새 주문 2건"_s);
+    }
+
+    // ------------------------------------------------------------ trust: no false alarm, no order missed
+
+    // A start while the server cannot answer: the poll that finally succeeds only catches up, and
+    // the next order is announced as the only one.
+    void startDuringAnOutageOnlyCatchesUp_data() {
+        QTest::addColumn<HttpReply>("outage");
+        QTest::newRow("502") << raw(502, "<html>Bad Gateway</html>");
+        QTest::newRow("no answer in time") << silent();
+        QTest::newRow("closed") << HttpReply::withMode(HttpReply::Mode::closeAtOnce);
+    }
+
+    void startDuringAnOutageOnlyCatchesUp() {
+        QFETCH(HttpReply, outage);
+        QList<qint64> old;
+        for (qint64 id = 1; id <= 14; ++id)
+            old << id;
+        steady = outage; // every attempt: the client resends a GET on a connection closed early
+        make();
+        await::run(w->start());
+        tick();
+        tick();
+        QVERIFY(w->cantWatch());
+        steady = watch(14, 0, old); // asked with since=0: every order of the mart
+        tick();
+        QCOMPARE(lastSince(), u"0"_s);
+        QVERIFY(!w->cantWatch());
+        QCOMPARE(w->_latestId, 14);
+        QCOMPARE(w->arrivals(), 0);
+        QVERIFY(fakes.notifications->shown.isEmpty());
+        QVERIFY(plays().isEmpty());
+
+        steady = watch(15, 1, {15});
+        tick();
+        QCOMPARE(lastSince(), u"14"_s);
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        QCOMPARE(fakes.notifications->shown.first().title, u"새 주문 1건"_s);
+    }
+
+    // Polls sent before the first success of a start (overlapping, late) only catch up, whichever
+    // answers first.
+    void pollsSentBeforeTheFirstSuccessOnlyCatchUp() {
+        replies = {raw(502, "")};
+        make();
+        await::run(w->start());
+        QList<qint64> old{1, 2, 3};
+        int asked = 0;
+        server->on("GET", watchPath, [&](const HttpRequest &) {
+            HttpReply r = watch(3, 2, old);
+            r.delayMs = asked++ == 0 ? 200 : 0; // the first sent answers last
+            return r;
+        });
+        auto first = w->_tick();
+        auto second = w->_tick();
+        await::run(std::move(first));
+        await::run(std::move(second));
+        QCOMPARE(w->_latestId, 3);
+        QCOMPARE(w->arrivals(), 0);
+        QVERIFY(fakes.notifications->shown.isEmpty());
+    }
+
+    // A new mart (latest_id 0) hears its very first order, though the poll asks with since=0.
+    void newMartHearsItsFirstOrder() {
+        started(watch(0, 0, {}));
+        QCOMPARE(w->_latestId, 0);
+        replies = {watch(1, 1, {1})};
+        tick();
+        QCOMPARE(lastSince(), u"0"_s);
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        QCOMPARE(w->arrivals(), 1);
+    }
+
+    // An answer without `latest_id` at the start sets no baseline: the next poll catches up again.
+    void firstAnswerWithoutLatestIdSetsNoBaseline() {
+        started(raw(200, R"({"live":0,"new_ids":[1,2,3]})"));
+        QVERIFY(!w->_caughtUp);
+        replies = {watch(3, 0, {1, 2, 3})};
+        tick();
+        QVERIFY(w->_caughtUp);
+        QVERIFY(fakes.notifications->shown.isEmpty());
+        replies = {watch(4, 1, {4})};
+        tick();
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+    }
+
+    // Orders that wait unaccepted since before the start ring once; a restart does not ring again
+    // for them, nor for orders that rang as new.
+    void waitingOrdersAreAnnouncedOnceAcrossRestarts() {
+        RadaApi::i().martName = u"한울 마트"_s;
+        auto orders = [](const QList<QPair<qint64, QString>> &list) {
+            QByteArray items;
+            for (const auto &[id, status] : list)
+                items += (items.isEmpty() ? "" : ",") + QByteArray(R"({"id":)") + QByteArray::number(id) +
+                         QByteArray(",\"status\":\"") + status.toUtf8() + "\"}";
+            return raw(200, R"({"items":[)" + items + R"(],"live":3})");
+        };
+        server->on("GET", u"/marts/me/orders"_s,
+                   orders({{9, u"new"_s}, {8, u"accepted"_s}, {7, u"new"_s}, {6, u"done"_s}, {5, u"canceled"_s}}));
+        fakes.preferences->values = {{u"watch.repeat"_s, 2}};
+        started(watch(8, 3, {}), {1h, 400ms, 30ms, 20ms, 24h, 300ms});
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 1, 3000);
+        // Order 9 is above the known id: it belongs to a later poll, which announces it as new.
+        QCOMPARE(fakes.notifications->shown.first(), (FakeNotifications::Shown{u"접수하지 않은 주문 1건"_s, body}));
+        QCOMPARE(windowCalls(), (QStringList{u"windowManager.show"_s, u"windowManager.focus"_s}));
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.speech->spoken, QStringList{u"접수하지 않은 주문이 1건 있습니다"_s}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(plays().size(), 2, 2000);
+        QCOMPARE(w->arrivals(), 0); // nothing new arrived: the list shows them already
+
+        replies = {watch(9, 3, {9})};
+        tick();
         QCOMPARE(fakes.notifications->shown.size(), 2);
+        QCOMPARE(fakes.notifications->shown.last().title, u"새 주문 1건"_s);
+        QCOMPARE(fakes.preferences->values.value(u"watch.alerted"_s).toString(), u"7,9 한울 마트\n"_s);
+
+        // A restart: the same orders wait, and nothing rings.
+        await::run(w->stop());
+        w.reset();
+        started(watch(9, 3, {}));
+        QTest::qWait(200);
+        QCOMPARE(fakes.notifications->shown.size(), 2);
+        QCOMPARE(server->requestsTo("GET", u"/marts/me/orders"_s).size(), 2);
+
+        // Another mart of this computer starts with its own memory.
+        await::run(w->stop());
+        w.reset();
+        RadaApi::i().martName = u"두리 마트"_s;
+        started(watch(9, 3, {}));
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 3, 3000);
+        QCOMPARE(fakes.notifications->shown.last().title, u"접수하지 않은 주문 2건"_s);
+        RadaApi::i().martName.clear();
+    }
+
+    // With nothing to handle no list is asked for.
+    void nothingLiveAsksForNoList() {
+        started(watch(8, 0, {}));
+        QTest::qWait(50);
+        QVERIFY(server->requestsTo("GET", u"/marts/me/orders"_s).isEmpty());
+    }
+
+    // Rings nobody can hear: two in a row raise `soundFails` and one notification; a ring that
+    // plays clears it.
+    void ringsThatCannotBeHeardAreShown() {
+        fakes.preferences->values = {{u"watch.repeat"_s, 3}};
+        started(watch(10, 1, {}), {1h, 400ms, 40ms, 20ms, 24h, 300ms});
+        QSignalSpy spy(w.get(), &Watcher::soundFailsChanged);
+        fakes.audio->heard = false;
+        replies = {watch(11, 2, {11})};
+        tick();
+        QTRY_COMPARE_WITH_TIMEOUT(plays().size(), 3, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->soundFails(), 1000);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(fakes.notifications->shown.size(), 2);
+        QCOMPARE(
+            fakes.notifications->shown.last(),
+            (FakeNotifications::Shown{
+                u"소리가 안 나요"_s, u"스피커나 소리 장치를 확인해 주세요. 새 주문은 화면과 알림으로 알려 드려요."_s}));
+
+        // A ring that cannot even be sent counts the same; the warning is not told twice.
+        fakes.audio->failOn << u"play"_s;
+        replies = {watch(12, 2, {12})};
+        tick();
+        QTRY_VERIFY_WITH_TIMEOUT(w->_ringsLeft == 0, 2000);
+        QCOMPARE(fakes.notifications->shown.size(), 3);
+        QCOMPARE(fakes.notifications->shown.last().title, u"새 주문 1건"_s);
+
+        // The sound server is back: the first ring that plays clears it.
+        fakes.audio->failOn.clear();
+        fakes.audio->heard = true;
+        replies = {watch(13, 2, {13})};
+        tick();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->soundFails(), 1000);
+        QCOMPARE(spy.size(), 2);
+    }
+
+    // One ring that fails is not yet a warning.
+    void oneFailedRingIsNotAWarning() {
+        fakes.preferences->values = {{u"watch.repeat"_s, 1}};
+        started(watch(10, 1, {}));
+        fakes.audio->heard = false;
+        replies = {watch(11, 2, {11})};
+        tick();
+        QTest::qWait(50);
+        QVERIFY(!w->soundFails());
+        QCOMPARE(w->_ringFailures, 1);
+    }
+
+    void sessionIsRenewedDaily() {
+        server->on("POST", u"/marts/me/refresh"_s, raw(200, R"({"token":"tok-9","name":"한울 마트"})"));
+        started(watch(10, 0, {}), {1h, 400ms, 30ms, 20ms, 150ms, 300ms});
+        QTRY_COMPARE_WITH_TIMEOUT(RadaApi::i().token, u"tok-9"_s, 2000);
+        await::run(w->stop());
+        const qsizetype renewals = server->requestsTo("POST", u"/marts/me/refresh"_s).size();
+        QTest::qWait(400);
+        QCOMPARE(server->requestsTo("POST", u"/marts/me/refresh"_s).size(), renewals);
     }
 
     // ------------------------------------------------------------ no session
@@ -584,15 +837,26 @@ private Q_SLOTS:
     void testSoundAndTestVoice() {
         fakes.preferences->values = {{u"watch.sound"_s, false}, {u"watch.volume"_s, 0.6}};
         started();
-        await::run(w->testSound());
+        QCOMPARE(await::run(w->testSound()), Watcher::Heard::yes);
         QCOMPARE(plays(), QStringList{u"sounds/new_order.wav"_s});
         QCOMPARE(fakes.audio->player()->volume, 0.6);
         QCOMPARE(w->_ringsLeft, 0);
-        await::run(w->testVoice()); // sound off: silent
+        QCOMPARE(await::run(w->testVoice()), Watcher::Heard::off); // sound off: silent
         QVERIFY(fakes.speech->spoken.isEmpty());
         w->sound = true;
-        await::run(w->testVoice());
+        QCOMPARE(await::run(w->testVoice()), Watcher::Heard::yes);
         QCOMPARE(fakes.speech->spoken, QStringList{u"새 주문이 들어왔습니다. 소리가 들리면 잘 되고 있는 거예요."_s});
+
+        // Tests that could not be heard say so: a device that fails, a helper that never answers,
+        // a player that cannot play at all.
+        fakes.audio->heard = false;
+        fakes.speech->heard = false;
+        QCOMPARE(await::run(w->testSound()), Watcher::Heard::failed);
+        QCOMPARE(await::run(w->testVoice()), Watcher::Heard::failed);
+        fakes.audio->heard.reset();
+        QCOMPARE(await::run(w->testSound()), Watcher::Heard::failed); // after the test's limit
+        fakes.audio->failOn << u"play"_s;
+        QCOMPARE(await::run(w->testSound()), Watcher::Heard::failed);
     }
 
     // ------------------------------------------------------------ timers, start and stop
@@ -819,7 +1083,7 @@ private Q_SLOTS:
         QList<qint64> sentAt;
         QObject context;
         connect(server, &HttpFixture::requestReceived, &context, [&] { sentAt << clock.elapsed(); });
-        replies = {watch(10, 1, {}), watch(12, 3, {11, 12}), silent(), silent(), silent()};
+        replies = {watch(10, 0, {}), watch(12, 3, {11, 12}), silent(), silent(), silent()};
         steady = silent();
 
         qint64 spokeAt = -1, cantWatchAt = -1;

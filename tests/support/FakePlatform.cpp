@@ -1,5 +1,7 @@
 #include "FakePlatform.h"
 
+#include <QTimer>
+
 #include <utility>
 
 using platform::ServiceFailure;
@@ -42,9 +44,13 @@ public:
         call(QStringLiteral("setVolume"), number(volume));
         _state->volume = volume;
     }
-    void play(const QString &asset) override {
+    void play(const QString &asset, platform::Heard heard) override {
         call(QStringLiteral("play"), asset);
         _state->plays << asset;
+        const std::shared_ptr<FakeAudio> owner = _weak.lock();
+        FakeAudio *audio = owner ? owner.get() : _raw;
+        if (heard && audio && audio->heard)
+            FakeAudio::tellLater(std::move(heard), *audio->heard);
     }
     void stop() override {
         call(QStringLiteral("stop"));
@@ -86,6 +92,10 @@ void FakeAudio::playerCall(Player &player, const QString &method, const QString 
         throw ServiceFailure(QStringLiteral("fake failure: audio player %1 used after release").arg(player.number));
 }
 
+void FakeAudio::tellLater(platform::Heard heard, bool ok) {
+    QTimer::singleShot(0, [heard = std::move(heard), ok] { heard(ok); });
+}
+
 QStringList FakeAudio::plays() const {
     QStringList out;
     for (const auto &p : players)
@@ -119,9 +129,11 @@ void FakeSpeech::setVolume(double value) {
     record(QStringLiteral("setVolume"), number(value));
     volume = value;
 }
-void FakeSpeech::speak(const QString &text) {
+void FakeSpeech::speak(const QString &text, platform::Heard done) {
     record(QStringLiteral("speak"), text);
     spoken << text;
+    if (done && heard)
+        FakeAudio::tellLater(std::move(done), *heard);
 }
 void FakeSpeech::stop() {
     record(QStringLiteral("stop"));

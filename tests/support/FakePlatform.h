@@ -83,6 +83,10 @@ public:
     explicit FakeAudio(std::shared_ptr<FakeLog> log = std::make_shared<FakeLog>());
 
     QList<std::shared_ptr<Player>> players; // every player made, in order
+    // What a play that asks is told, on the next turn of the event loop: heard (true), not heard
+    // (false, no audio device), or nothing at all (a helper that never answers).
+    std::optional<bool> heard = true;
+    static void tellLater(platform::Heard heard, bool ok);
     // The most recently made player, or null when none was made.
     Player *player() const { return players.isEmpty() ? nullptr : players.last().get(); }
     // Every asset played by every player, in order.
@@ -110,11 +114,12 @@ public:
     double volume = 1.0;
     QStringList spoken; // sentences spoken, in order
     int stops = 0;
+    std::optional<bool> heard = true; // as FakeAudio::heard
 
     void setLanguage(const QString &tag) override;
     void setRate(double rate) override;
     void setVolume(double volume) override;
-    void speak(const QString &text) override;
+    void speak(const QString &text, platform::Heard heard = {}) override;
     void stop() override;
 };
 
