@@ -76,6 +76,11 @@ void SingleInstance::release() {
         _lock->unlock();
 }
 
+void SingleInstance::releaseAfter(const std::function<void()> &lastWork) {
+    lastWork();
+    release();
+}
+
 void SingleInstance::_listen() {
     const QString name = serverName(_folder);
     QLocalServer::removeServer(name); // a socket file left by a program that crashed

@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class SingleInstance final : public QObject {
@@ -25,6 +26,9 @@ public:
 
     // Stops answering later starts and lets go of the lock (the program is ending).
     void release();
+    // Runs the program's last work (the preferences' last write among it), then releases: a start
+    // during the ending finds the lock taken until the files are as this run leaves them.
+    void releaseAfter(const std::function<void()> &lastWork);
 
     // The message a later start sends, and the first program's answer.
     static constexpr char raiseMessage[] = "raise\n";

@@ -56,11 +56,10 @@ int main(int argc, char *argv[]) {
         status = QApplication::exec();
     }
     // The services hold Qt objects; let them go while the application still exists. The
-    // preferences store waits there for its last write to reach the file.
-    platform::Registry::clear();
-    // Only now may a new start run by itself: it reads the preferences as this run left them (a
-    // start during the exit read the old file, and its next whole-file write dropped this run's
-    // last changes, a sign-out or a new token among them).
-    instance.release();
+    // preferences store waits there for its last write to reach the file, and only then may a new
+    // start run by itself: it reads the preferences as this run left them (a start during the exit
+    // would read the old file, and its next whole-file write drop this run's last changes, a
+    // sign-out or a new token among them).
+    instance.releaseAfter([] { platform::Registry::clear(); });
     return status;
 }

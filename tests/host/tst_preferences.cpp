@@ -5,13 +5,16 @@
 // the last write when it goes away, and a program killed in the middle of writing leaves a whole
 // file behind.
 
+#include "SingleInstance.h"
 #include "services/QtPreferences.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -209,6 +212,41 @@ private Q_SLOTS:
         QCOMPARE(again.text(QStringLiteral("rada.cache.orders")), std::optional<QString>(page));
         QCOMPARE(again.flag(QStringLiteral("watch.sound")), std::optional<bool>(false));
         QCOMPARE(again.integer(QStringLiteral("watch.repeat")), std::optional<qint64>(3));
+    }
+
+    // The program's ending: its last change (a sign-out) is still being written when the window
+    // closed. The one-program lock goes only after the write reached the file, so a start in that
+    // moment waits instead of reading the old file (and writing it back whole later).
+    void theLockGoesAfterTheLastWrite() {
+        QTemporaryDir run;
+        SingleInstance first(run.path());
+        QVERIFY(first.claim());
+        std::promise<void> go;
+        std::shared_future<void> going = go.get_future().share();
+        std::atomic<int> lockFreeAtWrite = -1;
+        const QString lockPath = run.path() + QStringLiteral("/tolvane.lock");
+        auto slowWriter = [&, going](const QString &path, const QMap<QString, QVariant> &values) {
+            going.wait();
+            QLockFile probe(lockPath);
+            const bool free = probe.tryLock(0);
+            lockFreeAtWrite = free ? 1 : 0;
+            if (free)
+                probe.unlock();
+            return QtPreferences::writeIni(path, values);
+        };
+        platform::Registry::add(platform::names::preferences, std::make_shared<QtPreferences>(_path, slowWriter));
+        platform::preferences().setText(QStringLiteral("rada.token_place"), QStringLiteral("none"));
+        std::thread([&go] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            go.set_value();
+        }).detach();
+        first.releaseAfter([] { platform::Registry::clear(); });
+        QCOMPARE(lockFreeAtWrite.load(), 0);
+        SingleInstance second(run.path());
+        QVERIFY(second.claim());
+        QtPreferences again(_path);
+        QCOMPARE(again.text(QStringLiteral("rada.token_place")), std::optional<QString>(QStringLiteral("none")));
+        second.release();
     }
 
     // Killed at any moment while it writes large values, the program leaves the file whole: one of

@@ -5,6 +5,8 @@
 
 #include "services/QtTray.h"
 
+#include <atomic>
+
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -28,7 +30,11 @@ class StatusNotifierWatcher final : public QObject {
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
 public:
-    bool isHostRegistered() const { return true; }
+    bool isHostRegistered() const {
+        ++hostAsked;
+        return true;
+    }
+    mutable std::atomic<int> hostAsked{0}; // how often the app asked whether a tray host is there
     int protocolVersion() const { return 0; }
     QStringList items() const {
         QMutexLocker lock(&_mutex);
@@ -213,6 +219,17 @@ private Q_SLOTS:
         });
         QVERIFY(press(QStringLiteral("Activate")));
         QCOMPARE(_events.size(), 3);
+    }
+
+    // Whether there is a tray is asked over the bus, synchronously: once, not at every tooltip.
+    void toolTipsDoNotAskTheBusAgain() {
+        _tray.setIcon(QStringLiteral("assets/images/tray.png"));
+        QTRY_VERIFY_WITH_TIMEOUT(!item().isEmpty(), 5000);
+        const int before = _watcher->hostAsked;
+        for (int k = 1; k <= 20; ++k)
+            _tray.setToolTip(QStringLiteral("핀두마트 사장님 · 처리할 주문 %1건").arg(k));
+        QCOMPARE(_watcher->hostAsked - before, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(toolTipTitle(), QStringLiteral("핀두마트 사장님 · 처리할 주문 20건"), 5000);
     }
 
     // Where no notification service took a notification, the tray icon shows it.

@@ -183,6 +183,37 @@ private Q_SLOTS:
         QCOMPARE(fakes.speech->spoken, QStringList{testSentence});
     }
 
+    // The test buttons say when nothing could be heard: that is what they are for.
+    void testButtonsSayWhenNothingWasHeard_data() {
+        QTest::addColumn<bool>("voice");
+        QTest::addColumn<bool>("speak");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("sound, no audio device")
+            << false << true << u"소리가 나지 않았어요. 스피커와 소리 장치를 확인해 주세요."_s;
+        QTest::newRow("voice, no audio device")
+            << true << true << u"말소리가 나지 않았어요. 스피커와 음성 장치를 확인해 주세요."_s;
+        QTest::newRow("voice, speech off") << true << false << u"새 주문 소리와 말로도 알리기가 켜져 있어야 말해요."_s;
+    }
+    void testButtonsSayWhenNothingWasHeard() {
+        QFETCH(bool, voice);
+        QFETCH(bool, speak);
+        QFETCH(QString, told);
+        serveSettings();
+        fakes.preferences->values.insert(u"watch.speak"_s, speak);
+        open();
+        startWatcher();
+        if (speak) {
+            QTest::mouseClick(voice ? screen->voiceTest() : screen->soundTest(), Qt::LeftButton);
+            QTest::qWait(100);
+            QVERIFY(!Toast::shown(screen)); // heard: nothing to say
+        }
+        fakes.audio->heard = false;
+        fakes.speech->heard = false;
+        QTest::mouseClick(voice ? screen->voiceTest() : screen->soundTest(), Qt::LeftButton);
+        QTRY_VERIFY(Toast::shown(screen));
+        QCOMPARE(Toast::shown(screen)->text(), told);
+    }
+
     // The "이 컴퓨터" switch against a configuration folder of the test's own.
     void startWithTheComputer() {
         QTemporaryDir config;
@@ -445,6 +476,37 @@ private Q_SLOTS:
         QTest::qWait(600); // the refusal arrives for nobody
         QVERIFY(!Toast::shown(host));
         QCOMPARE(server->requestsTo("GET", settingsPath).size(), loads);
+    }
+
+    // A save refused because the session ended signs out: the sign-in screen shows; the refused
+    // screen shows no toast there and loads nothing (it would go without a token); a dialog that
+    // was open over the window goes with the screens.
+    void refusedSessionSignsOutQuietly() {
+        serveSettings();
+        RadaApi::i().onSignedOut = &TolvaneApp::signedOut;
+        auto app = frame::appWindow();
+        QVERIFY(frame::showActive(app.get()));
+        auto *shell = navKey->top();
+        QTest::mouseClick(shell->findChild<QAbstractButton *>(u"rail3"_s), Qt::LeftButton);
+        screen = shell->findChild<SettingsScreen *>();
+        QTRY_VERIFY(!screen->_loading);
+        HttpReply refused = HttpReply::json(401, R"({"detail":"다시 로그인해 주세요."})");
+        refused.delayMs = 300;
+        server->on("PUT", settingsPath, refused);
+        const qsizetype loads = server->requestsTo("GET", settingsPath).size();
+        QTest::mouseClick(screen->autoAcceptSwitch(), Qt::LeftButton);
+        // While the save is out, the owner opens the sign-out question.
+        screen->page()->ensureWidgetVisible(screen->logoutButton());
+        QTest::mouseClick(screen->logoutButton(), Qt::LeftButton);
+        QTRY_VERIFY(Dialog::openOver(app.get()));
+
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(navKey->top()));
+        QTRY_VERIFY(!Dialog::openOver(app.get()));
+        QTest::qWait(300);
+        QVERIFY(!Toast::shown(app.get()));
+        QCOMPARE(server->requestsTo("GET", settingsPath).size(), loads);
+        QCOMPARE(navKey->pages().size(), 1);
+        QTRY_VERIFY(!screen);
     }
 
     // ---------------------------------------------------------------- the mart's card

@@ -230,6 +230,28 @@ private Q_SLOTS:
         QCOMPARE(soundButton()->text(), u"소리 켬"_s);
     }
 
+    // Rings that nobody can hear (no audio device): the sound switch and the rail tile say so in red
+    // until a ring plays again.
+    void soundThatCannotBeHeardIsShown() {
+        open();
+        await::run(Watcher::i().start(), 10000);
+        fakes.audio->heard = false;
+        await::run(Watcher::i().testSound());
+        QCOMPARE(soundButton()->text(), u"소리 켬"_s); // one ring is not yet a warning
+        await::run(Watcher::i().testSound());
+        QVERIFY(Watcher::i().soundFails());
+        QTRY_COMPARE(soundButton()->text(), u"소리가 안 나요"_s);
+        QCOMPARE(soundButton()->look().foreground, red);
+        QCOMPARE(soundButton()->toolTip(), u"소리가 나지 않아요 — 스피커나 소리 장치를 확인해 주세요"_s);
+        QCOMPARE(soundTile()->text(), u"소리가 안 나요\n스피커를 확인해 주세요"_s);
+        QVERIFY(window->grab().save(frame::screenshotPath(u"shell-sound-fails"_s)));
+
+        fakes.audio->heard = true;
+        await::run(Watcher::i().testSound());
+        QTRY_COMPARE(soundButton()->text(), u"소리 켬"_s);
+        QCOMPARE(soundTile()->text(), u"소리 켜짐"_s);
+    }
+
     void bellHasOnlyItsTooltip() {
         open();
         auto *bell = part<Button>(u"bell"_s);
