@@ -3,6 +3,7 @@
 // at most 6 seconds while the event loop runs; the answer as a JSON object, empty when none came.
 
 #include <QDeadlineTimer>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -23,4 +24,20 @@ inline QJsonObject demoCall(QNetworkAccessManager &network, const QString &url, 
         QTest::qWait(10);
     reply->deleteLater();
     return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
+// Accepts every order of the demo mart that waits in status "new" (the seeded ones among them), so
+// that a program started afterwards finds no order waiting to be accepted. The number accepted.
+inline int acceptWaitingOrders(QNetworkAccessManager &network, const QString &api, const QString &token) {
+    const QJsonObject page = demoCall(network, api + QStringLiteral("/marts/me/orders?limit=200"), "GET", {}, token);
+    int accepted = 0;
+    for (const QJsonValue &v : page.value(QStringLiteral("items")).toArray()) {
+        const QJsonObject order = v.toObject();
+        if (order.value(QStringLiteral("status")).toString() != QStringLiteral("new"))
+            continue;
+        const QString path = QStringLiteral("/marts/me/orders/%1").arg(order.value(QStringLiteral("id")).toInteger());
+        demoCall(network, api + path, "PATCH", R"({"status":"accepted","reason":""})", token);
+        ++accepted;
+    }
+    return accepted;
 }

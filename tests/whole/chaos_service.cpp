@@ -79,6 +79,10 @@ QCoro::Task<> DemoServiceProcess::setFaults(QJsonObject faults) {
     co_await _call("POST", QStringLiteral("/admin/faults"), QJsonDocument(faults).toJson(), {});
 }
 
+QCoro::Task<QJsonObject> DemoServiceProcess::admin(QByteArray verb, QString path) {
+    co_return co_await _call(verb, path, {}, {});
+}
+
 QCoro::Task<QJsonObject> DemoServiceProcess::get(QString pathAndQuery, QString token) {
     co_return co_await _call("GET", pathAndQuery, {}, token);
 }

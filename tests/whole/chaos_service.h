@@ -27,6 +27,8 @@ public:
     QCoro::Task<QList<qint64>> placeOrders(int count);
     // POST /admin/faults with the given settings (an empty object lifts every fault).
     QCoro::Task<> setFaults(QJsonObject faults);
+    // A test control without a body (DELETE /admin/orders, POST /admin/sessions/revoke): its answer.
+    QCoro::Task<QJsonObject> admin(QByteArray verb, QString path);
     // GET on the API with a bearer token, for checks: the answer object (empty on failure).
     QCoro::Task<QJsonObject> get(QString pathAndQuery, QString token);
 

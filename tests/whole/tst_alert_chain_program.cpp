@@ -78,6 +78,8 @@ class AlertChainProgram : public QObject {
                                   .value(u"token"_s)
                                   .toString();
         QVERIFY(!token.isEmpty());
+        // No order waits to be accepted: the notifications counted below are the new orders'.
+        acceptWaitingOrders(_network, _api, token);
         {
             QSettings ini(folder(u"XDG_CONFIG_HOME/pindumart/tolvane"_s) + u"/tolvane.ini"_s, QSettings::IniFormat);
             ini.setValue(u"rada.token"_s, token);
@@ -106,7 +108,7 @@ class AlertChainProgram : public QObject {
         clock.start();
         placeOrder();
         QTRY_VERIFY_WITH_TIMEOUT(_notes->received.size() > shown, 12000);
-        QCOMPARE(_notes->received.last().summary, u"새 주문 1건"_s);
+        QCOMPARE(_notes->received.at(shown).summary, u"새 주문 1건"_s);
         qint64 lastPolls = polls();
         QElapsedTimer sinceCount;
         sinceCount.start();

@@ -22,7 +22,7 @@
 
 #include "BuiltInApi.h"
 #include "DemoCall.h"
-#include "XWindows.h"
+#include "XPixels.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,40 +47,13 @@ constexpr int settingsRailY = 317;
 constexpr int switchX = 999;
 constexpr int deliversY = 733;
 
-// The window's pixels as an image.
-QImage grab(Display *display, Window window) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(display, window, &a))
-        return {};
-    XImage *x = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (!x)
-        return {};
-    QImage image(a.width, a.height, QImage::Format_RGB32);
-    for (int row = 0; row < a.height; ++row) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(row));
-        for (int col = 0; col < a.width; ++col)
-            line[col] = 0xFF000000u | (XGetPixel(x, col, row) & 0xFFFFFF);
-    }
-    XDestroyImage(x);
-    return image;
-}
-
-unsigned long rgbAt(const QImage &image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+using xwin::columnHas;
+using xwin::grab;
+using xwin::rgbAt;
 
 // The rows of column x between y1 and y2 that hold `rgb`.
 int countInColumn(const QImage &image, int x, int y1, int y2, unsigned long rgb) {
-    int n = 0;
-    for (int y = y1; y <= y2 && y < image.height(); ++y)
-        n += rgbAt(image, x, y) == rgb;
-    return n;
-}
-
-// True when a pixel of `rgb` lies in column x between rows y1 and y2.
-bool columnHas(const QImage &image, int x, int y1, int y2, unsigned long rgb) {
-    for (int y = y1; y <= y2 && y < image.height(); ++y)
-        if (rgbAt(image, x, y) == rgb)
-            return true;
-    return false;
+    return xwin::countIn(image, QRect(x, y1, 1, y2 - y1 + 1), rgb);
 }
 
 bool onSignIn(const QImage &i) {

@@ -1,15 +1,18 @@
 // Chaos test of the order watcher against the real demo service: the real watcher with its real
 // periods (fakes only for the platform services) watches a demo service child process while orders
 // are placed at random moments, some several within one poll period, and the service's fault controls
-// drop connections, answer 500, slow down and stall at random.
+// drop connections, answer 500, slow down and stall at random. The mart starts without any order.
 //
-// Phase one uses only faults after which no poll overlaps another (drops, 500s, latency well below the
-// poll period): the numbers of all notifications must add up to exactly the orders placed. Phase two
+// The watcher starts during an outage, with orders placed meanwhile: they are announced once as
+// orders waiting to be accepted, and nothing older is announced. Phase one then uses only faults
+// after which no poll overlaps another (drops, 500s, latency well below the poll period). Phase two
 // adds stalls, latencies just under the poll request's limit and requests that are never answered at
 // all (the service holds them until the client gives up: more of them than a client keeps connections
-// to one host), so that polls overlap and may announce an order twice: the sum must be at least the
-// orders placed. Throughout, every run of two or more
-// failed polls must have raised `cantWatch`, and the next successful poll must have lowered it.
+// to one host), so that polls overlap. Last, the service revokes the session while orders keep
+// coming: the owner is told once to sign in again, signs in, and the orders placed meanwhile are
+// announced as waiting. In every phase the numbers of the notifications add up to exactly the orders
+// placed: each announced, none twice. Throughout, every run of two or more failed polls must have
+// raised `cantWatch`, and the next successful poll must have lowered it.
 //
 // Every poll is traced from outside the watcher (when its request was made, when and how it ended)
 // to know which polls failed and which overlapped. CHAOS_SEED=<n> repeats a run.
@@ -61,11 +64,17 @@ struct Poll {
     bool uncertain() const { return end >= 0 && std::abs(end - start - limitMs) < fuzzMs; }
 };
 
-// Watches the client's network manager: a reply is made as its child (its start) and reported by the
-// manager when it finished (its end). Only replies of the watch endpoint count.
+// Watches the client's poll connections (a new network manager after every failed poll): a reply is
+// made as a manager's child (its start) and reported by the manager when it finished (its end). Only
+// replies of the watch endpoint count.
 class PollTracer : public QObject {
 public:
-    PollTracer(QNetworkAccessManager &network, const QElapsedTimer &clock) : _clock(clock) {
+    PollTracer(RadaApi &api, const QElapsedTimer &clock) : _clock(clock) {
+        connect(&api, &RadaApi::pollNetworkMade, this, [this](QNetworkAccessManager *network) { follow(*network); });
+        follow(api.pollNetwork());
+    }
+
+    void follow(QNetworkAccessManager &network) {
         network.installEventFilter(this);
         connect(&network, &QNetworkAccessManager::finished, this, [this](QNetworkReply *reply) {
             const auto it = _started.find(reply);
@@ -119,8 +128,11 @@ private:
     QHash<QObject *, qsizetype> _started;
 };
 
-int sumOfNotified(const QList<FakeNotifications::Shown> &shown, qsizetype from, qsizetype to) {
-    static const QRegularExpression title(u"^새 주문 (\\d+)건$"_s);
+// The orders that the notifications from..to announced, new or waiting; -1 when one of them is
+// something else.
+int sumOfNotified(const QList<FakeNotifications::Shown> &shown, qsizetype from, qsizetype to,
+                  const QString &kind = u"새 주문"_s) {
+    const QRegularExpression title(u"^%1 (\\d+)건$"_s.arg(kind));
     int sum = 0;
     for (qsizetype i = from; i < to; ++i) {
         const auto m = title.match(shown[i].title);
@@ -243,21 +255,73 @@ class ChaosWatcher : public QObject {
         }
     }
 
-    QCoro::Task<> run(PollTracer &tracer, qsizetype &phaseOneShown, qsizetype &phaseOnePlaced, qint64 &phaseOneEnd) {
+    // Where a phase's notifications and orders begin in the lists.
+    struct Mark {
+        qsizetype shown = 0;
+        qsizetype placed = 0;
+        qint64 at = 0;
+    };
+    Mark mark() const { return {fakes.notifications->shown.size(), placedIds.size(), clock.elapsed()}; }
+
+    // The watcher starts while every request is dropped; orders come meanwhile.
+    QCoro::Task<> startDuringAnOutage() {
+        co_await service.setFaults(fault(u"drop"_s, 1.0));
+        faultsLog += u"0s start during an outage of 12s; "_s;
+        co_await watcher->start(); // its first poll fails
+        for (int k = 0; k < 3; ++k) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(uniform(1500, 3500))));
+            placedIds << co_await service.placeOrders(k == 1 ? 2 : 1);
+        }
+        while (clock.elapsed() < 12000)
+            co_await QCoro::sleepFor(200ms);
+        co_await service.setFaults(QJsonObject());
+        const qint64 deadline = clock.elapsed() + 20000;
+        while (clock.elapsed() < deadline && fakes.notifications->shown.isEmpty())
+            co_await QCoro::sleepFor(200ms);
+        co_await QCoro::sleepFor(3000ms); // nothing more comes
+    }
+
+    // The service ends the session while orders keep coming; the owner signs in again after the
+    // notice, as the sign-in screen does, which starts the watcher again.
+    QCoro::Task<> revokedSession(qsizetype &notices) {
+        co_await service.admin("POST", u"/admin/sessions/revoke"_s);
+        faultsLog += u"%1s the session revoked; "_s.arg(clock.elapsed() / 1000);
+        placedIds << co_await service.placeOrders(1);
+        const qint64 deadline = clock.elapsed() + 20000;
+        while (clock.elapsed() < deadline && RadaApi::i().signedIn())
+            co_await QCoro::sleepFor(200ms);
+        co_await QCoro::sleepFor(1000ms);
+        placedIds << co_await service.placeOrders(2);
+        notices = fakes.notifications->shown.size();
+        co_await RadaApi::i().login(u"demo"_s, u"demo1234"_s);
+        co_await watcher->start();
+        const qint64 until = clock.elapsed() + 8000;
+        while (clock.elapsed() < until)
+            co_await QCoro::sleepFor(200ms);
+    }
+
+    QCoro::Task<> run(PollTracer &tracer, QList<Mark> &marks, qsizetype &notices) {
+        co_await service.admin("DELETE", u"/admin/orders"_s); // a mart without any order
+        co_await startDuringAnOutage();
+        marks << mark();
+
         placing = true;
         auto orders = placeOrders();
         co_await gentleFaults(clock.elapsed() + 95000);
         co_await settle(tracer);
         co_await std::move(orders);
-        phaseOneShown = fakes.notifications->shown.size();
-        phaseOnePlaced = placedIds.size();
-        phaseOneEnd = clock.elapsed();
+        marks << mark();
 
         placing = true;
         auto moreOrders = placeOrders();
         co_await overlappingFaults(clock.elapsed() + 110000);
         co_await settle(tracer);
         co_await std::move(moreOrders);
+        marks << mark();
+
+        co_await revokedSession(notices);
+        co_await settle(tracer);
+        marks << mark();
     }
 
 private Q_SLOTS:
@@ -280,35 +344,41 @@ private Q_SLOTS:
         QVERIFY(RadaApi::i().signedIn());
 
         clock.start();
-        PollTracer tracer(RadaApi::i().network(), clock);
+        PollTracer tracer(RadaApi::i(), clock);
         watcher = &Watcher::i(); // the program's own watcher, real periods
         connect(watcher, &Watcher::cantWatchChanged, this,
                 [this](bool v) { cantWatchLog << qMakePair(clock.elapsed(), v); });
-        await::run(watcher->start());
-        QCOMPARE(tracer.polls.size(), qsizetype(1));
-        const qint64 firstLatest = watcher->_latestId;
-        QVERIFY(fakes.notifications->shown.isEmpty());
 
-        qsizetype phaseOneShown = 0, phaseOnePlaced = 0;
-        qint64 phaseOneEnd = 0;
-        await::run(run(tracer, phaseOneShown, phaseOnePlaced, phaseOneEnd), 390000);
+        QList<Mark> marks{Mark{}};
+        qsizetype notices = 0; // where the revoked session's notice stands
+        await::run(run(tracer, marks, notices), 480000);
         const qint64 end = clock.elapsed();
 
         // Nothing crashed and the watcher still watches.
         QVERIFY(service.running());
         QVERIFY(watcher->_pollTimer->isActive());
         QVERIFY(!watcher->cantWatch());
+        QVERIFY(RadaApi::i().signedIn());
 
-        // Every order placed was announced: exactly once while no poll overlapped another, at least once
-        // when some did.
+        // Every order placed was announced exactly once, in the phase that placed it: the orders
+        // of the start during the outage and of the revoked session's time as waiting ones.
         const auto &shown = fakes.notifications->shown;
-        const int notifiedOne = sumOfNotified(shown, 0, phaseOneShown);
-        const int notifiedTwo = sumOfNotified(shown, phaseOneShown, shown.size());
-        const qsizetype placedOne = phaseOnePlaced, placedTwo = placedIds.size() - phaseOnePlaced;
-        const int overlapsOne = tracer.overlaps(0, phaseOneEnd), overlapsTwo = tracer.overlaps(phaseOneEnd, end);
-        QVERIFY(!placedIds.isEmpty() && placedIds.first() > firstLatest);
+        const auto placedIn = [&](int phase) { return int(marks[phase + 1].placed - marks[phase].placed); };
+        const int waitingAtStart = sumOfNotified(shown, marks[0].shown, marks[1].shown, u"접수하지 않은 주문"_s);
+        const int notifiedOne = sumOfNotified(shown, marks[1].shown, marks[2].shown);
+        const int notifiedTwo = sumOfNotified(shown, marks[2].shown, marks[3].shown);
+        // The last phase: its new orders, the notice to sign in again, then the waiting ones.
+        const int beforeNotice = sumOfNotified(shown, marks[3].shown, notices - 1);
+        const bool notice = notices > marks[3].shown && shown[notices - 1].title == u"다시 로그인해 주세요"_s;
+        const int waitingAfter = sumOfNotified(shown, notices, marks[4].shown, u"접수하지 않은 주문"_s);
+        const int overlapsOne = tracer.overlaps(marks[1].at, marks[2].at);
+        const int overlapsTwo = tracer.overlaps(marks[2].at, marks[3].at);
         QCOMPARE(watcher->_latestId, placedIds.last());
-        QCOMPARE(qsizetype(watcher->arrivals()), shown.size());
+        QCOMPARE(placedIds.first(), qint64(1));
+        int newAnnounced = 0;
+        for (const auto &n : shown)
+            newAnnounced += n.title.startsWith(u"새 주문 "_s);
+        QCOMPARE(watcher->arrivals(), newAnnounced);
 
         // The outages, from the traced polls in the order the watcher took them in.
         QList<Poll> seen = tracer.polls;
@@ -372,9 +442,10 @@ private Q_SLOTS:
               "cantWatch), %d overlapping polls (phase one %d)",
               end / 1000.0, qlonglong(tracer.polls.size()), failedPolls, outages, checkedOutages, rises,
               overlapsOne + overlapsTwo, overlapsOne);
-        qInfo("orders placed %lld (phase one %lld, phase two %lld), notifications %lld, announced %d + %d",
-              qlonglong(placedIds.size()), qlonglong(placedOne), qlonglong(placedTwo), qlonglong(shown.size()),
-              notifiedOne, notifiedTwo);
+        qInfo("orders placed %lld (start %d, phase one %d, phase two %d, revoked %d), notifications %lld, announced "
+              "%d waiting + %d + %d + %d + %d waiting",
+              qlonglong(placedIds.size()), placedIn(0), placedIn(1), placedIn(2), placedIn(3), qlonglong(shown.size()),
+              waitingAtStart, notifiedOne, notifiedTwo, beforeNotice, waitingAfter);
         qInfo("faults: %s", qPrintable(faultsLog));
         QStringList trace;
         for (const Poll &p : seen)
@@ -392,8 +463,12 @@ private Q_SLOTS:
             QCOMPARE(rises, outages);
         QVERIFY2(outages >= 2, "the run brought too few outages to show anything");
         QVERIFY2(overlapsOne == 0, "a poll overlapped another in the phase without overlapping faults");
-        QCOMPARE(notifiedOne, int(placedOne));
-        QVERIFY2(notifiedTwo >= placedTwo, qPrintable(u"%1 announced, %2 placed"_s.arg(notifiedTwo).arg(placedTwo)));
+        QVERIFY2(overlapsTwo > 0, "the phase with overlapping faults brought no overlapping polls");
+        QCOMPARE(waitingAtStart, placedIn(0));
+        QCOMPARE(notifiedOne, placedIn(1));
+        QCOMPARE(notifiedTwo, placedIn(2));
+        QVERIFY2(notice, "no notice to sign in again after the session was revoked");
+        QCOMPARE(beforeNotice + waitingAfter, placedIn(3));
     }
 };
 
