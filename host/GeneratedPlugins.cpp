@@ -1,16 +1,16 @@
 #include "GeneratedPlugins.h"
 
 #include "platform/Platform.h"
-#include "services/HelperAudio.h"
-#include "services/HelperSpeech.h"
-#include "services/QtFilePicker.h"
-#include "services/QtNotifications.h"
-#include "services/QtPreferences.h"
-#include "services/QtScreenInfo.h"
-#include "services/QtTray.h"
-#include "services/QtUrlOpener.h"
-#include "services/QtVersionInfo.h"
-#include "services/QtWindowManager.h"
+#include "platform/HelperAudio.h"
+#include "platform/HelperSpeech.h"
+#include "platform/QtFilePicker.h"
+#include "platform/QtNotifications.h"
+#include "platform/QtPreferences.h"
+#include "platform/QtScreenInfo.h"
+#include "platform/QtTray.h"
+#include "platform/QtUrlOpener.h"
+#include "platform/QtVersionInfo.h"
+#include "platform/QtWindowManager.h"
 
 #include <QMainWindow>
 

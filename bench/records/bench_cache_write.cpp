@@ -12,7 +12,7 @@
 
 #include "models/Json.h"
 #include "platform/Platform.h"
-#include "services/QtPreferences.h"
+#include "platform/QtPreferences.h"
 #include "services/RadaApi.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // sound server a play fails in the helper, never in the program; and when the sound server dies
 // and comes back, the sound plays again without restarting the program.
 
-#include "services/HelperAudio.h"
+#include "platform/HelperAudio.h"
 
 #include "SoundServer.h"
 

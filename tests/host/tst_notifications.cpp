@@ -3,8 +3,8 @@
 // back to the tray icon where the bus has no such service or does not answer. Showing one never
 // waits for the bus.
 
-#include "services/QtNotifications.h"
-#include "services/QtTray.h"
+#include "platform/QtNotifications.h"
+#include "platform/QtTray.h"
 
 #include "NotificationServer.h"
 #include "PrivateBus.h"

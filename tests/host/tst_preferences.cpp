@@ -6,7 +6,7 @@
 // file behind.
 
 #include "SingleInstance.h"
-#include "services/QtPreferences.h"
+#include "platform/QtPreferences.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 
 #include "FakePlatform.h"
 #include "GeneratedPlugins.h"
-#include "services/QtFilePicker.h"
-#include "services/QtTray.h"
-#include "services/QtUrlOpener.h"
-#include "services/QtVersionInfo.h"
+#include "platform/QtFilePicker.h"
+#include "platform/QtTray.h"
+#include "platform/QtUrlOpener.h"
+#include "platform/QtVersionInfo.h"
 
 #include <QFileDialog>
 #include <QMainWindow>

@@ -3,7 +3,7 @@
 // the limit, killed and logged, the next request starts a new one (at once after one failure, after
 // a back-off that grows after more in a row), and the UI thread keeps running all the while.
 
-#include "services/SoundHelper.h"
+#include "platform/SoundHelper.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 // language without a voice fails in the helper, which is then replaced; the rate's scale; and
 // speech-dispatcher ending under a running program costs nothing but sentences.
 
-#include "services/HelperSpeech.h"
+#include "platform/HelperSpeech.h"
 #include "sound/Speaker.h"
 
 #include "SoundServer.h"

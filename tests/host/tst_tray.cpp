@@ -3,7 +3,7 @@
 // in an Xvfb. The icon comes up with the app's image and tooltip, a left press on it reaches the
 // listener as leftPress, and a right press as rightPress.
 
-#include "services/QtTray.h"
+#include "platform/QtTray.h"
 
 #include <atomic>
 

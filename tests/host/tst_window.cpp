@@ -4,8 +4,8 @@
 // states, shows and comes to the front.
 
 #include "FakePlatform.h"
-#include "services/QtScreenInfo.h"
-#include "services/QtWindowManager.h"
+#include "platform/QtScreenInfo.h"
+#include "platform/QtWindowManager.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
