@@ -3,7 +3,7 @@
 # Idempotent and quiet when everything is already there.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config clang-format python3-h2
+  g++ cmake ninja-build pkg-config clang-format clazy python3-h2
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qcoro-qt6-dev qtkeychain-qt6-dev libsimdjson-dev
   qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin

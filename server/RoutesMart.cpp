@@ -29,7 +29,8 @@ QJsonObject checkedSettings(const QJsonObject &body, QJsonObject stored) {
             throw HttpError(400, json::badValue("order_hours"));
         static const QRegularExpression hhmm(QStringLiteral("^([01]\\d|2[0-4]):[0-5]\\d$"));
         QJsonArray out;
-        for (const QJsonValue &entry : hours.toArray()) {
+        const QJsonArray entries = hours.toArray();
+        for (const QJsonValue &entry : entries) {
             if (!entry.isObject())
                 throw HttpError(400, json::badValue("order_hours"));
             const QJsonObject h = entry.toObject();
@@ -50,7 +51,8 @@ QJsonObject checkedSettings(const QJsonObject &body, QJsonObject stored) {
         if (!dongs.isArray())
             throw HttpError(400, json::badValue("dongs"));
         QJsonArray out;
-        for (const QJsonValue &d : dongs.toArray()) {
+        const QJsonArray names = dongs.toArray();
+        for (const QJsonValue &d : names) {
             if (!d.isString())
                 throw HttpError(400, json::badValue("dongs"));
             out.append(d.toString());

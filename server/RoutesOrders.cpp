@@ -89,7 +89,8 @@ void addOrders(httplib::Server &server, Service &s) {
                        if (!o)
                            throw HttpError(404, kNoOrder);
                        std::vector<int> picked;
-                       for (const QJsonValue &v : list.toArray()) {
+                       const QJsonArray values = list.toArray();
+                       for (const QJsonValue &v : values) {
                            if (!v.isDouble())
                                throw HttpError(400, json::badValue("picked"));
                            const double d = v.toDouble();

@@ -25,6 +25,8 @@ public:
         struct Depth {
             Store &store;
             explicit Depth(Store &s) : store(s) { ++store._depth; }
+            Depth(const Depth &) = delete;
+            Depth &operator=(const Depth &) = delete;
             ~Depth() {
                 --store._depth;
                 try {

@@ -42,7 +42,7 @@ QList<int> readPicked(const json::Object &o) {
         if (e.isNumber())
             out.append(json::clampToInt(json::toInteger(e)));
     std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    out.resize(std::unique(out.begin(), out.end()) - out.begin());
     return out;
 }
 } // namespace

@@ -64,7 +64,8 @@ QPair<QString, QString> session(const json::Object &answer) {
 // A text that may stand inside a quoted header parameter.
 QByteArray quotedParameter(const QString &value) {
     QByteArray out;
-    for (const char c : value.toUtf8()) {
+    const QByteArray utf8 = value.toUtf8();
+    for (const char c : utf8) {
         if (c == '\r' || c == '\n')
             continue;
         if (c == '"' || c == '\\')

@@ -64,7 +64,7 @@ void FigureLabel::paintEvent(QPaintEvent *) {
     const QFontMetricsF fm(_font);
     const qreal baseline = (height() - fm.height()) / 2 + fm.ascent();
     qreal x = 0;
-    for (const QChar c : _text) {
+    for (const QChar c : std::as_const(_text)) {
         const qreal a = _advance(c);
         const qreal own = fm.horizontalAdvance(c);
         p.drawText(QPointF(x + (a - own) / 2, baseline), QString(c));
