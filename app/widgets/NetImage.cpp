@@ -4,11 +4,11 @@
 #include "widgets/ImageLoader.h"
 
 #include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPromise>
 #include <QThreadPool>
 
-#include <QPainter>
-#include <QPainterPath>
 #include <memory>
 
 NetImage::NetImage(QSize size, int radius, Icon placeholder, QWidget *parent)

@@ -332,6 +332,12 @@ private Q_SLOTS:
         QCOMPARE(fakes.preferences->values.value(u"watch.volume"_s).toDouble(), clicked + 0.03);
         QTest::qWait(SettingsScreen::volumeSettleMs + 100);
         QCOMPARE(fakes.audio->plays().size(), 2);
+        // A step made just before the window closes is stored as it closes (without a ring).
+        QTest::keyClick(slider, Qt::Key_PageUp);
+        QVERIFY(window->close());
+        QCOMPARE(fakes.preferences->values.value(u"watch.volume"_s).toDouble(), clicked + 0.04);
+        QTest::qWait(SettingsScreen::volumeSettleMs + 100);
+        QCOMPARE(fakes.audio->plays().size(), 2);
     }
 
     void percent_data() {

@@ -331,9 +331,14 @@ private Q_SLOTS:
         // The new order comes first in the list; chosen with the mouse, its detail shows its lines.
         QTRY_VERIFY_WITH_TIMEOUT(countInColumn(screen(), stripX, 140, 800, orange) > orangeBefore, 20000);
         QVERIFY(clickAt(cardX, 290));
+        // The lines come after the recipient's card, whose height depends on the order (a note, the
+        // map): the detail is scrolled with the wheel until its lines are in view.
+        QTest::qWait(500);
+        QVERIFY(pointAt(900, 400));
+        QVERIFY(wheel(4, true));
         int line = -1;
-        QTRY_VERIFY_WITH_TIMEOUT((line = firstInColumn(screen(), pillX, 480, 800, qtyPill)) > 0, 5000);
-        QVERIFY(pointAt(900, 150)); // off the list: the card is not drawn hovered
+        QTRY_VERIFY_WITH_TIMEOUT((line = firstInColumn(screen(), pillX, 140, 740, qtyPill)) > 0, 5000);
+        QVERIFY(pointAt(900, 130)); // off the list: the card is not drawn hovered
         QTest::qWait(300);
         const QImage before = screen();
         QVERIFY(before.save(shot(u"program-orders-chosen"_s)));
@@ -343,7 +348,7 @@ private Q_SLOTS:
         QVERIFY(clickAt(900, line + 6));
         QTRY_COMPARE_WITH_TIMEOUT(storedOrder(placed).value(u"picked"_s).toArray(), QJsonArray{0}, 10000);
         QTest::qWait(500);
-        QVERIFY(pointAt(900, 150));
+        QVERIFY(pointAt(900, 130));
         QVERIFY(xdotool({u"key"_s, u"--delay"_s, u"150"_s, u"Down"_s, u"Down"_s}));
         QTest::qWait(500);
         const QImage after = screen();
