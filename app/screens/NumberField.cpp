@@ -46,6 +46,17 @@ qint64 NumberField::read(const QString &text) {
     return ok ? value : 0;
 }
 
+std::optional<qint64> NumberField::takeTyped() {
+    if (!_edit->isModified())
+        return std::nullopt;
+    const qint64 value = read(_edit->text());
+    _edit->setModified(false);
+    if (value == _filled)
+        return std::nullopt;
+    _filled = value;
+    return value;
+}
+
 void NumberField::fill(qint64 value) {
     if (_edit->hasFocus() && _edit->isModified())
         return; // the owner is typing: the text stays until it is committed
@@ -64,10 +75,8 @@ bool NumberField::eventFilter(QObject *watched, QEvent *event) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (event->type() == QEvent::FocusOut && reason != Qt::ActiveWindowFocusReason &&
             reason != Qt::PopupFocusReason) {
-            const qint64 value = read(_edit->text());
-            _edit->setModified(false);
-            if (value != _filled)
-                Q_EMIT committed(value);
+            if (const std::optional<qint64> value = takeTyped())
+                Q_EMIT committed(*value);
         }
     }
     return QWidget::eventFilter(watched, event);

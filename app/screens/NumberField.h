@@ -2,12 +2,17 @@
 // The number field of a settings row: digits right-aligned in bold, the unit after them, in a
 // rounded box that turns green while it holds the keyboard. It is filled with the current value
 // each time its page is drawn (unless the owner is typing in it). Its value is committed two ways:
-// Enter commits always; leaving the field (a click elsewhere) commits only a changed value.
+// Enter commits always; leaving the field (a click elsewhere) commits only a changed value. A value
+// typed and not yet committed can also be taken by the page (`takeTyped`), before another change
+// of the page is saved or when the window closes: controls that take no keyboard focus (pills,
+// switches) never make the field lose it.
 
 #include "AppExport.h"
 #include "theme/Theme.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -26,6 +31,11 @@ public:
     // The typed text as a number: every character but 0 to 9 dropped; 0 when nothing is left or
     // the digits do not fit.
     static qint64 read(const QString &text);
+
+    // The value typed since the field was filled or last committed, when it differs from the value
+    // the field was filled with; taking it counts as its commit (leaving the field afterwards
+    // commits nothing more). None when nothing is waiting.
+    std::optional<qint64> takeTyped();
 
 Q_SIGNALS:
     void committed(qint64 value);

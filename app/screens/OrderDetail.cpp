@@ -198,6 +198,9 @@ OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, std::chrono::
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click in the pane (a line ticked, "전화", the map) leaves the keyboard with the orders
+    // screen, whose arrow keys choose the order; the wheel still scrolls the column.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->viewport()->setAutoFillBackground(false);
     Rada::styleScrollBars(_scroll);
     column->addWidget(_scroll, 1);
@@ -785,9 +788,19 @@ int OrderDetail::_snap(int step, int lo, int hi, qreal x) {
 
 QString OrderDetail::_mapUrl(const RadaOrder &o) { return links::orderMapUrl(o.lat.value_or(0), o.lng.value_or(0)); }
 
+void OrderDetail::showEvent(QShowEvent *e) {
+    QWidget::showEvent(e);
+    _watchCourier(); // shown again: asked at once, then every period
+}
+
+void OrderDetail::hideEvent(QHideEvent *e) {
+    QWidget::hideEvent(e);
+    _state._courierTimer->stop();
+}
+
 void OrderDetail::_watchCourier() {
     _state._courierTimer->stop();
-    if (_order && _order->status == OrderStatus::delivering) {
+    if (isVisible() && _order && _order->status == OrderStatus::delivering) {
         detach(_pollCourier(), "the courier poll");
         _state._courierTimer->start();
     }

@@ -101,6 +101,12 @@ public:
     Button *mainButton() const { return _main; }
     Button *cancelButton() const { return _cancelButton; }
 
+protected:
+    // The courier is asked for only while the pane is shown: a pane hidden under the orders
+    // screen's failure pane, or behind another pane of the shell, sends nothing.
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+
 private:
     QWidget *_head(const RadaOrder &o);
     QWidget *_who(const RadaOrder &o);

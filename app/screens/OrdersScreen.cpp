@@ -175,23 +175,24 @@ QWidget *OrdersScreen::_offline() {
 
 QCoro::Task<> OrdersScreen::_load() {
     QPointer self(this);
-    const quint64 mine = ++_loadsStarted;
+    const quint64 mine = _loads.begin();
     std::exception_ptr failure;
     try {
         const OrderPage page = co_await RadaApi::i().orders();
         // A late answer for a discarded screen changes nothing; neither does the answer of a load
-        // started before one whose answer is already shown (it would put an older list back).
-        if (!stillShown(self) || mine < self->_loadShown)
+        // started before one whose list is already shown (it would put an older list back).
+        if (!stillShown(self) || _loads.stale(mine))
             co_return;
-        _loadShown = mine;
+        _loads.shown(mine);
         _show(page, std::nullopt);
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!stillShown(self) || mine < self->_loadShown)
+    // A failure older than a list shown is dropped; a failure itself makes nothing stale, so an
+    // older list that arrives after it still replaces the failure pane.
+    if (!stillShown(self) || _loads.stale(mine))
         co_return;
-    _loadShown = mine;
     if (LoadError::isNetworkFailure(failure) && _orders.isEmpty()) {
         std::optional<QPair<QDateTime, OrderPage>> copy;
         try {

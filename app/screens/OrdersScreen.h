@@ -7,6 +7,7 @@
 
 #include "AppExport.h"
 #include "models/Order.h"
+#include "services/LoadOrder.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -65,8 +66,7 @@ public:
     bool _loading = true;
     std::exception_ptr _error;
     std::optional<QDateTime> _offlineAt;
-    quint64 _loadsStarted = 0; // numbers the loads
-    quint64 _loadShown = 0;    // the number of the newest load whose answer was shown
+    LoadOrder _loads; // overlapping loads: an answer older than a success shown is dropped
 
     // Parts (for tests).
     OrderList *list() const { return _list; }

@@ -98,28 +98,33 @@ void _ProductDialog::_photoPicker(QWidget *area) {
     row->addLayout(side, 1);
 }
 
-Button *_ProductDialog::deleteButton() const { return _frame && _hasDelete ? _frame->button(0) : nullptr; }
-Button *_ProductDialog::closeButton() const { return _frame ? _frame->button(_hasDelete ? 1 : 0) : nullptr; }
-Button *_ProductDialog::saveButton() const { return _frame ? _frame->button(_hasDelete ? 2 : 1) : nullptr; }
+// The buttons are always "지우기" (hidden while the product is new), "닫기" and "저장".
+Button *_ProductDialog::deleteButton() const { return _frame && !_isNew ? _frame->button(0) : nullptr; }
+Button *_ProductDialog::closeButton() const { return _frame ? _frame->button(1) : nullptr; }
+Button *_ProductDialog::saveButton() const { return _frame ? _frame->button(2) : nullptr; }
+
+QString _ProductDialog::_title(bool isNew) {
+    return isNew ? QStringLiteral("상품 추가") : QStringLiteral("상품 고치기");
+}
 
 QCoro::Task<bool> _ProductDialog::run(QWidget *over, std::optional<MartProduct> product) {
     const bool isNew = !product;
     auto *body = new _ProductDialog(std::move(product));
-    Dialog::Spec spec{isNew ? QStringLiteral("상품 추가") : QStringLiteral("상품 고치기"), QString()};
+    Dialog::Spec spec{_title(isNew), QString()};
     spec.body = body;
     spec.width = looks().productDialogWidth;
     spec.scrollBody = true;
-    if (!isNew)
-        spec.buttons << Dialog::ButtonSpec{QStringLiteral("지우기"), Dialog::Kind::dangerText, false};
-    spec.buttons << Dialog::ButtonSpec{QStringLiteral("닫기"), Dialog::Kind::text}
+    // "지우기" waits hidden in a new product's dialog: an add whose photo upload failed turns the
+    // dialog into the created product's.
+    spec.buttons << Dialog::ButtonSpec{QStringLiteral("지우기"), Dialog::Kind::dangerText, false, !isNew}
+                 << Dialog::ButtonSpec{QStringLiteral("닫기"), Dialog::Kind::text}
                  << Dialog::ButtonSpec{QStringLiteral("저장"), Dialog::Kind::filled, false};
     QPointer<Dialog> dialog = Dialog::open(over, spec);
     if (!dialog)
         co_return false;
     body->_frame = dialog;
-    body->_hasDelete = !isNew;
     connect(dialog, &Dialog::pressed, body, [body](int k) {
-        if (body->_hasDelete && k == 0)
+        if (k == 0)
             detach(body->_delete(), "deleting a product");
         else
             detach(body->_save(), "storing a product");
@@ -136,8 +141,11 @@ QCoro::Task<bool> _ProductDialog::run(QWidget *over, std::optional<MartProduct> 
 _ProductDialog *_ProductDialog::shownOver(QWidget *window) { return Dialog::bodyOver<_ProductDialog>(window); }
 
 void _ProductDialog::_redraw() {
-    if (_frame)
+    if (_frame) {
         _frame->setBusy(_busy);
+        _frame->setTitle(_title(_isNew));
+        _frame->button(0)->setVisible(!_isNew);
+    }
     _photo->setText(_file ? QStringLiteral("다른 사진") : QStringLiteral("사진 고르기"));
     _photo->updateGeometry();
     _photo->setEnabled(!_busy);
@@ -196,8 +204,9 @@ QCoro::Task<> _ProductDialog::_save() {
         if (_isNew) {
             answer = co_await RadaApi::i().addProduct(sent);
             if (self && answer.id != 0) {
-                // Created: from here on the dialog edits that product, so that storing again after
-                // a failed photo upload does not add it a second time.
+                // Created: from here on the dialog edits that product (its title and "지우기" say
+                // so), so that storing again after a failed photo upload does not add it a second
+                // time.
                 _isNew = false;
                 _product = answer;
             }

@@ -54,6 +54,8 @@ public:
     Button *photoButton() const { return _photo; }
     QLabel *errorLabel() const { return _errorLine; }
     Dialog *frame() const { return _frame; }
+    // "상품 추가" for a new product, "상품 고치기" for an existing one.
+    static QString _title(bool isNew);
     Button *deleteButton() const;
     Button *closeButton() const;
     Button *saveButton() const;
@@ -71,5 +73,4 @@ private:
     Button *_photo = nullptr;
     QLabel *_errorLine = nullptr;
     QPointer<Dialog> _frame;
-    bool _hasDelete = false; // "지우기" was offered when the dialog opened
 };

@@ -110,17 +110,13 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent) {
     _listOrEmpty = new QStackedWidget(_content);
     _list = new ProductList(_listOrEmpty);
     connect(_list, &ProductList::pressed, this, [this](const MartProduct &product, ProductRow::Part part) {
-        // While a price is stored, its row waits (a switch or a dialog would start from the price as
-        // drawn, and its request could undo the new price), and no other price opens (the field is
-        // busy with the typed one).
-        if (_savingPrice && (product.id == _savingId || part == ProductRow::Part::price))
-            return;
         switch (part) {
         case ProductRow::Part::price:
-            _startEdit(product);
+            if (_editId != product.id) // the open field keeps what is typed in it
+                _startEdit(product);
             break;
         case ProductRow::Part::stock:
-            detach(_toggle(product), "switching a product's stock");
+            _toggle(product);
             break;
         case ProductRow::Part::sale:
             detach(_sale(product), "the sale dialog");
@@ -147,7 +143,7 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent) {
     _list->setEditor(_editC);
     connect(_editC->edit(), &QLineEdit::returnPressed, this, [this] {
         if (MartProduct *p = _editId ? _find(*_editId) : nullptr; p && !_savingPrice)
-            detach(_saveEdit(*p), "storing a price");
+            _saveEdit(*p);
     });
 
     // Every change of the search text draws the list again.
@@ -213,20 +209,21 @@ void ProductsScreen::_fitBar() {
 
 QCoro::Task<> ProductsScreen::_load() {
     QPointer self(this);
+    const quint64 mine = _loads.begin();
     std::exception_ptr failure;
     try {
         QList<MartProduct> products = co_await RadaApi::i().products();
-        if (!stillShown(self))
+        // An answer older than a catalogue already shown is dropped (it would put back what a
+        // dialog changed since).
+        if (!stillShown(self) || _loads.stale(mine))
             co_return;
-        _products = std::move(products);
-        _error = nullptr;
-        _loading = false;
-        _redraw();
+        _loads.shown(mine);
+        _showCatalogue(std::move(products));
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!stillShown(self))
+    if (!stillShown(self) || _loads.stale(mine))
         co_return;
     if (LoadError::isNetworkFailure(failure) && _products.isEmpty()) {
         std::optional<QPair<QDateTime, QList<MartProduct>>> stored;
@@ -236,15 +233,22 @@ QCoro::Task<> ProductsScreen::_load() {
             swallowed(lcApp(), "reading the stored products");
         }
         if (stored && !stored->second.isEmpty()) {
-            _products = stored->second; // shown like a fresh catalogue, with no notice
-            _error = nullptr;
-            _loading = false;
-            _redraw();
+            _showCatalogue(stored->second); // shown like a fresh catalogue, with no notice
             co_return;
         }
     }
     _error = failure;
     _loading = false;
+    _redraw();
+}
+
+void ProductsScreen::_showCatalogue(QList<MartProduct> products) {
+    _products = std::move(products);
+    _error = nullptr;
+    _loading = false;
+    // A price open for a product that is no longer in the catalogue closes with it.
+    if (_editId && !_find(*_editId))
+        _closeEdit();
     _redraw();
 }
 
@@ -286,6 +290,7 @@ QString ProductsScreen::_emptyText() const {
 }
 
 void ProductsScreen::_redraw() {
+    _savingPrice = _editId && _pricesStoring.contains(*_editId);
     if (!_stack->showState(_loading, _error))
         return;
     _stack->setCurrentWidget(_content);
@@ -349,7 +354,7 @@ bool ProductsScreen::eventFilter(QObject *watched, QEvent *event) {
             _pressEvent = press;
             if (w != _editC && !_editC->isAncestorOf(w))
                 if (MartProduct *p = _find(*_editId))
-                    detach(_saveEdit(*p), "storing a price");
+                    _saveEdit(*p);
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -367,61 +372,93 @@ std::optional<qint64> ProductsScreen::_digits(const QString &text) {
     return value;
 }
 
-QCoro::Task<> ProductsScreen::_saveEdit(MartProduct product) {
-    QPointer self(this);
+void ProductsScreen::_saveEdit(MartProduct product) {
     const qint64 price = _digits(_editC->edit()->text()).value_or(0);
     if (price <= 0) {
         Toast::show(this, QStringLiteral("값을 숫자로 적어 주세요."));
-        co_return; // the field stays open
+        return; // the field stays open
     }
     if (price == product.price) {
         _closeEdit();
         _redraw();
-        co_return;
+        return;
     }
-    _savingPrice = true;
-    _savingId = product.id;
-    _redraw();
-    std::exception_ptr failure;
-    try {
-        co_await RadaApi::i().saveProduct(product.copyWith(std::nullopt, price));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillShown(self))
-        co_return;
-    _savingPrice = false;
-    _savingId.reset();
-    if (failure) {
-        Toast::show(this, failureText(failure)); // the field stays open with the typed text
-        _redraw();
-        _editC->edit()->setFocus(Qt::OtherFocusReason);
-        co_return;
-    }
-    if (MartProduct *p = _find(product.id))
-        *p = p->copyWith(std::nullopt, price); // every other value kept, the price paid now included
-    if (_editId == product.id)                 // unless the owner opened another row's price meanwhile
-        _closeEdit();
-    _redraw();
+    _pricesStoring.insert(product.id);
+    _redraw(); // the field waits, with its spinner, until the price is stored
+    _send(product.id, _Request{price, product.inStock});
 }
 
 // ---------------------------------------------------------------- stock switch
 
-QCoro::Task<> ProductsScreen::_toggle(MartProduct product) {
-    QPointer self(this);
+void ProductsScreen::_toggle(MartProduct product) {
     if (MartProduct *p = _find(product.id))
-        *p = p->copyWith(!product.inStock);
+        *p = p->copyWith(!product.inStock); // at once, before the server answers
     _redraw();
-    std::exception_ptr failure;
-    try {
-        co_await RadaApi::i().saveProduct(product.copyWith(!product.inStock));
-    } catch (...) {
-        failure = std::current_exception();
+    _send(product.id, _Request{std::nullopt, product.inStock});
+}
+
+// ---------------------------------------------------------------- requests, one product at a time
+
+void ProductsScreen::_send(qint64 id, _Request request) {
+    _waiting[id] << request;
+    if (!_sending.contains(id))
+        detach(_sendInTurn(id), "storing a product");
+}
+
+QCoro::Task<> ProductsScreen::_sendInTurn(qint64 id) {
+    QPointer self(this);
+    _sending.insert(id);
+    while (!_waiting.value(id).isEmpty()) {
+        const _Request request = _waiting[id].takeFirst();
+        const MartProduct *held = _find(id);
+        if (!held) {
+            // A reload took the product away (deleted meanwhile): there is nothing to store.
+            if (request.price)
+                _pricesStoring.remove(id);
+            _redraw();
+            continue;
+        }
+        // Built now, from the product as the list holds it: the answers of the requests before
+        // it (a switch put back, a price stored) are in it.
+        const MartProduct sent = request.price ? held->copyWith(std::nullopt, *request.price) : *held;
+        std::exception_ptr failure;
+        try {
+            co_await RadaApi::i().saveProduct(sent);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!stillShown(self))
+            co_return;
+        if (request.price)
+            _priceStored(id, *request.price, failure);
+        else
+            _stockStored(id, request.drawnStock, failure);
     }
-    if (!stillShown(self) || !failure)
-        co_return;
-    if (MartProduct *p = _find(product.id))
-        *p = p->copyWith(product.inStock); // the switch goes back
+    _waiting.remove(id);
+    _sending.remove(id);
+}
+
+void ProductsScreen::_priceStored(qint64 id, qint64 price, std::exception_ptr failure) {
+    _pricesStoring.remove(id);
+    if (failure) {
+        Toast::show(this, failureText(failure)); // an open field keeps the typed text
+        _redraw();
+        if (_editId == id)
+            _editC->edit()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (MartProduct *p = _find(id))
+        *p = p->copyWith(std::nullopt, price); // every other value kept, the price paid now included
+    if (_editId == id)                         // unless the owner opened another row's price meanwhile
+        _closeEdit();
+    _redraw();
+}
+
+void ProductsScreen::_stockStored(qint64 id, bool drawnStock, std::exception_ptr failure) {
+    if (!failure)
+        return;
+    if (MartProduct *p = _find(id))
+        *p = p->copyWith(drawnStock); // the switch goes back
     _redraw();
     Toast::show(this, failureText(failure));
 }

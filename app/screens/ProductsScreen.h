@@ -7,8 +7,11 @@
 
 #include "AppExport.h"
 #include "models/Product.h"
+#include "services/LoadOrder.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <exception>
@@ -57,8 +60,10 @@ public:
     QCoro::Task<> _load();
     QList<MartProduct> _shown() const;
     void _startEdit(const MartProduct &product);
-    QCoro::Task<> _saveEdit(MartProduct product);
-    QCoro::Task<> _toggle(MartProduct product);
+    // Both change the list at once (the switch) or wait with the field (the price), and send their
+    // request after the product's earlier ones.
+    void _saveEdit(MartProduct product);
+    void _toggle(MartProduct product);
     QCoro::Task<> _open(std::optional<MartProduct> product = std::nullopt);
     QCoro::Task<> _sale(MartProduct product);
     void _redraw();
@@ -75,9 +80,10 @@ public:
     QList<MartProduct> _products;
     bool _loading = true;
     std::exception_ptr _error;
+    LoadOrder _loads; // overlapping loads: an answer older than a catalogue shown is dropped
     std::optional<qint64> _editId;
-    bool _savingPrice = false;
-    std::optional<qint64> _savingId; // the product whose price is being stored
+    bool _savingPrice = false;   // the price open for editing is being stored
+    QSet<qint64> _pricesStoring; // products whose new price is waiting or on its way
 
     // Parts (for tests).
     SearchField *search() const { return _searchC; }
@@ -96,8 +102,24 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // A request about one product: a new price, or its stock as the list holds it (with the stock
+    // drawn before the flip, to put back on failure). Requests about one product go out one after
+    // another, each built from the product as the list holds it when it is sent, so that a price
+    // stored while a switch is on its way never sends the flip that a failure then puts back.
+    struct _Request {
+        std::optional<qint64> price;
+        bool drawnStock = false;
+    };
+    void _send(qint64 id, _Request request);
+    QCoro::Task<> _sendInTurn(qint64 id);
+    void _priceStored(qint64 id, qint64 price, std::exception_ptr failure);
+    void _stockStored(qint64 id, bool drawnStock, std::exception_ptr failure);
+    QHash<qint64, QList<_Request>> _waiting; // per product, in the order they were made
+    QSet<qint64> _sending;                   // products whose requests are being sent
+
     QWidget *_bar();
     void _closeEdit();
+    void _showCatalogue(QList<MartProduct> products);
     void _fitBar();
     MartProduct *_find(qint64 id);
 

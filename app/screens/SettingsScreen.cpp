@@ -20,6 +20,7 @@
 #include "widgets/Text.h"
 #include "widgets/Toast.h"
 
+#include <QEventLoopLocker>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,13 +29,26 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
 namespace {
 
 constexpr int volumeSteps = 1000; // the slider's resolution: continuous to the owner's eye
+
+// The volume slider. The wheel is not its: turned over it, it scrolls the page (a pass of the
+// pointer over the slider while scrolling must not change the volume and ring). It takes the
+// keyboard only by Tab, never from a click, so its keys are those of an owner who chose it.
+class VolumeSlider final : public QSlider {
+public:
+    explicit VolumeSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent) { setFocusPolicy(Qt::TabFocus); }
+
+protected:
+    void wheelEvent(QWheelEvent *e) override { e->ignore(); } // on to the page
+};
 
 const theme::SettingsStyle &look() { return Rada::theme().settings; }
 
@@ -94,6 +108,9 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent) {
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A click on a pill or a switch leaves the keyboard where it was: a number being typed stays
+    // in its field and is saved together with that change.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     Rada::styleScrollBars(_scroll);
     _scroll->viewport()->setAutoFillBackground(false);
     _scroll->setWidget(_page());
@@ -101,6 +118,13 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent) {
 
     // The alert rows read the watcher: a change made elsewhere (the shell's sound switch) shows here.
     connect(&Watcher::i(), &Watcher::settingsChanged, this, [this] { _redraw(); });
+
+    // The volume changed by keys (or a press on the groove) is stored and tried once they stop.
+    _volumeSettle = new QTimer(this);
+    _volumeSettle->setObjectName(QStringLiteral("volumeSettle"));
+    _volumeSettle->setSingleShot(true);
+    _volumeSettle->setInterval(volumeSettleMs);
+    connect(_volumeSettle, &QTimer::timeout, this, [this] { detach(_volumeDone(), "storing the volume"); });
 
     _redraw();
     detach(_load(), "loading the settings");
@@ -301,7 +325,7 @@ QWidget *SettingsScreen::_sliderRow() {
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    _volume = new QSlider(Qt::Horizontal, box);
+    _volume = new VolumeSlider(box);
     _volume->setObjectName(QStringLiteral("volume"));
     _volume->setAccessibleName(QStringLiteral("소리 크기"));
     _volume->setRange(0, volumeSteps);
@@ -324,13 +348,14 @@ QWidget *SettingsScreen::_sliderRow() {
         Watcher::i().volume = double(_volume->value()) / volumeSteps;
         detach(_volumeDone(), "storing the volume");
     });
-    // A click on the groove or a key moves it in one step: that change ends at once.
+    // Keys (and presses on the groove) move it in steps, one after another while a key is held:
+    // the percentage follows each, the volume is stored and tried once they stop.
     connect(_volume, &QSlider::valueChanged, this, [this](int v) {
         if (_volume->isSliderDown())
             return;
         Watcher::i().volume = double(v) / volumeSteps;
         _redraw();
-        detach(_volumeDone(), "storing the volume");
+        _volumeSettle->start();
     });
     return controlRow(_labelHint(QStringLiteral("소리 크기"), {}), box);
 }
@@ -433,6 +458,7 @@ QCoro::Task<> SettingsScreen::_test(bool voice) {
 
 QCoro::Task<> SettingsScreen::_storeAlerts(bool quietFirst, bool testVoiceAfter) {
     QPointer self(this);
+    _commitTyped(); // an amount typed before this change is not left behind
     auto &watcher = Watcher::i();
     if (quietFirst)
         co_await watcher.quiet(); // a ringing series and any speech stop at once
@@ -445,6 +471,8 @@ QCoro::Task<> SettingsScreen::_storeAlerts(bool quietFirst, bool testVoiceAfter)
 }
 
 QCoro::Task<> SettingsScreen::_volumeDone() {
+    _volumeSettle->stop();
+    _commitTyped();
     auto &watcher = Watcher::i();
     co_await watcher.savePrefs();
     co_await watcher.testSound(); // once, at the new volume
@@ -452,14 +480,33 @@ QCoro::Task<> SettingsScreen::_volumeDone() {
 
 // ---------------------------------------------------------------- mart settings
 
+MartSettings::Changes SettingsScreen::_typed() {
+    MartSettings::Changes typed;
+    typed.minOrder = _minOrder->takeTyped();
+    typed.deliveryFee = _deliveryFee->takeTyped();
+    typed.prepMin = _prepMin->takeTyped();
+    return typed;
+}
+
 void SettingsScreen::_change(const MartSettings::Changes &changes) {
+    // An amount typed and not yet committed (a pill or a switch takes no keyboard focus, so the
+    // field still holds it) goes in the same record: saved apart, the two saves could reach the
+    // server in either order.
+    const MartSettings::Changes typed = _typed();
     if (!_settings)
         return;
-    detach(_save(_settings->copyWith(changes)), "saving the settings");
+    detach(_save(_settings->copyWith(typed).copyWith(changes)), "saving the settings");
+}
+
+void SettingsScreen::_commitTyped() {
+    const MartSettings::Changes typed = _typed();
+    if (_settings && (typed.minOrder || typed.deliveryFee || typed.prepMin))
+        detach(_save(_settings->copyWith(typed)), "saving a typed amount");
 }
 
 QCoro::Task<> SettingsScreen::_load() {
     QPointer self(this);
+    const quint64 mine = _loads.begin();
     std::exception_ptr failure;
     std::optional<MartSettings> settings;
     try {
@@ -467,7 +514,8 @@ QCoro::Task<> SettingsScreen::_load() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!stillShown(self))
+    // An answer older than settings already shown is dropped, a failure as well as a success.
+    if (!stillShown(self) || _loads.stale(mine))
         co_return;
     if (failure) {
         _error = failure;
@@ -481,8 +529,9 @@ QCoro::Task<> SettingsScreen::_load() {
     } catch (const std::exception &) {
         swallowed(lcApp(), "loading the mart's profile"); // the card shows the stored name only
     }
-    if (!stillShown(self))
+    if (!stillShown(self) || _loads.stale(mine))
         co_return;
+    _loads.shown(mine);
     _settings = settings;
     _mart = mart;
     _error = nullptr;
@@ -492,6 +541,9 @@ QCoro::Task<> SettingsScreen::_load() {
 
 QCoro::Task<> SettingsScreen::_save(MartSettings settings) {
     QPointer self(this);
+    // The program does not end before the server has the change (the window closed meanwhile):
+    // it ends when the save does, its time limit included.
+    const QEventLoopLocker untilSaved;
     // Shown at once; the server's answer follows.
     const quint64 mine = ++_savesStarted;
     ++_savesRunning;
@@ -580,14 +632,34 @@ LoadError *SettingsScreen::loadError() const { return _stack->failure(); }
 
 void SettingsScreen::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
-    // The autostart entry may have been changed outside the program while another pane was shown.
+    // The autostart entry is read from the disk here, not at every drawing (the slider draws the
+    // page at every move of the mouse): it may have been changed outside the program while
+    // another pane was shown.
     _startWithComputer->setChecked(autostart::enabled());
+    // The window's close commits what is typed; the window is known once the page is shown.
+    if (QWidget *w = window(); w != this)
+        w->installEventFilter(this);
+}
+
+bool SettingsScreen::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Close && watched == window()) {
+        // Closing the program keeps what the owner changed last: an amount typed and not yet
+        // committed is saved (the program waits for it), a volume set by keys is stored.
+        _commitTyped();
+        if (_volumeSettle->isActive()) {
+            _volumeSettle->stop();
+            detach(Watcher::i().savePrefs(), "storing the volume");
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SettingsScreen::_setStartWithComputer(bool on) {
+    _commitTyped();
     QString why;
     if (!autostart::setEnabled(on, &why))
         Toast::show(this, why.isEmpty() ? QStringLiteral("시작 항목을 바꾸지 못했어요.") : why);
+    _startWithComputer->setChecked(autostart::enabled()); // what the system now holds
     _redraw();
 }
 
@@ -609,7 +681,6 @@ void SettingsScreen::_redraw() {
         _ringPills[k]->setTone(k == ring ? Chip::Tone::current : Chip::Tone::plain);
     _speak->setChecked(w.speak);
     _pop->setChecked(w.pop);
-    _startWithComputer->setChecked(autostart::enabled()); // an entry removed by hand shows as off
 
     // The mart's settings.
     if (_settings) {

@@ -7,6 +7,7 @@
 
 #include "AppExport.h"
 #include "models/Mart.h"
+#include "services/LoadOrder.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -23,6 +24,7 @@ class NumberField;
 class QLabel;
 class QScrollArea;
 class QSlider;
+class QTimer;
 class QVBoxLayout;
 class Switch;
 
@@ -58,6 +60,10 @@ public:
     std::exception_ptr _error;
     quint64 _savesStarted = 0; // numbers the saves; only the newest one's answer is taken
     int _savesRunning = 0;
+    LoadOrder _loads; // overlapping loads: an answer older than settings shown is dropped
+
+    // How long the volume set by keys waits after the last key before it is stored and tried.
+    static constexpr int volumeSettleMs = 800;
 
     // Parts (for tests), found by their names too.
     QWidget *current() const; // the spinner, the failure pane or the page
@@ -88,6 +94,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Building the page.
@@ -111,12 +118,19 @@ private:
     // The "소리" or "말" test, and a toast when it could not be heard.
     QCoro::Task<> _test(bool voice);
     QCoro::Task<> _volumeDone();
+    // Saves `changes` together with any amount typed and not yet committed.
     void _change(const MartSettings::Changes &changes);
+    // Takes the amounts typed in the number fields and not yet committed.
+    MartSettings::Changes _typed();
+    // Saves the amounts typed and not yet committed, if any (before another change of the page is
+    // stored, and when the window closes).
+    void _commitTyped();
 
     LoadStack *_stack = nullptr;
     QScrollArea *_scroll = nullptr;
     Switch *_sound = nullptr;
     QSlider *_volume = nullptr;
+    QTimer *_volumeSettle = nullptr;
     QLabel *_percentText = nullptr;
     Chip *_ringPills[5] = {};
     Switch *_speak = nullptr;

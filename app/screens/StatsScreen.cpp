@@ -180,13 +180,17 @@ QWidget *StatsScreen::_dayPane() {
 
 QCoro::Task<> StatsScreen::_load(int year) {
     QPointer self(this);
+    const quint64 mine = _loads.begin();
     _loading = true;
     _redraw();
     std::exception_ptr failure;
     try {
         const OrderStats stats = co_await RadaApi::i().stats(year);
-        if (!stillShown(self))
-            co_return; // a late answer for a discarded screen changes nothing
+        // A late answer for a discarded screen changes nothing; neither does one older than a year
+        // already shown (the year clicked first would replace the one clicked last).
+        if (!stillShown(self) || _loads.stale(mine))
+            co_return;
+        _loads.shown(mine);
         _stats = stats;
         _error = nullptr;
         _loading = false;
@@ -196,7 +200,7 @@ QCoro::Task<> StatsScreen::_load(int year) {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!stillShown(self))
+    if (!stillShown(self) || _loads.stale(mine))
         co_return;
     if (failure) {
         _error = failure; // the year shown so far stays, for the retry

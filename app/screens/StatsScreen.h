@@ -6,6 +6,7 @@
 
 #include "AppExport.h"
 #include "models/Stats.h"
+#include "services/LoadOrder.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -49,6 +50,7 @@ public:
     bool _loadingDays = false;
     std::exception_ptr _error;
     quint64 _daysAsked = 0; // numbers the day loads; only the newest one ends the pane's spinner
+    LoadOrder _loads;       // overlapping year loads: an answer older than a year shown is dropped
 
     // Parts (for tests).
     QWidget *current() const; // the spinner, the failure pane, the empty message or the content

@@ -49,10 +49,10 @@ Dialog::Dialog(QWidget *window, Spec spec) : QWidget(window) {
     column->setContentsMargins(spec.padding.value_or(st.padding));
     column->setSpacing(0);
     if (!spec.title.isEmpty()) {
-        auto *title = ui::label(spec.title, st.titleFont, st.title, _card);
-        title->setObjectName(QStringLiteral("dialogTitle"));
-        title->setWordWrap(true);
-        column->addWidget(title);
+        _title = ui::label(spec.title, st.titleFont, st.title, _card);
+        _title->setObjectName(QStringLiteral("dialogTitle"));
+        _title->setWordWrap(true);
+        column->addWidget(_title);
     }
     if (!spec.text.isEmpty()) {
         if (!spec.title.isEmpty())
@@ -96,6 +96,7 @@ Dialog::Dialog(QWidget *window, Spec spec) : QWidget(window) {
             connect(b, &QAbstractButton::clicked, this, [this, k] { Q_EMIT pressed(int(k)); });
         _buttons << b;
         row->addWidget(b);
+        b->setVisible(spec.buttons[k].shown);
     }
     column->addLayout(row);
 
@@ -126,6 +127,11 @@ QCoro::Task<int> Dialog::ask(QWidget *over, Spec spec) {
         co_return noAnswer;
     const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
     co_return answer;
+}
+
+void Dialog::setTitle(const QString &title) {
+    if (_title)
+        _title->setText(title);
 }
 
 Dialog *Dialog::openOver(QWidget *window) {

@@ -35,6 +35,7 @@ public:
         QString text;
         Kind kind = Kind::text;
         bool closes = true; // false: pressing it only emits `pressed` (a button that starts work)
+        bool shown = true;  // false: made hidden, for the dialog to show later (its place is kept)
     };
     struct Spec {
         QString title;
@@ -58,6 +59,8 @@ public:
     // Closes the dialog with `answer` (once; later calls do nothing) and deletes it later.
     void finish(int answer);
     Button *button(int index) const { return _buttons.value(index); }
+    // Changes the title (a dialog whose subject changed while it was open).
+    void setTitle(const QString &title);
     QWidget *card() const { return _card; }
     bool finished() const { return _finished; }
     // While busy (a request of the dialog runs), Escape and a press outside the card do not close it.
@@ -88,6 +91,7 @@ private:
     void _place();
 
     QWidget *_card = nullptr;
+    QLabel *_title = nullptr;
     QScrollArea *_scroller = nullptr; // holds the body when it may scroll
     QList<Button *> _buttons;
     QPointer<QWidget> _focusBefore;

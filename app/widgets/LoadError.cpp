@@ -20,6 +20,9 @@ LoadError::LoadError(std::exception_ptr error, std::function<void()> onRetry, QW
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A click on the pane or its button leaves the keyboard with the screen behind it (the orders
+    // screen's keys go on working once the list is back); the button is still reached with Tab.
+    setFocusPolicy(Qt::NoFocus);
     Rada::styleScrollBars(this);
     viewport()->setAutoFillBackground(false);
 
@@ -46,6 +49,7 @@ LoadError::LoadError(std::exception_ptr error, std::function<void()> onRetry, QW
     _retry = new Button(QStringLiteral("다시 시도"), t.outlinedButton, canvas);
     _retry->setObjectName(QStringLiteral("retry"));
     _retry->setMinimumSize(st.buttonMin);
+    _retry->setFocusPolicy(Qt::TabFocus);
     column->addWidget(_retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
     setWidget(canvas);

@@ -6,15 +6,42 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <memory>
 
 NetImage::NetImage(QSize size, int radius, Icon placeholder, QWidget *parent)
     : QWidget(parent), _size(size), _radius(radius), _placeholder(placeholder) {
     setFixedSize(size);
 }
 
+namespace {
+
+// Reads the picture at `path` at most `width` pixels wide (on a thread of the pool).
+QImage decodeFile(const QString &path, int width) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    if (const QSize full = reader.size(); full.isValid() && full.width() > width)
+        reader.setScaledSize(QSize(width, qMax(1, int(qint64(full.height()) * width / full.width()))));
+    return reader.read();
+}
+
+} // namespace
+
+void NetImage::_stopDecoding() {
+    if (!_decoding)
+        return;
+    // Its answer, when it comes, goes nowhere: the watcher is gone.
+    _decoding->disconnect(this);
+    _decoding->deleteLater();
+    _decoding = nullptr;
+}
+
 void NetImage::setUrl(const QString &url, int decodeWidth) {
     if (url == _url && _ticket && !_fromFile)
         return;
+    _stopDecoding();
     _fromFile = false;
     _file = QImage();
     _url = url;
@@ -27,20 +54,40 @@ void NetImage::setUrl(const QString &url, int decodeWidth) {
 }
 
 void NetImage::setFile(const QString &path, int decodeWidth) {
+    _stopDecoding();
     _ticket.reset();
     _url = path;
     _fromFile = true;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (const QSize full = reader.size(); full.isValid() && full.width() > decodeWidth)
-        reader.setScaledSize(full.scaled(decodeWidth, full.height() * decodeWidth / full.width(), Qt::KeepAspectRatio));
-    _file = reader.read();
+    _file = QImage();
+    // The one piece of work off the UI thread: a task of the shared pool decodes the file, and the
+    // watcher (deleted with the box, or when another picture is asked for) brings the picture back.
+    auto promise = std::make_shared<QPromise<QImage>>();
+    _decoding = new QFutureWatcher<QImage>(this);
+    connect(_decoding, &QFutureWatcherBase::finished, this, [this, watcher = _decoding] {
+        if (watcher != _decoding)
+            return;
+        const QFuture<QImage> done = watcher->future();
+        _file = done.resultCount() > 0 ? done.result() : QImage();
+        _stopDecoding();
+        update();
+    });
+    _decoding->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path, decodeWidth] {
+        promise->addResult(decodeFile(path, decodeWidth));
+        promise->finish();
+    });
     update();
+}
+
+QSize NetImage::pictureSize() const {
+    const QImage *picture = _picture();
+    return picture ? picture->size() : QSize();
 }
 
 const QImage *NetImage::_picture() const {
     if (_fromFile)
-        return _file.isNull() ? nullptr : &_file;
+        return _decoding || _file.isNull() ? nullptr : &_file;
     return _ticket && _ticket->state() == ImageTicket::State::loaded ? &_ticket->image() : nullptr;
 }
 
@@ -48,7 +95,7 @@ bool NetImage::showsPicture() const { return _picture() != nullptr; }
 
 bool NetImage::showsPlaceholder() const {
     if (_fromFile)
-        return _file.isNull();
+        return !_decoding && _file.isNull();
     return !_ticket || _ticket->state() == ImageTicket::State::failed;
 }
 

@@ -6,6 +6,7 @@
 #include "AppExport.h"
 #include "widgets/Icons.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QWidget>
 
@@ -21,8 +22,13 @@ public:
 
     void setUrl(const QString &url, int decodeWidth);
     // Shows a picture from the disk instead, decoded `decodeWidth` pixels wide (the placeholder when
-    // it cannot be read).
+    // it cannot be read). The file is read and decoded off the UI thread (a phone's photo of many
+    // megapixels takes a while); the box shows its bare ground until the picture is ready.
     void setFile(const QString &path, int decodeWidth);
+    // A picture from the disk is being decoded.
+    bool decoding() const { return _decoding != nullptr; }
+    // The size of the picture held (as decoded), or an empty size.
+    QSize pictureSize() const;
     QString url() const { return _url; }
     // The picture is shown (loaded), not the placeholder.
     bool showsPicture() const;
@@ -35,6 +41,7 @@ protected:
 
 private:
     const QImage *_picture() const;
+    void _stopDecoding();
 
     QSize _size;
     int _radius;
@@ -42,5 +49,6 @@ private:
     QString _url;
     std::shared_ptr<ImageTicket> _ticket;
     bool _fromFile = false;
-    QImage _file; // the picture from the disk (null when it could not be read)
+    QImage _file;                                // the picture from the disk (null when it could not be read)
+    QFutureWatcher<QImage> *_decoding = nullptr; // the decode of the newest file asked for
 };

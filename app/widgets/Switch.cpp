@@ -6,7 +6,9 @@
 Switch::Switch(const theme::SwitchStyle &look, QWidget *parent) : QAbstractButton(parent), _look(&look) {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab, never focused by a click: a click on a switch leaves the keyboard where it
+    // was (a number typed in a field of the same page stays there, to be saved with the switch).
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(look.size);
     _motion = new QVariantAnimation(this);
     _motion->setDuration(look.animationMs);

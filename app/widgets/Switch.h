@@ -1,6 +1,6 @@
 #pragma once
 // An on/off switch in the theme's look: a rounded track with a knob that slides to the right and
-// grows while on. Checkable; `toggled` reports every change.
+// grows while on. Checkable; `toggled` reports every change. It takes the keyboard by Tab only.
 
 #include "AppExport.h"
 #include "theme/Theme.h"

@@ -9,12 +9,16 @@
 #include "screens/OrderList.h"
 #include "screens/OrderRow.h"
 #include "screens/OrdersScreen.h"
+#include "widgets/Button.h"
 #include "widgets/Chip.h"
 #include "widgets/LoadError.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -33,6 +37,7 @@ struct O {
     bool ice = false;
     qint64 total = 12500;
     int lines = 1;
+    QString phone; // empty: none
 };
 
 QString iso(const QDateTime &t) { return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate); }
@@ -41,7 +46,7 @@ QByteArray orderJson(const O &o) {
     QStringList items;
     for (int k = 0; k < o.lines; ++k)
         items << uR"({"name":"%1","size":"1L","qty":%2,"price":2500})"_s.arg(k ? u"콜라"_s : u"서울우유"_s).arg(k + 1);
-    return uR"({"id":%1,"status":"%2","pickup":%3,"items":[%4],"total":%5,"created_at":"%6","want_bag":%7,"want_ice":%8})"_s
+    return uR"({"id":%1,"status":"%2","pickup":%3,"items":[%4],"total":%5,"created_at":"%6","want_bag":%7,"want_ice":%8,"phone":"%9"})"_s
         .arg(o.id)
         .arg(o.status)
         .arg(o.pickup ? u"true"_s : u"false"_s)
@@ -50,6 +55,7 @@ QByteArray orderJson(const O &o) {
         .arg(iso(QDateTime::currentDateTime().addSecs(-60 * o.minutesAgo)))
         .arg(o.bag ? u"true"_s : u"false"_s)
         .arg(o.ice ? u"true"_s : u"false"_s)
+        .arg(o.phone)
         .toUtf8();
 }
 
@@ -280,6 +286,58 @@ private Q_SLOTS:
         QCOMPARE(screen->_pickedId, std::optional<qint64>(1));
     }
 
+    // A click anywhere in the screen, with the focus moving as under a real mouse, leaves the
+    // keyboard with the screen: the arrow keys go on choosing orders (a click in the order's detail
+    // or on the failure pane's retry once took it, and the arrows then scrolled the detail).
+    void clicksLeaveTheArrowKeysWithTheScreen_data() {
+        QTest::addColumn<QString>("target"); // the part of the screen clicked
+        QTest::newRow("a line ticked") << u"detailLine0"_s;
+        QTest::newRow("the phone button") << u"detailCall"_s;
+        QTest::newRow("the money card") << u"detailMoney"_s;
+        QTest::newRow("the failure pane's retry") << u"retry"_s;
+    }
+    void clicksLeaveTheArrowKeysWithTheScreen() {
+        QFETCH(QString, target);
+        const QList<O> orders{{1, u"accepted"_s, 5, false, false, false, 12500, 2, u"010-1234-5678"_s},
+                              {2, u"accepted"_s, 6, false, false, false, 9000, 2, u"010-2222-3333"_s},
+                              {3, u"accepted"_s, 7, false, false, false, 7000, 1, u"010-4444-5555"_s}};
+        const bool retry = target == u"retry"_s;
+        if (retry)
+            server->on("GET", ordersPath, HttpReply::json(500, R"({"detail":"잠시 뒤에"})"));
+        else
+            serve(orders);
+        server->on("PUT", ordersPath + u"/1/picked"_s, HttpReply::json(200, R"({"picked":[0]})"));
+        open();
+        if (retry) {
+            QCOMPARE(screen->current(), screen->loadError());
+            serve(orders);
+        }
+        auto *part = screen->findChild<QWidget *>(target);
+        QVERIFY2(part && part->isVisible(), qPrintable(target));
+        QTest::mouseClick(part, Qt::LeftButton, {}, QPoint(part->width() / 2, part->height() / 2));
+        QTRY_VERIFY(screen->current() != screen->loadError());
+        QTRY_COMPARE(screen->_pickedId, std::optional<qint64>(1));
+        // What holds the keyboard now is what a real keyboard's arrows reach.
+        QCOMPARE(QApplication::focusWidget(), screen.data());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(2));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
+
+        // Nothing in the screen but a text field takes the keyboard from a click: the detail of an
+        // order with lines and a phone, the list, the chips, the bars and the failure pane.
+        Watcher::i()._setCantWatch(true);
+        screen->_offlineAt = QDateTime::currentDateTime();
+        screen->_error = std::make_exception_ptr(NoNetwork(NoNetwork::offline));
+        screen->_redraw();
+        QStringList takers;
+        for (QWidget *w : screen->findChildren<QWidget *>())
+            if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus && !qobject_cast<QLineEdit *>(w))
+                takers << QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
+        QVERIFY2(takers.isEmpty(), qPrintable(takers.join(u", "_s)));
+        Watcher::i()._setCantWatch(false);
+    }
+
     // Keys move the selection through a long list and keep its row in view.
     void selectedRowStaysInView() {
         QList<O> many;
@@ -444,6 +502,50 @@ private Q_SLOTS:
         await::run(std::move(failing));
         QVERIFY(screen->current() != screen->loadError());
         QCOMPARE(screen->_orders.first().status, OrderStatus::done);
+
+        // A failure makes nothing stale: a newer load that fails first does not hide the good list
+        // of an older one that answers after it.
+        asked = 0;
+        server->on("GET", ordersPath, [&asked](const HttpRequest &) {
+            ++asked;
+            HttpReply r = asked == 1 ? HttpReply::json(200, pageJson({{1, u"done"_s}, {2, u"new"_s}}))
+                                     : HttpReply::json(500, R"({"detail":"잠시 뒤에"})");
+            r.delayMs = asked == 1 ? 600 : 0;
+            return r;
+        });
+        auto good = screen->_load();
+        QTRY_COMPARE(asked, 1);
+        await::run(screen->_load());
+        QCOMPARE(screen->current(), screen->loadError());
+        await::run(std::move(good));
+        QVERIFY(screen->current() != screen->loadError());
+        QCOMPARE(idsOf(screen->_orders), (QList<qint64>{1, 2}));
+    }
+
+    // The courier of a delivered order is asked for only while the detail is shown: not under the
+    // failure pane; shown again, at once and then every period.
+    void courierPollOnlyWhileTheDetailIsShown() {
+        serve({{1, u"delivering"_s}});
+        int spots = 0;
+        server->on("GET", ordersPath + u"/1/spot"_s, [&spots](const HttpRequest &) {
+            ++spots;
+            return HttpReply::json(200, R"({"live":false})");
+        });
+        open();
+        auto *poll = screen->detail()->findChild<QTimer *>(u"courierTimer"_s);
+        QTRY_COMPARE(spots, 1);
+        QVERIFY(poll->isActive());
+        server->on("GET", ordersPath, HttpReply::json(500, R"({"detail":"잠시 뒤에"})"));
+        await::run(screen->_load());
+        QCOMPARE(screen->current(), screen->loadError());
+        QVERIFY(!screen->detail()->isVisible());
+        QVERIFY(!poll->isActive());
+        serve({{1, u"delivering"_s}});
+        await::run(screen->_load());
+        QVERIFY(screen->current() != screen->loadError());
+        QTRY_COMPARE(spots, 2);
+        QVERIFY(poll->isActive());
+        QCOMPARE(poll->interval(), 30000);
     }
 
     // After a change in the detail: the alerts stop at once, then the list is loaded again.

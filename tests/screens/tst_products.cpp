@@ -7,6 +7,7 @@
 
 #include "DemoServiceFixture.h"
 #include "Frame.h"
+#include "OverlappingLoads.h"
 
 #include "config/Links.h"
 #include "screens/ProductDialog.h"
@@ -96,6 +97,14 @@ QString writePicture(const QString &path, QColor color = Qt::darkGreen) {
     QImage image(64, 64, QImage::Format_RGB32);
     image.fill(color);
     image.save(path, "PNG");
+    return path;
+}
+
+// A file named like a photo that is not a picture.
+QString writeNotAPicture(const QString &path) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("not a picture");
     return path;
 }
 
@@ -374,6 +383,111 @@ private Q_SLOTS:
         QVERIFY(column.contains(screen->priceField()->geometry().center()));
     }
 
+    // A reload that no longer holds the edited product closes its edit: the field lets go of the
+    // keyboard, and Enter or a press outside then stores nothing. A reload that still holds it
+    // leaves the edit and its typed text alone.
+    void aReloadThatRemovesTheEditedProductClosesItsEdit() {
+        serve(catalogue);
+        open();
+        press(3, ProductRow::Part::price);
+        typePrice(u"3500"_s);
+        await::run(screen->_load());
+        QCOMPARE(screen->_editId, std::optional<qint64>(3));
+        QCOMPARE(screen->priceField()->edit()->text(), u"3500"_s);
+        serve({catalogue[0], catalogue[1], catalogue[3]});
+        await::run(screen->_load());
+        QCOMPARE(shownIds(), (QList<qint64>{1, 2, 4}));
+        QVERIFY(!screen->_editId);
+        QVERIFY(!screen->priceField()->isVisible());
+        QVERIFY(!screen->priceField()->edit()->hasFocus());
+        QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
+        QTest::mouseClick(screen->countLabel(), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(server->requestsTo("PATCH", productsPath + u"/3"_s).isEmpty());
+        QCOMPARE(toast(), QString());
+        // Another price opens and stores as usual.
+        server->on("PATCH", productsPath + u"/4"_s, HttpReply::json(200, itemJson(catalogue[3])));
+        press(4, ProductRow::Part::price);
+        typePrice(u"2200"_s);
+        QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
+        QTRY_COMPARE(screen->_products[2].price, 2200);
+    }
+
+    // A price stored while the row's switch is on its way goes out after the switch's answer, built
+    // from the product as the list then holds it: a switch that failed (and went back) is not sent
+    // again with the price.
+    void requestsForOneProductGoOutInTurn_data() {
+        QTest::addColumn<int>("switchStatus");
+        QTest::newRow("the switch is stored") << 200;
+        QTest::newRow("the switch fails") << 500;
+    }
+    void requestsForOneProductGoOutInTurn() {
+        QFETCH(int, switchStatus);
+        serve(catalogue);
+        int asked = 0;
+        server->on("PATCH", productsPath + u"/2"_s, [&asked, switchStatus](const HttpRequest &) {
+            ++asked;
+            HttpReply r = asked == 1 ? HttpReply::json(switchStatus, switchStatus == 200 ? itemJson(catalogue[1])
+                                                                                         : R"({"detail":"잠시 뒤에"})")
+                                     : HttpReply::json(200, itemJson(catalogue[1]));
+            r.delayMs = asked == 1 ? 500 : 0;
+            return r;
+        });
+        open();
+        const bool stored = switchStatus == 200;
+        press(2, ProductRow::Part::stock); // sold out → for sale, at once
+        QVERIFY(screen->_products[1].inStock);
+        QTRY_COMPARE(asked, 1);
+        press(2, ProductRow::Part::price); // the row does not wait: its price opens
+        QCOMPARE(screen->_editId, std::optional<qint64>(2));
+        typePrice(u"4800"_s);
+        QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
+        QVERIFY(screen->_savingPrice);
+        QTest::qWait(250);
+        QCOMPARE(asked, 1); // the price waits for the switch's answer
+        QTRY_COMPARE(asked, 2);
+        const auto sent = server->requestsTo("PATCH", productsPath + u"/2"_s);
+        QCOMPARE(bodyOf(sent[0]).value("in_stock").toBool(), true);
+        QCOMPARE(bodyOf(sent[0]).value("price").toInteger(), 4500);
+        QCOMPARE(bodyOf(sent[1]).value("in_stock").toBool(), stored);
+        QCOMPARE(bodyOf(sent[1]).value("price").toInteger(), 4800);
+        QTRY_VERIFY(!screen->_editId);
+        QCOMPARE(screen->_products[1].inStock, stored);
+        QCOMPARE(screen->_products[1].price, 4800);
+        QCOMPARE(toast(), stored ? QString() : u"잠시 뒤에"_s);
+    }
+
+    // While a price is stored, the other rows' prices open (the edit moves there, the stored one goes
+    // on) and the stored row's switch flips at once, sent after the price with it.
+    void aStoredPriceHoldsNothingElseBack() {
+        serve(catalogue);
+        HttpReply slow = HttpReply::json(200, itemJson(catalogue[0]));
+        slow.delayMs = 400;
+        server->on("PATCH", productsPath + u"/1"_s, slow);
+        open();
+        press(1, ProductRow::Part::price);
+        typePrice(u"3100"_s);
+        QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
+        QVERIFY(screen->_savingPrice);
+        press(1, ProductRow::Part::stock);
+        QVERIFY(!screen->_products[0].inStock); // at once
+        press(5, ProductRow::Part::price);
+        QCOMPARE(screen->_editId, std::optional<qint64>(5));
+        QCOMPARE(screen->priceField()->edit()->text(), u"1500"_s);
+        QVERIFY(!screen->_savingPrice);
+        QVERIFY(screen->priceField()->edit()->isEnabled());
+        QTRY_COMPARE(server->requestsTo("PATCH", productsPath + u"/1"_s).size(), 2);
+        // The price first, then the switch, built from the list after the price was stored.
+        const auto sent = server->requestsTo("PATCH", productsPath + u"/1"_s);
+        QCOMPARE(bodyOf(sent[0]).value("price").toInteger(), 3100);
+        QCOMPARE(bodyOf(sent[0]).value("in_stock").toBool(), true);
+        QCOMPARE(bodyOf(sent[1]).value("price").toInteger(), 3100);
+        QCOMPARE(bodyOf(sent[1]).value("in_stock").toBool(), false);
+        QTRY_COMPARE(screen->_products[0].price, 3100);
+        QVERIFY(!screen->_products[0].inStock);
+        QCOMPARE(screen->_editId, std::optional<qint64>(5)); // the edit moved on stays open
+    }
+
     // ---------------------------------------------------------------- stock switch
 
     void switchSendsTheFlippedProduct() {
@@ -431,6 +545,33 @@ private Q_SLOTS:
             QCOMPARE(screen->current(), screen->loadError());
             QVERIFY(screen->loadError()->showsNetworkIcon());
         }
+    }
+
+    // Overlapping loads: an answer older than a catalogue shown is dropped, a failure as well as a
+    // success; a failure makes nothing stale, so an older catalogue arriving after it is shown.
+    void overlappingLoads_data() {
+        QTest::addColumn<bool>("olderFails");
+        QTest::addColumn<bool>("newerFails");
+        QTest::addColumn<QList<qint64>>("shown"); // empty: the failure pane
+        QTest::newRow("older list after a newer list") << false << false << QList<qint64>{2};
+        QTest::newRow("older failure after a newer list") << true << false << QList<qint64>{2};
+        QTest::newRow("older list after a newer failure") << false << true << QList<qint64>{1};
+    }
+    void overlappingLoads() {
+        QFETCH(bool, olderFails);
+        QFETCH(bool, newerFails);
+        QFETCH(QList<qint64>, shown);
+        serve(catalogue);
+        open();
+        const HttpReply refused = HttpReply::json(500, R"({"detail":"잠시 뒤에"})");
+        auto asked = overlap::counter();
+        server->on("GET", productsPath,
+                   overlap::olderLast(asked, olderFails ? refused : HttpReply::json(200, listJson({catalogue[0]})),
+                                      newerFails ? refused : HttpReply::json(200, listJson({catalogue[1]}))));
+        QVERIFY(overlap::run([this] { return screen->_load(); }, asked));
+        QCOMPARE(screen->current() == screen->loadError(), shown.isEmpty());
+        if (!shown.isEmpty())
+            QCOMPARE(shownIds(), shown);
     }
 
     void failedReloadAfterADialogShowsThePane() {
@@ -542,7 +683,7 @@ private Q_SLOTS:
         QVERIFY(d->preview()->showsPlaceholder());
         QTest::mouseClick(d->photoButton(), Qt::LeftButton);
         QCOMPARE(d->photoButton()->text(), u"다른 사진"_s);
-        QVERIFY(d->preview()->showsPicture());                       // the picked file at once
+        QTRY_VERIFY(d->preview()->showsPicture());                   // the picked file
         QVERIFY(server->requestsTo("POST", productsPath).isEmpty()); // nothing sent yet
         setText(d->nameField(), u"  딸기 "_s);
         setText(d->sizeField(), u" 500g "_s);
@@ -595,6 +736,83 @@ private Q_SLOTS:
         QTest::mouseClick(d->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         QTRY_COMPARE(loads, 2); // the added product is loaded
+    }
+
+    // A picked photo is decoded off the UI thread, scaled for the preview: the dialog goes on at
+    // once (the button's label changes, the preview shows its bare ground), the picture follows.
+    void aPickedPhotoIsDecodedOffTheUiThread_data() {
+        QTest::addColumn<bool>("picture"); // false: a file that is not a picture
+        QTest::newRow("a 12-megapixel photo") << true;
+        QTest::newRow("not a picture") << false;
+    }
+    void aPickedPhotoIsDecodedOffTheUiThread() {
+        QFETCH(bool, picture);
+        serve(catalogue);
+        open();
+        const QString path = files.filePath(picture ? u"big.jpg"_s : u"broken.jpg"_s);
+        if (picture) {
+            QImage big(4000, 3000, QImage::Format_RGB32);
+            big.fill(Qt::darkCyan);
+            QVERIFY(big.save(path, "JPG", 90));
+        } else {
+            writeNotAPicture(path);
+        }
+        fakes.filePicker->picked = path;
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        QVERIFY(d);
+        QTest::mouseClick(d->photoButton(), Qt::LeftButton);
+        QCOMPARE(d->photoButton()->text(), u"다른 사진"_s);
+        QVERIFY(d->preview()->decoding()); // not decoded in the click
+        QVERIFY(!d->preview()->showsPicture() && !d->preview()->showsPlaceholder());
+        QTRY_VERIFY_WITH_TIMEOUT(!d->preview()->decoding(), 10000);
+        QCOMPARE(d->preview()->showsPicture(), picture);
+        QCOMPARE(d->preview()->showsPlaceholder(), !picture);
+        if (picture)
+            QCOMPARE(d->preview()->pictureSize(), QSize(176, 132)); // decoded at the preview's width
+        // Picked again and closed at once: the late picture goes nowhere.
+        QTest::mouseClick(d->photoButton(), Qt::LeftButton);
+        QVERIFY(d->preview()->decoding());
+        Dialog::openOver(window.get())->finish(Dialog::noAnswer);
+        QTRY_VERIFY(!Dialog::openOver(window.get()));
+        QTest::qWait(picture ? 800 : 50);
+    }
+
+    // After an add whose photo upload failed, the dialog edits the product created: its title and
+    // "지우기" are those of an existing product, and "지우기" deletes the created one.
+    void anAddWithAFailedUploadTurnsIntoAnEdit() {
+        serve(catalogue);
+        P created{79, u"자두"_s, u"1kg"_s, 7900};
+        server->on("POST", productsPath, HttpReply::json(200, itemJson(created)));
+        server->on("POST", productsPath + u"/79/photo"_s, HttpReply::json(413, R"({"detail":"사진이 너무 커요"})"));
+        server->on("DELETE", productsPath + u"/79"_s, HttpReply::json(200, "{}"));
+        open();
+        fakes.filePicker->picked = writePicture(files.filePath(u"plum.png"_s));
+        QTest::mouseClick(screen->addButton(), Qt::LeftButton);
+        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        auto *title = d->frame()->findChild<QLabel *>(u"dialogTitle"_s);
+        QCOMPARE(title->text(), u"상품 추가"_s);
+        QVERIFY(!d->deleteButton());
+        QVERIFY(!d->frame()->button(0)->isVisible());
+        QTest::mouseClick(d->photoButton(), Qt::LeftButton);
+        setText(d->nameField(), u"자두"_s);
+        setText(d->priceField(), u"7900"_s);
+        QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!d->_busy);
+        QCOMPARE(d->_error, u"사진이 너무 커요"_s);
+        QCOMPARE(title->text(), u"상품 고치기"_s);
+        QVERIFY(d->deleteButton());
+        QVERIFY(d->deleteButton()->isVisible());
+        QCOMPARE(d->deleteButton()->text(), u"지우기"_s);
+        QVERIFY(d->deleteButton()->isEnabled());
+        QTest::qWait(50);
+        window->grab().save(frame::screenshotPath(u"products-dialog-after-upload-failed"_s));
+        QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+        Dialog *confirm = Dialog::openOver(window.get());
+        QVERIFY(confirm && confirm != d->frame());
+        QTest::mouseClick(confirm->button(1), Qt::LeftButton);
+        QTRY_VERIFY(!Dialog::openOver(window.get()));
+        QCOMPARE(server->requestsTo("DELETE", productsPath + u"/79"_s).size(), 1);
     }
 
     void productDialogEditsWithoutUpload() {
@@ -673,12 +891,7 @@ private Q_SLOTS:
         QVERIFY(before > 0);
 
         // A file that is not a picture: the service refuses the upload.
-        const QString path = files.filePath(u"photo.png"_s);
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("not a picture");
-        }
+        const QString path = writeNotAPicture(files.filePath(u"photo.png"_s));
         fakes.filePicker->picked = path;
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
         _ProductDialog *d = _ProductDialog::shownOver(window.get());

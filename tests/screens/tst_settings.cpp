@@ -5,6 +5,7 @@
 // failure pane, the sign-out with its dialog; and screenshots with the demo service's figures.
 
 #include "Frame.h"
+#include "OverlappingLoads.h"
 
 #include "screens/LoginScreen.h"
 #include "screens/NumberField.h"
@@ -25,9 +26,11 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #ifdef TOLVANE_WITH_DEMO_SERVICE
 #include "DemoServiceFixture.h"
@@ -48,6 +51,20 @@ QByteArray settingsJson(qint64 minOrder = 10000, bool autoAccept = false, bool d
         .arg(delivers ? u"true"_s : u"false"_s)
         .toUtf8();
 }
+
+// XDG_CONFIG_HOME pointed at a folder of the test's own while it lives (the autostart entry's home).
+struct ConfigHome {
+    QTemporaryDir dir;
+    QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    ConfigHome() { qputenv("XDG_CONFIG_HOME", dir.path().toUtf8()); }
+    ~ConfigHome() {
+        if (before.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", before);
+    }
+    QString entry() const { return dir.path() + u"/autostart/tolvane.desktop"_s; }
+};
 
 const QByteArray martJson =
     R"({"name":"행복마트","tel":"02-123-4567","contract_start":"2025-01-01","contract_end":"2026-12-31","contract_days_left":15})";
@@ -216,18 +233,8 @@ private Q_SLOTS:
 
     // The "이 컴퓨터" switch against a configuration folder of the test's own.
     void startWithTheComputer() {
-        QTemporaryDir config;
-        struct Restore {
-            QByteArray before = qgetenv("XDG_CONFIG_HOME");
-            ~Restore() {
-                if (before.isNull())
-                    qunsetenv("XDG_CONFIG_HOME");
-                else
-                    qputenv("XDG_CONFIG_HOME", before);
-            }
-        } restore;
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        const QString entry = config.path() + u"/autostart/tolvane.desktop"_s;
+        const ConfigHome config;
+        const QString entry = config.entry();
         serveSettings();
         open();
         Switch *start = screen->startWithComputerSwitch();
@@ -250,6 +257,24 @@ private Q_SLOTS:
         QVERIFY(start->isChecked());
         screen->hide();
         QVERIFY(QFile::remove(entry));
+        screen->show();
+        QVERIFY(!start->isChecked());
+
+        // The entry is read when the page is shown and after the switch changed, not at each drawing
+        // (the slider draws the page at every move of the mouse): removed by hand while the page is
+        // shown, it still reads as on until the page is shown again.
+        QTest::mouseClick(start, Qt::LeftButton);
+        QVERIFY(start->isChecked());
+        QVERIFY(QFile::remove(entry));
+        QSlider *slider = screen->volumeSlider();
+        slider->setSliderDown(true);
+        for (const int v : {800, 700, 600})
+            slider->setSliderPosition(v); // each move draws the page
+        slider->setSliderDown(false);
+        Q_EMIT Watcher::i().settingsChanged();
+        QCOMPARE(screen->percentText()->text(), u"60%"_s);
+        QVERIFY(start->isChecked());
+        screen->hide();
         screen->show();
         QVERIFY(!start->isChecked());
     }
@@ -277,6 +302,73 @@ private Q_SLOTS:
         const QStringList order = fakes.calls().filter(QRegularExpression(u"watch.volume|audio.play"_s));
         QCOMPARE(order,
                  (QStringList{u"preferences.setReal watch.volume 0.25"_s, u"audio.play sounds/new_order.wav"_s}));
+    }
+
+    // The wheel turned over the slider scrolls the page: the volume stays, nothing is stored, nothing
+    // rings (six notches once stored 98% and rang six times).
+    void wheelOverTheVolumeScrollsThePage() {
+        serveSettings();
+        open();
+        startWatcher();
+        Watcher::i().volume = 0.5;
+        screen->_redraw();
+        QSlider *slider = screen->volumeSlider();
+        QScrollBar *bar = screen->page()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(bar->maximum() > 0);
+        for (int notch = 0; notch < 6; ++notch) {
+            const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+            QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&wheel); // as from the mouse: it goes on to the parents
+            qApp->notify(slider, &wheel);
+        }
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(slider->value(), 500);
+        QCOMPARE(screen->percentText()->text(), u"50%"_s);
+        QTest::qWait(SettingsScreen::volumeSettleMs + 200);
+        QCOMPARE(Watcher::i().volume, 0.5);
+        QVERIFY(fakes.preferences->calls.filter(u"watch.volume"_s).isEmpty());
+        QVERIFY(fakes.audio->plays().isEmpty());
+        screen->page()->ensureWidgetVisible(slider);
+        window->grab().save(frame::screenshotPath(u"settings-after-wheel"_s));
+    }
+
+    // Keys move the volume only while the slider holds the keyboard (by Tab; a click does not give
+    // it): each step shows at once, the volume is stored and tried once the keys stop.
+    void keysChangeTheVolumeOnceTheyStop() {
+        serveSettings();
+        open();
+        startWatcher();
+        Watcher::i().volume = 0.5;
+        screen->_redraw();
+        QSlider *slider = screen->volumeSlider();
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(4, slider->height() / 2));
+        QVERIFY(!slider->hasFocus());
+        QTRY_COMPARE(fakes.audio->plays().size(), 1); // the click on the groove, once
+        const double clicked = Watcher::i().volume;
+        fakes.clearCalls(); // the plays stay counted
+        slider->setFocus(Qt::TabFocusReason);
+        QVERIFY(slider->hasFocus());
+        for (int k = 0; k < 3; ++k) {
+            QTest::keyClick(slider, Qt::Key_PageUp);
+            QTest::qWait(100);
+        }
+        QCOMPARE(Watcher::i().volume, clicked + 0.03);
+        QCOMPARE(screen->percentText()->text(), SettingsScreen::_percent(Watcher::i().volume)); // at once
+        QVERIFY(fakes.preferences->calls.filter(u"watch.volume"_s).isEmpty());
+        QCOMPARE(fakes.audio->plays().size(), 1);
+        QTRY_COMPARE(fakes.audio->plays().size(), 2);
+        QCOMPARE(fakes.preferences->calls.filter(u"watch.volume"_s).size(), 1);
+        QCOMPARE(fakes.preferences->values.value(u"watch.volume"_s).toDouble(), clicked + 0.03);
+        QTest::qWait(SettingsScreen::volumeSettleMs + 100);
+        QCOMPARE(fakes.audio->plays().size(), 2);
+        // A step made just before the window closes is stored as it closes (without a ring).
+        QTest::keyClick(slider, Qt::Key_PageUp);
+        QVERIFY(window->close());
+        QCOMPARE(fakes.preferences->values.value(u"watch.volume"_s).toDouble(), clicked + 0.04);
+        QTest::qWait(SettingsScreen::volumeSettleMs + 100);
+        QCOMPARE(fakes.audio->plays().size(), 2);
     }
 
     void percent_data() {
@@ -372,6 +464,50 @@ private Q_SLOTS:
         QTRY_COMPARE(saves().size(), 5);
         QCOMPARE(bodyOf(saves()[4]).value(u"prep_min"_s).toInteger(), 25);
         QCOMPARE(NumberField::read(u"1a2-3"_s), 123);
+    }
+
+    // An amount typed and not yet committed goes with the next change of the page (in the same
+    // record, one save), and is saved when the window closes: pills and switches take no keyboard
+    // focus, so the field still holds it.
+    void aTypedAmountIsNotLeftBehind_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a busy-day pill") << u"extra"_s;
+        QTest::newRow("the switch 지금 주문 받기") << u"delivers"_s;
+        QTest::newRow("a ring count") << u"ring"_s;
+        QTest::newRow("the switch 새 주문 소리") << u"sound"_s;
+        QTest::newRow("the window closing") << u"close"_s;
+    }
+    void aTypedAmountIsNotLeftBehind() {
+        QFETCH(QString, what);
+        serveSettings();
+        open();
+        type(screen->deliveryFeeField(), u"3,500원"_s);
+        QVERIFY(screen->deliveryFeeField()->edit()->hasFocus());
+        if (what == u"extra"_s)
+            QTest::mouseClick(screen->extraPill(2), Qt::LeftButton);
+        else if (what == u"delivers"_s)
+            QTest::mouseClick(screen->deliversSwitch(), Qt::LeftButton);
+        else if (what == u"ring"_s)
+            QTest::mouseClick(screen->ringPill(0), Qt::LeftButton);
+        else if (what == u"sound"_s)
+            QTest::mouseClick(screen->soundSwitch(), Qt::LeftButton);
+        else
+            QVERIFY(window->close());
+        QTRY_COMPARE(saves().size(), 1);
+        const QJsonObject sent = bodyOf(saves()[0]);
+        QCOMPARE(sent.value(u"delivery_fee"_s).toInteger(), 3500);
+        QCOMPARE(sent.value(u"prep_extra_min"_s).toInteger(), what == u"extra"_s ? 20 : 10);
+        QCOMPARE(sent.value(u"delivers"_s).toBool(), what != u"delivers"_s);
+        if (what == u"ring"_s)
+            QTRY_COMPARE(fakes.preferences->values.value(u"watch.repeat"_s), QVariant(qint64(1)));
+        if (what == u"sound"_s)
+            QTRY_COMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(false));
+        QTRY_VERIFY(!screen->_saving);
+        // Committed once: leaving the field afterwards saves nothing more.
+        if (what != u"close"_s)
+            clickOutside();
+        QTest::qWait(200);
+        QCOMPARE(saves().size(), 1);
     }
 
     void pillsAndSwitchesSaveAtOnce() {
@@ -542,6 +678,35 @@ private Q_SLOTS:
         QCOMPARE(screen->contractRow()->isVisibleTo(screen), !contract.isEmpty());
         if (!contract.isEmpty())
             QCOMPARE(screen->contractLine()->text(), contract);
+    }
+
+    // Overlapping loads: an answer older than settings shown is dropped, a failure as well as a
+    // success; a failure makes nothing stale, so older settings arriving after it are shown.
+    void overlappingLoads_data() {
+        QTest::addColumn<bool>("olderFails");
+        QTest::addColumn<bool>("newerFails");
+        QTest::addColumn<qint64>("shown"); // the minimum order shown; 0: the failure pane
+        QTest::newRow("older settings after newer ones") << false << false << qint64(2000);
+        QTest::newRow("older failure after newer settings") << true << false << qint64(2000);
+        QTest::newRow("older settings after a newer failure") << false << true << qint64(1000);
+    }
+    void overlappingLoads() {
+        QFETCH(bool, olderFails);
+        QFETCH(bool, newerFails);
+        QFETCH(qint64, shown);
+        serveSettings();
+        open();
+        const HttpReply refused = HttpReply::json(500, R"({"detail":"잠시 뒤에"})");
+        auto asked = overlap::counter();
+        server->on("GET", settingsPath,
+                   overlap::olderLast(asked, olderFails ? refused : HttpReply::json(200, settingsJson(1000)),
+                                      newerFails ? refused : HttpReply::json(200, settingsJson(2000))));
+        QVERIFY(overlap::run([this] { return screen->_load(); }, asked));
+        QCOMPARE(screen->current() == screen->loadError(), shown == 0);
+        if (shown) {
+            QCOMPARE(screen->_settings->minOrder, shown);
+            QCOMPARE(screen->minOrderField()->edit()->text(), QString::number(shown));
+        }
     }
 
     void failedLoadAndRetry() {

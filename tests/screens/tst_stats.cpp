@@ -5,6 +5,7 @@
 // loads; and screenshots with the demo service's figures.
 
 #include "Frame.h"
+#include "OverlappingLoads.h"
 
 #include "screens/StatsRows.h"
 #include "screens/StatsScreen.h"
@@ -400,6 +401,37 @@ private Q_SLOTS:
         QTest::mouseClick(screen->loadError()->findChild<QAbstractButton *>(u"retry"_s), Qt::LeftButton);
         QTRY_VERIFY(screen->current() != screen->loadError() && !screen->_loading);
         QCOMPARE(asked(statsPath, u"year"_s), (QList<int>{0, 0, 2024, 2025}));
+    }
+
+    // Overlapping year loads: an answer older than a year shown is dropped, a failure as well as a
+    // success; a failure makes nothing stale, so an older year arriving after it is shown.
+    void overlappingYearLoads_data() {
+        QTest::addColumn<bool>("olderFails");
+        QTest::addColumn<bool>("newerFails");
+        QTest::addColumn<int>("shown"); // the year shown; 0: the failure pane
+        QTest::newRow("older year after a newer year") << false << false << 2025;
+        QTest::newRow("older failure after a newer year") << true << false << 2025;
+        QTest::newRow("older year after a newer failure") << false << true << 2024;
+    }
+    void overlappingYearLoads() {
+        QFETCH(bool, olderFails);
+        QFETCH(bool, newerFails);
+        QFETCH(int, shown);
+        serveYear(yearJson(2025, {2024, 2025}, {{5, 1, 100}}));
+        serveDays(daysJson({{1, 0, 1, 100}}));
+        open();
+        const HttpReply refused = HttpReply::json(500, R"({"detail":"잠시 뒤에"})");
+        auto count = overlap::counter(); // the year clicked first answers last
+        server->on("GET", statsPath,
+                   overlap::olderLast(
+                       count, olderFails ? refused : HttpReply::json(200, yearJson(2024, {2024, 2025}, {{5, 1, 100}})),
+                       newerFails ? refused : HttpReply::json(200, yearJson(2025, {2024, 2025}, {{5, 1, 100}}))));
+        QVERIFY(overlap::run([this] { return screen->_load(2024); }, [this] { return screen->_load(2025); }, count));
+        QCOMPARE(asked(statsPath, u"year"_s).mid(1), (QList<int>{2024, 2025}));
+        QTRY_VERIFY(!screen->_loading && !screen->_loadingDays);
+        QCOMPARE(screen->current() == screen->loadError(), shown == 0);
+        if (shown)
+            QCOMPARE(screen->_stats->year, shown);
     }
 
     void failingDayLoadKeepsTheDaysItHeld() {

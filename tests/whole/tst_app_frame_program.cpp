@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,12 +31,14 @@ namespace {
 
 const QSize screenSize(1920, 1080);
 const QRect expectedGeometry((1920 - 1280) / 2, (1080 - 820) / 2, 1280, 820);
-constexpr unsigned long brand = 0x0B8F55;    // the sign-in button
-constexpr unsigned long white = 0xFFFFFF;    // the shell's rail
-constexpr unsigned long grey = 0xF4F4F6;     // the screens' ground
-constexpr unsigned long greenBar = 0xE6F4ED; // the update bar
-constexpr unsigned long orange = 0xE8590C;   // a new order's strip
-constexpr unsigned long doneCard = 0xF7F7F9; // a finished order's card
+constexpr unsigned long brand = 0x0B8F55;      // the sign-in button
+constexpr unsigned long white = 0xFFFFFF;      // the shell's rail
+constexpr unsigned long grey = 0xF4F4F6;       // the screens' ground
+constexpr unsigned long greenBar = 0xE6F4ED;   // the update bar
+constexpr unsigned long orange = 0xE8590C;     // a new order's strip
+constexpr unsigned long doneCard = 0xF7F7F9;   // a finished order's card
+constexpr unsigned long chosenCard = 0xEAF6F0; // the selected order's card
+constexpr unsigned long qtyPill = 0x191A1E;    // the quantity pill of a line in the order's detail
 // The orders list: the shell's rail is 190 wide, a divider, then the list pane (380) with 12 px on each
 // side of the cards; the cards' left strip is 4 px wide.
 constexpr int stripX = 190 + 1 + 12 + 2;
@@ -46,6 +49,18 @@ constexpr int railX = 95;
 constexpr int settingsRailY = 317;
 constexpr int switchX = 999;
 constexpr int deliversY = 733;
+// The order detail's quantity pills stand in this column; the settings pane's "소리 크기" slider at
+// (volumeX, volumeY) with the pane shown from its top.
+constexpr int pillX = 1092;
+constexpr int volumeX = 850;
+constexpr int volumeY = 286;
+// With the settings pane scrolled seven notches of the wheel (60 px each) from its top: the number
+// fields "최소 주문 금액" and "배달비", and the pill "+20분" of "오늘 더 걸려요".
+constexpr int fieldX = 970;
+constexpr int minOrderY = 465;
+constexpr int deliveryFeeY = 544;
+constexpr int plus20X = 933;
+constexpr int plus20Y = 750;
 
 using xwin::columnHas;
 using xwin::grab;
@@ -54,6 +69,14 @@ using xwin::rgbAt;
 // The rows of column x between y1 and y2 that hold `rgb`.
 int countInColumn(const QImage &image, int x, int y1, int y2, unsigned long rgb) {
     return xwin::countIn(image, QRect(x, y1, 1, y2 - y1 + 1), rgb);
+}
+
+// The first row of column x between y1 and y2 that holds `rgb`, or -1.
+int firstInColumn(const QImage &image, int x, int y1, int y2, unsigned long rgb) {
+    for (int y = y1; y <= y2 && y < image.height(); ++y)
+        if (rgbAt(image, x, y) == rgb)
+            return y;
+    return -1;
 }
 
 bool onSignIn(const QImage &i) {
@@ -82,9 +105,10 @@ class AppFrameProgram : public QObject {
     QNetworkAccessManager _network;
     qint64 _placed = 0;
     QString _token;
+    qint64 _typedMinOrder = 0; // a minimum order typed and left in its field when the window closes
 
-    // The stored status of an order at the service, read through its API with the demo account.
-    QString statusOf(qint64 id) {
+    // An order as the service stores it, read through its API with the demo account.
+    QJsonObject storedOrder(qint64 id) {
         if (_token.isEmpty())
             _token = call("POST", u"/marts/auth/login"_s, R"({"login_id":"demo","login_pw":"demo1234"})")
                          .value(u"token"_s)
@@ -93,8 +117,27 @@ class AppFrameProgram : public QObject {
             demoCall(_network, _api + u"/marts/me/orders?limit=200"_s, "GET", {}, _token).value(u"items"_s).toArray();
         for (const QJsonValue &v : items)
             if (v.toObject().value(u"id"_s).toInteger() == id)
-                return v.toObject().value(u"status"_s).toString();
+                return v.toObject();
         return {};
+    }
+    QString statusOf(qint64 id) { return storedOrder(id).value(u"status"_s).toString(); }
+
+    // The alert settings as the program stored them in its preferences file.
+    QVariant storedPreference(const QString &key) {
+        return QSettings(_home.filePath(u"XDG_CONFIG_HOME/pindumart/tolvane/tolvane.ini"_s), QSettings::IniFormat)
+            .value(key);
+    }
+
+    // The mouse at (x, y) of the window.
+    bool pointAt(int x, int y) {
+        return xdotool(
+            {u"mousemove"_s, u"--window"_s, QString::number(_window), QString::number(x), QString::number(y)});
+    }
+    bool clickAt(int x, int y) { return pointAt(x, y) && xdotool({u"click"_s, u"1"_s}); }
+    // Turns the wheel `notches` times where the mouse is: down (away from the owner) or up.
+    bool wheel(int notches, bool down) {
+        return xdotool(
+            {u"click"_s, u"--repeat"_s, QString::number(notches), u"--delay"_s, u"120"_s, down ? u"5"_s : u"4"_s});
     }
 
     // The mart's settings as the service stores them, read through its API with the demo account.
@@ -250,6 +293,44 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(statusOf(_placed), u"done"_s, 10000);
     }
 
+    // A line of an order ticked with the mouse, then the arrow keys: they still choose the orders (the
+    // click in the detail once took the keyboard, and the arrows scrolled the detail instead).
+    void arrowKeysChooseOrdersAfterATickInTheDetail() {
+        QVERIFY(_window);
+        const int orangeBefore = countInColumn(screen(), stripX, 140, 800, orange);
+        const QJsonArray ids = call("POST", u"/admin/orders"_s, R"({"count":1})").value(u"ids"_s).toArray();
+        QVERIFY(!ids.isEmpty());
+        const qint64 placed = ids.first().toInteger();
+        // The new order comes first in the list; chosen with the mouse, its detail shows its lines.
+        QTRY_VERIFY_WITH_TIMEOUT(countInColumn(screen(), stripX, 140, 800, orange) > orangeBefore, 20000);
+        QVERIFY(clickAt(cardX, 290));
+        // The lines come after the recipient's card, whose height depends on the order (a note, the
+        // map): the detail is scrolled with the wheel until its lines are in view.
+        QTest::qWait(500);
+        QVERIFY(pointAt(900, 400));
+        QVERIFY(wheel(4, true));
+        int line = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((line = firstInColumn(screen(), pillX, 140, 740, qtyPill)) > 0, 5000);
+        QVERIFY(pointAt(900, 130)); // off the list: the card is not drawn hovered
+        QTest::qWait(300);
+        const QImage before = screen();
+        QVERIFY(before.save(shot(u"program-orders-chosen"_s)));
+        const int chosenBefore = firstInColumn(before, cardX, 140, 800, chosenCard);
+        QVERIFY2(chosenBefore > 0 && chosenBefore < 300, qPrintable(QString::number(chosenBefore)));
+        // The first line ticked with the mouse (stored at the service), then Down twice on the keyboard.
+        QVERIFY(clickAt(900, line + 6));
+        QTRY_COMPARE_WITH_TIMEOUT(storedOrder(placed).value(u"picked"_s).toArray(), QJsonArray{0}, 10000);
+        QTest::qWait(500);
+        QVERIFY(pointAt(900, 130));
+        QVERIFY(xdotool({u"key"_s, u"--delay"_s, u"150"_s, u"Down"_s, u"Down"_s}));
+        QTest::qWait(500);
+        const QImage after = screen();
+        QVERIFY(after.save(shot(u"program-orders-tick-and-arrows"_s)));
+        const int chosenAfter = firstInColumn(after, cardX, 140, 800, chosenCard);
+        QVERIFY2(chosenAfter > chosenBefore + 150,
+                 qPrintable(u"the chosen card stayed at %1 (was %2)"_s.arg(chosenAfter).arg(chosenBefore)));
+    }
+
     // "지금 주문 받기" on the settings pane, switched off and on again with the mouse: the service's
     // stored setting follows each time.
     void takingOrdersIsSwitchedOffAndOn() {
@@ -275,12 +356,58 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(countInColumn(screen(), switchX, deliversY - 6, deliversY + 6, brand) > 8, 5000);
     }
 
+    // The wheel turned with the mouse over "소리 크기" scrolls the page: the volume is neither changed
+    // nor stored (six notches once stored 98% and rang at each).
+    void wheelOverTheVolumeScrollsTheSettings() {
+        QVERIFY(_window);
+        const QVariant volumeBefore = storedPreference(u"watch.volume"_s);
+        const int topBefore = firstInColumn(screen(), switchX + 20, 130, 800, brand);
+        QVERIFY(pointAt(volumeX, volumeY));
+        QVERIFY(wheel(6, true));
+        QTest::qWait(1500); // longer than a volume change waits before it is stored
+        const QImage after = screen();
+        QVERIFY(after.save(shot(u"program-settings-after-wheel"_s)));
+        QVERIFY2(firstInColumn(after, switchX + 20, 130, 800, brand) != topBefore, "the page did not scroll");
+        QCOMPARE(storedPreference(u"watch.volume"_s), volumeBefore);
+        // Back to the top, the wheel over the slider again on the way: the slider as it was.
+        QVERIFY(wheel(12, false));
+        QTRY_VERIFY_WITH_TIMEOUT(countInColumn(screen(), switchX, deliversY - 6, deliversY + 6, brand) > 8, 5000);
+        QTest::qWait(1500);
+        QVERIFY(screen().save(shot(u"program-settings-wheel-back"_s)));
+        QCOMPARE(storedPreference(u"watch.volume"_s), volumeBefore);
+    }
+
+    // Amounts typed with the keyboard: one is saved with the pill pressed next (pills take no
+    // keyboard focus), the other, left in its field, when the window closes (checked there).
+    void typedAmountsReachTheService() {
+        QVERIFY(_window);
+        QVERIFY(pointAt(volumeX, volumeY));
+        QVERIFY(wheel(7, true));
+        QTest::qWait(500);
+        QVERIFY(screen().save(shot(u"program-settings-fields"_s)));
+        QVERIFY(clickAt(fieldX, deliveryFeeY));
+        QVERIFY(xdotool({u"key"_s, u"ctrl+a"_s}));
+        QVERIFY(xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"3500"_s}));
+        QVERIFY(clickAt(plus20X, plus20Y));
+        QTRY_VERIFY_WITH_TIMEOUT(storedSettings().value(u"prep_extra_min"_s).toInteger() == 20, 10000);
+        QCOMPARE(storedSettings().value(u"delivery_fee"_s).toInteger(), 3500);
+        QVERIFY(clickAt(fieldX, minOrderY));
+        QVERIFY(xdotool({u"key"_s, u"ctrl+a"_s}));
+        QVERIFY(xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"12500"_s}));
+        QTest::qWait(300);
+        QVERIFY(storedSettings().value(u"min_order"_s).toInteger() != 12500); // not yet committed
+        _typedMinOrder = 12500;
+    }
+
     void closingTheWindowEndsTheProgram() {
         QVERIFY(_window);
         xwin::askToClose(_x.x, _window);
         QVERIFY2(_program.waitForFinished(15000), "the program did not end when its window closed");
         QCOMPARE(_program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(_program.exitCode(), 0);
+        // The amount left typed in its field was saved before the program ended.
+        if (_typedMinOrder)
+            QCOMPARE(storedSettings().value(u"min_order"_s).toInteger(), _typedMinOrder);
     }
 };
 
