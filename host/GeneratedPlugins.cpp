@@ -1,8 +1,8 @@
 #include "GeneratedPlugins.h"
 
-#include "platform/Platform.h"
 #include "platform/HelperAudio.h"
 #include "platform/HelperSpeech.h"
+#include "platform/Platform.h"
 #include "platform/QtFilePicker.h"
 #include "platform/QtNotifications.h"
 #include "platform/QtPreferences.h"

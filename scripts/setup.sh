@@ -11,7 +11,7 @@ packages=(
   qt6-translations-l10n
   libbenchmark-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11
-  fonts-noto-cjk wrk tzdata curl
+  fonts-noto-cjk wrk tzdata curl poppler-utils
   dpkg-dev file desktop-file-utils
 )
 missing=()

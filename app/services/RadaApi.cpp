@@ -424,7 +424,9 @@ QCoro::Task<json::Document> RadaApi::watch(qint64 since, std::chrono::millisecon
 QCoro::Task<OrderPage> RadaApi::orders() {
     const json::Document answer = co_await _call("GET", QStringLiteral("/marts/me/orders?limit=200"));
     _cache(QStringLiteral("orders"), answer);
-    co_return OrderPage::fromJson(answer.object());
+    OrderPage page = OrderPage::fromJson(answer.object());
+    Q_EMIT ordersListed(page.items);
+    co_return page;
 }
 
 std::optional<QPair<QDateTime, OrderPage>> RadaApi::cachedOrders() {

@@ -134,6 +134,8 @@ Q_SIGNALS:
     void keychainLockedChanged(bool locked);
     // The server refused the session and the client signed out by itself (the owner did not).
     void signedOutByServer();
+    // A read of the order list (the screen's, the watcher's): the orders it brought.
+    void ordersListed(const QList<RadaOrder> &orders);
     // A new network manager for the polls was made (tests follow the polls through it).
     void pollNetworkMade(QNetworkAccessManager *network);
 

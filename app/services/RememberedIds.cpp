@@ -33,7 +33,7 @@ void RememberedIds::_load() {
             _order.append(mart);
         }
     } catch (const std::exception &) {
-        swallowed(lcWatcher(), "reading the remembered orders");
+        swallowed(lcApp(), "reading the remembered orders");
     }
 }
 
@@ -69,6 +69,16 @@ void RememberedIds::add(const QString &mart, const QList<qint64> &ids) {
     _save();
 }
 
+void RememberedIds::remove(const QString &mart, const QList<qint64> &ids) {
+    _load();
+    const auto it = _ids.find(mart);
+    if (it == _ids.end())
+        return;
+    for (const qint64 id : ids)
+        it->remove(id);
+    _save();
+}
+
 void RememberedIds::_save() {
     QString text;
     for (const QString &mart : std::as_const(_order)) {
@@ -82,6 +92,6 @@ void RememberedIds::_save() {
     try {
         platform::preferences().setText(key, text);
     } catch (const std::exception &) {
-        swallowed(lcWatcher(), "storing the remembered orders");
+        swallowed(lcApp(), "storing the remembered orders");
     }
 }

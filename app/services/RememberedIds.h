@@ -24,6 +24,8 @@ public:
     bool contains(const QString &mart, qint64 id);
     // Remembers `ids` for `mart` and writes the store.
     void add(const QString &mart, const QList<qint64> &ids);
+    // Forgets `ids` for `mart` and writes the store.
+    void remove(const QString &mart, const QList<qint64> &ids);
     // The remembered ids of `mart`, ascending.
     QList<qint64> of(const QString &mart);
 

@@ -307,6 +307,9 @@ QCoro::Task<> Watcher::_tick() {
         if (fresh.isEmpty())
             co_return;
         _alerted.add(mart, fresh);
+        Q_EMIT announced(fresh);
+        if (!self)
+            co_return;
         _setArrivals(_arrivals + 1);
         if (!self)
             co_return;
@@ -353,6 +356,9 @@ QCoro::Task<> Watcher::_alertWaiting(qint64 upTo) {
     if (waiting.isEmpty() || RadaApi::i().martName != mart)
         co_return;
     _alerted.add(mart, waiting);
+    Q_EMIT announced(waiting);
+    if (!self)
+        co_return;
     co_await _alert(json::clampToInt(waiting.size()), true);
 }
 

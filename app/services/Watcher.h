@@ -124,6 +124,8 @@ Q_SIGNALS:
     void arrivalsChanged(int arrivals);
     void cantWatchChanged(bool cantWatch);
     void soundFailsChanged(bool soundFails);
+    // Orders were announced (new ones, or ones found waiting after a start), each once.
+    void announced(const QList<qint64> &ids);
     // The settings were read from the preferences or saved: whoever shows them draws them again.
     void settingsChanged();
 

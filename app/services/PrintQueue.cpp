@@ -1,0 +1,208 @@
+#include "PrintQueue.h"
+
+#include "Log.h"
+#include "RadaApi.h"
+#include "platform/Platform.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+
+namespace {
+
+QString paperName(Paper p) {
+    switch (p) {
+    case Paper::roll58:
+        return QStringLiteral("58");
+    case Paper::a4:
+        return QStringLiteral("a4");
+    case Paper::roll80:
+        break;
+    }
+    return QStringLiteral("80");
+}
+
+Paper paperFrom(const QString &name) {
+    if (name == u"58")
+        return Paper::roll58;
+    if (name == u"a4")
+        return Paper::a4;
+    return Paper::roll80;
+}
+
+// A callback's one answer as something to wait for.
+template <class T> struct Awaited {
+    std::shared_ptr<QPromise<T>> promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future() {
+        promise->start();
+        return promise->future();
+    }
+    std::function<void(T)> teller() {
+        return [promise = promise](T value) {
+            promise->addResult(std::move(value));
+            promise->finish();
+        };
+    }
+};
+
+} // namespace
+
+Printing::~Printing() = default;
+
+PrintQueue &PrintQueue::i() {
+    static auto *instance = new PrintQueue();
+    return *instance;
+}
+
+PrintQueue::PrintQueue(Periods periods) : _periods(periods) {}
+
+void PrintQueue::setPrinting(std::shared_ptr<Printing> printing) { _printing = std::move(printing); }
+
+PrintSettings PrintQueue::settings() {
+    if (_settings)
+        return *_settings;
+    PrintSettings s;
+    try {
+        auto &prefs = platform::preferences();
+        s.printer = prefs.text(printerKey).value_or(QString());
+        s.paper = paperFrom(prefs.text(paperKey).value_or(QString()));
+        s.autoPrint = prefs.flag(autoKey).value_or(false);
+    } catch (const std::exception &) {
+        swallowed(lcApp(), "reading the print settings");
+    }
+    _settings = s;
+    return s;
+}
+
+void PrintQueue::setSettings(const PrintSettings &s) {
+    _settings = s;
+    try {
+        auto &prefs = platform::preferences();
+        prefs.setText(printerKey, s.printer);
+        prefs.setText(paperKey, paperName(s.paper));
+        prefs.setFlag(autoKey, s.autoPrint);
+    } catch (const std::exception &) {
+        swallowed(lcApp(), "storing the print settings");
+    }
+    Q_EMIT settingsChanged();
+}
+
+QString PrintQueue::_mart() const { return RadaApi::i().martName; }
+
+void PrintQueue::announced(const QList<qint64> &ids) {
+    const PrintSettings s = settings();
+    if (!s.autoPrint || s.printer.isEmpty() || !_printing)
+        return;
+    const QString mart = _mart();
+    QList<qint64> toPrint;
+    for (const qint64 id : ids)
+        if (!_printed.contains(mart, id))
+            toPrint << id;
+    if (!toPrint.isEmpty())
+        _pending.add(mart, toPrint);
+}
+
+void PrintQueue::listed(const QList<RadaOrder> &orders) {
+    const PrintSettings s = settings();
+    if (!s.autoPrint || s.printer.isEmpty() || !_printing)
+        return;
+    const QString mart = _mart();
+    const QList<qint64> pending = _pending.of(mart);
+    if (pending.isEmpty())
+        return;
+    // Oldest first, as they came in.
+    for (auto it = orders.crbegin(); it != orders.crend(); ++it)
+        if (pending.contains(it->id) && !_running.contains(it->id) && !_printed.contains(mart, it->id))
+            _start(*it, 1);
+}
+
+void PrintQueue::_start(const RadaOrder &order, int attempt) {
+    const PrintSettings s = settings();
+    const QString mart = _mart();
+    if (!s.autoPrint || s.printer.isEmpty() || !_printing || _printed.contains(mart, order.id)) {
+        _running.remove(order.id);
+        return;
+    }
+    _running.insert(order.id);
+    QPointer self(this);
+    const qint64 id = order.id;
+    _printing->print(Printing::Job{order, mart, false, s.printer, s.paper},
+                     [self, order, attempt, mart, id](QString why) {
+                         if (!self)
+                             return;
+                         if (why.isEmpty()) {
+                             self->_printed.add(mart, {id});
+                             self->_pending.remove(mart, {id});
+                             self->_running.remove(id);
+                             return;
+                         }
+                         qCWarning(lcApp()).noquote() << "printing" << order.no() << "failed:" << why;
+                         if (attempt < 2) {
+                             QTimer::singleShot(self->_periods.retry, self, [self, order] {
+                                 if (self)
+                                     self->_start(order, 2);
+                             });
+                             return;
+                         }
+                         self->_running.remove(id);
+                         self->_pending.remove(mart, {id});
+                         Q_EMIT self->failed(QStringLiteral("%1 · %2").arg(order.no(), why));
+                     });
+}
+
+QCoro::Task<QString> PrintQueue::_run(Printing::Job job) {
+    Awaited<QString> answer;
+    QFuture<QString> future = answer.future();
+    _printing->print(std::move(job), answer.teller());
+    co_return co_await future;
+}
+
+QCoro::Task<QString> PrintQueue::printNow(RadaOrder order) {
+    if (!_printing)
+        co_return QStringLiteral("프린터가 없어요");
+    const PrintSettings s = settings();
+    if (s.printer.isEmpty())
+        co_return QStringLiteral("설정에서 프린터를 골라 주세요");
+    const QString mart = _mart();
+    QPointer self(this);
+    const QString why =
+        co_await _run(Printing::Job{order, mart, _printed.contains(mart, order.id), s.printer, s.paper});
+    if (self && why.isEmpty()) {
+        // Printed by hand: the switch does not print it once more.
+        _printed.add(mart, {order.id});
+        _pending.remove(mart, {order.id});
+    }
+    co_return why;
+}
+
+QCoro::Task<QString> PrintQueue::testPrint() {
+    RadaOrder sample;
+    sample.id = 1234;
+    sample.createdAt = QDateTime::currentDateTime();
+    sample.recipient = QStringLiteral("시험 인쇄");
+    sample.phone = QStringLiteral("010-0000-0000");
+    sample.address = QStringLiteral("프린터와 종이가 잘 맞는지 보는 종이예요");
+    sample.memo = QStringLiteral("글자가 잘리지 않고 다 보이면 잘 되고 있는 거예요.");
+    sample.items = {OrderItem{QStringLiteral("신라면"), QStringLiteral("120g"), 2, 1200, {}},
+                    OrderItem{QStringLiteral("서울우유"), QStringLiteral("1L"), 1, 2900, {}}};
+    sample.wantBag = true;
+    sample.extraFee = 100;
+    sample.deliveryFee = 3000;
+    sample.total = 2 * 1200 + 2900 + 100 + 3000;
+    if (!_printing)
+        co_return QStringLiteral("프린터가 없어요");
+    const PrintSettings s = settings();
+    if (s.printer.isEmpty())
+        co_return QStringLiteral("설정에서 프린터를 골라 주세요");
+    co_return co_await _run(Printing::Job{sample, _mart(), false, s.printer, s.paper});
+}
+
+QCoro::Task<QStringList> PrintQueue::printers() {
+    if (!_printing)
+        co_return QStringList();
+    Awaited<QStringList> answer;
+    QFuture<QStringList> future = answer.future();
+    _printing->printers(answer.teller());
+    co_return co_await future;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// Order slips on the counter's printer. The settings (which printer, which paper, whether a new
+// order is printed by itself) live in the preferences. With the switch on, every order the watcher
+// announces is printed exactly once, as soon as a read of the order list holds it: the ids waiting
+// to be printed and the ids printed are remembered per mart (`print.pending`, `print.printed`), an
+// order is recorded as printed only when the printing service took its job, a job under way is not
+// started twice (two polls at once, a list read again meanwhile), and a program closed in the middle
+// prints what it had not handed over at its next start. A job the printing service refused is tried
+// once more, then reported (`failed`). The owner's button prints again at any time.
+//
+// The printing itself (drawing the slip and handing it over, on a worker thread) is a `Printing` of
+// the UI library; nothing here waits for it, so a printer that hangs never holds up a poll or a ring.
+
+#include "CoreExport.h"
+#include "models/Order.h"
+#include "services/RememberedIds.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+enum class Paper { roll58, roll80, a4 };
+
+struct CORE_EXPORT PrintSettings {
+    QString printer; // the system's name of the printer; empty: "인쇄 안 함"
+    Paper paper = Paper::roll80;
+    bool autoPrint = false; // "주문이 들어오면 바로 인쇄"
+    bool operator==(const PrintSettings &) const = default;
+};
+
+// The printing service, seen from here.
+class CORE_EXPORT Printing {
+public:
+    struct Job {
+        RadaOrder order;
+        QString mart;       // the mart's name, at the slip's head
+        bool again = false; // printed before: the slip carries "다시 인쇄"
+        QString printer;
+        Paper paper = Paper::roll80;
+    };
+    virtual ~Printing();
+    // Draws and hands over the slip away from the UI thread; `done` learns on the UI thread the empty
+    // text when the printing service took the job, else why not (in Korean).
+    virtual void print(Job job, std::function<void(QString)> done) = 0;
+    // The system's printers by name, asked away from the UI thread (none without a printing service).
+    virtual void printers(std::function<void(QStringList)> done) = 0;
+};
+
+class CORE_EXPORT PrintQueue : public QObject {
+    Q_OBJECT
+public:
+    struct Periods {
+        std::chrono::milliseconds retry{10000}; // before a refused job is tried again
+    };
+
+    static PrintQueue &i();
+    explicit PrintQueue(Periods periods);
+    PrintQueue() : PrintQueue(Periods{}) {}
+
+    // The printing service in use; none: nothing can be printed ("프린터가 없어요").
+    void setPrinting(std::shared_ptr<Printing> printing);
+    bool canPrint() const { return bool(_printing); }
+
+    PrintSettings settings();
+    void setSettings(const PrintSettings &settings);
+
+    // Orders the watcher announced: printed once a read of the order list holds them (switch on).
+    void announced(const QList<qint64> &ids);
+    // A read of the order list: the announced orders it holds go to the printer.
+    void listed(const QList<RadaOrder> &orders);
+
+    // The owner's print of `order` (the detail's button): the empty text when the printing service
+    // took the job, else why not.
+    QCoro::Task<QString> printNow(RadaOrder order);
+    // A slip of a made-up order, to try the printer and the paper.
+    QCoro::Task<QString> testPrint();
+    // The system's printers by name.
+    QCoro::Task<QStringList> printers();
+
+    // Jobs handed over or under way, for tests.
+    int running() const { return int(_running.size()); }
+
+    static inline const QString printerKey = QStringLiteral("print.printer");
+    static inline const QString paperKey = QStringLiteral("print.paper");
+    static inline const QString autoKey = QStringLiteral("print.auto");
+    static inline const QString noPrinter = QStringLiteral("프린터를 찾을 수 없어요");
+
+Q_SIGNALS:
+    // An order that was to print by itself could not be printed, twice: why (Korean), for a toast.
+    void failed(const QString &why);
+    void settingsChanged();
+
+private:
+    void _start(const RadaOrder &order, int attempt);
+    QCoro::Task<QString> _run(Printing::Job job);
+    QString _mart() const;
+
+    const Periods _periods;
+    std::shared_ptr<Printing> _printing;
+    std::optional<PrintSettings> _settings;
+    RememberedIds _pending{QStringLiteral("print.pending")};
+    RememberedIds _printed{QStringLiteral("print.printed")};
+    QSet<qint64> _running; // automatic jobs under way or waiting to be tried again
+};
