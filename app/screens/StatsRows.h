@@ -2,12 +2,12 @@
 // The two lists of the statistics screen, models painted by a delegate in a TapList: the month
 // column (one `MonthRow` per month, the chosen one pale green, a tap chooses a month) and the days
 // of the chosen month (one `DayRow` per day, weekends and rest days marked). A row is a value, not a
-// widget. A reload that brings the same rows in the same places repaints them; any other change
-// resets the rows.
+// widget (the list recipe of widgets/RowModel.h).
 
 #include "AppExport.h"
 #include "models/Stats.h"
 #include "theme/Theme.h"
+#include "widgets/RowModel.h"
 #include "widgets/TapList.h"
 
 #include <QAbstractListModel>
@@ -23,6 +23,7 @@ struct APP_EXPORT MonthRow {
 
     int key() const { return month.month; }
     QString text() const;
+    bool operator==(const MonthRow &) const = default;
     // The filled share of the bar, 0 to 1.
     qreal _share() const;
     const QColor &_barColor() const;
@@ -40,6 +41,7 @@ struct APP_EXPORT DayRow {
 
     int key() const { return day.day; }
     QString text() const;
+    bool operator==(const DayRow &) const = default;
     bool _rest() const { return day.count == 0; }
     // "월" to "일" for 0 (Monday) to 6 (Sunday); empty for any other number.
     static QString _weekdayName(int weekday);
@@ -53,67 +55,19 @@ struct APP_EXPORT DayRow {
     void paint(QPainter &p, const QRect &box, bool hovered, bool pressed) const;
 };
 
-// The rows of one list.
-template <class Row> class StatsRowModel final : public QAbstractListModel {
-public:
-    enum Roles { KeyRole = Qt::UserRole + 1 };
-
-    using QAbstractListModel::QAbstractListModel;
-
-    // Replaces the rows; returns true when they were reset (rows added, removed or moved).
-    bool setRows(const QList<Row> &rows) {
-        bool same = rows.size() == _rows.size();
-        for (qsizetype k = 0; same && k < rows.size(); ++k)
-            same = rows[k].key() == _rows[k].key();
-        if (same) {
-            _rows = rows;
-            if (!_rows.isEmpty())
-                Q_EMIT dataChanged(index(0), index(int(_rows.size()) - 1));
-            return false;
-        }
-        beginResetModel();
-        _rows = rows;
-        endResetModel();
-        return true;
-    }
-    const QList<Row> &rows() const { return _rows; }
-    Row rowAt(int row) const { return _rows.value(row); }
-
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(_rows.size()); }
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override {
-        if (!index.isValid() || index.row() >= _rows.size())
-            return {};
-        switch (role) {
-        case KeyRole:
-            return _rows[index.row()].key();
-        case Qt::DisplayRole:
-        case Qt::AccessibleTextRole:
-            return _rows[index.row()].text();
-        default:
-            return {};
-        }
-    }
-
-private:
-    QList<Row> _rows;
-};
-
-// Paints the rows of a StatsRowModel<Row>, inset by the list's padding.
+// Paints the rows of a RowModel<Row>, inset by the list's padding.
 template <class Row> class StatsRowDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        const auto *model = static_cast<const StatsRowModel<Row> *>(index.model());
         const auto *view = qobject_cast<const TapList *>(option.widget);
         const bool pressed = view && view->pressedRow().isValid() && view->pressedRow() == index;
         const QMargins &pad = Rada::theme().stats.listPadding;
-        model->rowAt(index.row())
-            .paint(*painter, option.rect.adjusted(pad.left(), 0, -pad.right(), 0),
-                   bool(option.state & QStyle::State_MouseOver), pressed);
+        rowAt<Row>(index).paint(*painter, option.rect.adjusted(pad.left(), 0, -pad.right(), 0),
+                                bool(option.state & QStyle::State_MouseOver), pressed);
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
-        const auto *model = static_cast<const StatsRowModel<Row> *>(index.model());
-        return {option.rect.width(), model->rowAt(index.row()).height()};
+        return {option.rect.width(), rowAt<Row>(index).height()};
     }
 };

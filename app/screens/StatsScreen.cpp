@@ -129,7 +129,7 @@ QWidget *StatsScreen::_sum(const QString &label, QLabel **value, const QColor *c
 QWidget *StatsScreen::_months() {
     const auto &st = Rada::theme().stats;
     _monthList = new TapList(st.listPadding, st.month.gapBelow, st.ground, true, _content);
-    _monthModel = new StatsRowModel<MonthRow>(_monthList);
+    _monthModel = new RowModel<MonthRow>(_monthList);
     _monthList->setModel(_monthModel);
     _monthList->setItemDelegate(new StatsRowDelegate<MonthRow>(_monthList));
     _monthList->setObjectName(QStringLiteral("monthList"));
@@ -163,7 +163,7 @@ QWidget *StatsScreen::_dayPane() {
     headRow->addWidget(_sum(QStringLiteral("하루 평균"), &_daySums[1]));
     column->addWidget(head);
     _dayList = new TapList(st.listPadding, st.day.gapBelow, st.ground, false, _dayContent);
-    _dayModel = new StatsRowModel<DayRow>(_dayList);
+    _dayModel = new RowModel<DayRow>(_dayList);
     _dayList->setModel(_dayModel);
     _dayList->setItemDelegate(new StatsRowDelegate<DayRow>(_dayList));
     _dayList->setObjectName(QStringLiteral("dayList"));

@@ -24,7 +24,7 @@ class QStackedWidget;
 class TapList;
 struct DayRow;
 struct MonthRow;
-template <class Row> class StatsRowModel;
+template <class Row> class RowModel;
 
 class APP_EXPORT StatsScreen final : public QWidget {
     Q_OBJECT
@@ -61,8 +61,8 @@ public:
     QLabel *sumValue(int k) const { return _sumValues[k]; } // 0 orders, 1 amount, 2 cancelled
     TapList *months() const { return _monthList; }
     TapList *days() const { return _dayList; }
-    StatsRowModel<MonthRow> *monthModel() const { return _monthModel; }
-    StatsRowModel<DayRow> *dayModel() const { return _dayModel; }
+    RowModel<MonthRow> *monthModel() const { return _monthModel; }
+    RowModel<DayRow> *dayModel() const { return _dayModel; }
     QLabel *dayHead() const { return _dayHead; }
     QLabel *daySum(int k) const { return _daySums[k]; } // 0 busy days, 1 daily average
     QLabel *noDays() const { return _noDays; }
@@ -84,14 +84,14 @@ private:
     QList<int> _chipYears; // the years of the chips shown, with the year they show selected last
     QLabel *_sumValues[3] = {};
     TapList *_monthList = nullptr;
-    StatsRowModel<MonthRow> *_monthModel = nullptr;
+    RowModel<MonthRow> *_monthModel = nullptr;
     QStackedWidget *_dayStack = nullptr;
     QWidget *_dayWaiting = nullptr;
     QWidget *_dayContent = nullptr;
     QLabel *_dayHead = nullptr;
     QLabel *_daySums[2] = {};
     TapList *_dayList = nullptr;
-    StatsRowModel<DayRow> *_dayModel = nullptr;
+    RowModel<DayRow> *_dayModel = nullptr;
     QLabel *_noDays = nullptr;
     int _daysShownMonth = 0; // the month whose days the day list holds (to scroll a new month to the top)
 };

@@ -79,14 +79,14 @@ QByteArray daysJson(const QList<Day> &days, qint64 count = -1, qint64 amount = -
 
 int param(const HttpRequest &r, const QString &name) { return QUrlQuery(r.query()).queryItemValue(name).toInt(); }
 
-QList<int> monthsOf(const StatsRowModel<MonthRow> *model) {
+QList<int> monthsOf(const RowModel<MonthRow> *model) {
     QList<int> out;
     for (const MonthRow &r : model->rows())
         out << r.month.month;
     return out;
 }
 
-QList<int> daysOf(const StatsRowModel<DayRow> *model) {
+QList<int> daysOf(const RowModel<DayRow> *model) {
     QList<int> out;
     for (const DayRow &r : model->rows())
         out << r.day.day;
