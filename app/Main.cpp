@@ -134,7 +134,6 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
         swallowed(lcApp(), "restoring the session"); // an unreadable store counts as nothing stored
     }
     startupMark("session restored");
-    api.onSignedOut = &TolvaneApp::signedOut;
     if (!window)
         co_return;
     auto *app = new TolvaneApp;
@@ -142,10 +141,6 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     startupMark("first screen built");
     if (lcStartup().isDebugEnabled())
         new FirstPaint(app, "first paint of the first screen");
-    QObject::connect(&api, &RadaApi::restoredLate, app, [&api] {
-        TolvaneApp::signedIn();
-        detach(api.refresh(), "the renewal of the session");
-    });
     // With a session, or with one that a locked keychain keeps away (the watcher then says so and
     // watches as soon as the keychain answers).
     if (api.signedIn() || api.keychainLocked())

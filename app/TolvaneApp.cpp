@@ -3,16 +3,12 @@
 #include "screens/LoginScreen.h"
 #include "screens/Shell.h"
 #include "services/RadaApi.h"
-#include "services/Tasks.h"
-#include "services/Watcher.h"
 #include "theme/Theme.h"
 #include "widgets/Dialog.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-
-QPointer<NavStack> navKey;
 
 namespace {
 // The property that marks a page the navigation stack has let go.
@@ -114,25 +110,21 @@ TolvaneApp::TolvaneApp(QWidget *parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     _nav = new NavStack(this);
     layout->addWidget(_nav);
-    navKey = _nav;
-    if (RadaApi::i().signedIn() || RadaApi::i().keychainLocked())
+    auto &api = RadaApi::i();
+    if (api.signedIn() || api.keychainLocked())
         _nav->push(new Shell);
     else
         _nav->push(new LoginScreen);
+    connect(&api, &RadaApi::sessionBegan, this, &TolvaneApp::_signedIn);
+    connect(&api, &RadaApi::restoredLate, this, &TolvaneApp::_signedIn);
+    connect(&api, &RadaApi::sessionEnded, this, &TolvaneApp::_signedOut);
 }
 
-void TolvaneApp::signedOut() {
-    if (!navKey)
-        return;
+void TolvaneApp::_signedIn() { _nav->pushAndRemoveAll(new Shell); }
+
+void TolvaneApp::_signedOut() {
     // The dialogs of the signed-out screens stand over the window, not in their pages: they go too.
-    if (QWidget *window = navKey->window())
-        for (Dialog *d : window->findChildren<Dialog *>())
-            d->finish(Dialog::noAnswer);
-    navKey->pushAndRemoveAll(new LoginScreen);
-}
-
-void TolvaneApp::signedIn() {
-    detach(Watcher::i().start(), "starting the watcher");
-    if (navKey)
-        navKey->pushAndRemoveAll(new Shell);
+    for (Dialog *d : window()->findChildren<Dialog *>())
+        d->finish(Dialog::noAnswer);
+    _nav->pushAndRemoveAll(new LoginScreen);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The app root: applies the theme, carries the navigation stack and picks the first screen (the
-// shell with a session, the sign-in screen without one). `navKey` names the navigation stack for
-// code that has no screen of its own (the signed-out callback).
+// shell with a session, the sign-in screen without one). It follows the client's session: a
+// sign-in, or a session restored late, replaces every page with a new shell; the session's end
+// replaces every page with the sign-in screen, and closes the dialogs of the pages it removes.
 
 #include "AppExport.h"
 
@@ -32,9 +33,6 @@ private:
     void _remove(QWidget *wrapper);
 };
 
-// The navigation stack of the running app; null until the app root exists.
-APP_EXPORT extern QPointer<NavStack> navKey;
-
 // True while `screen` still exists and does not lie in a page that the navigation stack has let go
 // (a signed-out shell whose deletion is still pending). A screen on no page (tests) counts as shown.
 APP_EXPORT bool stillShown(const QWidget *screen);
@@ -48,13 +46,9 @@ public:
 
     NavStack *navigator() const { return _nav; }
 
-    // The signed-out callback: replaces every page with the sign-in screen; nothing while no
-    // navigation stack exists.
-    static void signedOut();
-    // A session began (a sign-in, or a session restored late): starts the watcher and replaces
-    // every page with a new shell.
-    static void signedIn();
-
 private:
+    void _signedIn();
+    void _signedOut();
+
     NavStack *_nav = nullptr;
 };

@@ -5,7 +5,6 @@
 #include "services/Failure.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
-#include "services/Watcher.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
 #include "widgets/Icons.h"
@@ -155,13 +154,9 @@ QCoro::Task<> LoginScreen::_login() {
     } catch (const std::exception &e) {
         failed = QString::fromUtf8(e.what());
     }
-    if (ok) {
-        if (stillShown(self))
-            TolvaneApp::signedIn();
-        else
-            detach(Watcher::i().start(), "starting the watcher");
-        co_return;
-    }
+    if (ok)
+        co_return; // the session began: the watcher starts and the app shows the shell
+
     if (!stillShown(self))
         co_return;
     _busy = false;

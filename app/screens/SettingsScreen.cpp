@@ -593,13 +593,12 @@ QCoro::Task<> SettingsScreen::_logout() {
         swallowed(lcApp(), "stopping the watcher");
     }
     try {
+        // The session ends at once: the app replaces every page with the sign-in screen (this one
+        // included).
         co_await RadaApi::i().logout();
     } catch (const std::exception &) {
         swallowed(lcApp(), "forgetting the session");
     }
-    // The callback replaces every page with the sign-in screen (this one included).
-    if (const auto signedOut = RadaApi::i().onSignedOut)
-        signedOut();
 }
 
 // ---------------------------------------------------------------- drawing

@@ -1,6 +1,6 @@
 #include "StatsRows.h"
 
-#include "screens/StatsScreen.h"
+#include "models/Money.h"
 
 #include <QFontMetricsF>
 #include <QPainterPath>
@@ -68,14 +68,14 @@ void paintCard(QPainter &p, const QRectF &card, qreal radius, const QColor &grou
 // ---------------------------------------------------------------- month row
 
 QString MonthRow::text() const {
-    return QStringLiteral("%1월 %2건 %3").arg(month.month).arg(month.count).arg(StatsScreen::_won(month.amount));
+    return QStringLiteral("%1월 %2건 %3").arg(month.month).arg(month.count).arg(money::won(month.amount));
 }
 
-qreal MonthRow::_share() const { return shareOf(month.amount, maxAmount); }
+qreal MonthRow::share() const { return shareOf(month.amount, maxAmount); }
 
-const QColor &MonthRow::_barColor() const { return chosen ? style().month.barChosen : style().month.barOther; }
+const QColor &MonthRow::barColor() const { return chosen ? style().month.barChosen : style().month.barOther; }
 
-theme::Edge MonthRow::_edge() const { return chosen ? style().month.chosen : style().month.plain; }
+theme::Edge MonthRow::edge() const { return chosen ? style().month.chosen : style().month.plain; }
 
 int MonthRow::height() const {
     const auto &st = style().month;
@@ -88,7 +88,7 @@ void MonthRow::paint(QPainter &p, const QRect &box, bool hovered, bool pressed) 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(box).adjusted(0, 0, 0, -st.gapBelow);
-    paintCard(p, card, st.radius, chosen ? st.groundChosen : st.ground, _edge(),
+    paintCard(p, card, st.radius, chosen ? st.groundChosen : st.ground, edge(),
               pressed   ? st.pressOverlay
               : hovered ? st.hoverOverlay
                         : QColor());
@@ -116,43 +116,43 @@ void MonthRow::paint(QPainter &p, const QRect &box, bool hovered, bool pressed) 
         text(x, right - x, st.canceledFont, st.canceled, canceled, Qt::AlignLeft);
         x += textWidth(st.canceledFont, canceled) + st.textGap;
     }
-    text(x, right - x, st.amountFont, st.amount, StatsScreen::_won(month.amount), Qt::AlignRight);
+    text(x, right - x, st.amountFont, st.amount, money::won(month.amount), Qt::AlignRight);
 
     // 2. The bar of the amount against the year's largest.
-    paintBar(p, QRectF(left, top + line + st.lineGap, right - left, st.bar.height), st.bar, _share(), _barColor());
+    paintBar(p, QRectF(left, top + line + st.lineGap, right - left, st.bar.height), st.bar, share(), barColor());
     p.restore();
 }
 
 // ---------------------------------------------------------------- day row
 
 QString DayRow::text() const {
-    return _rest() ? QStringLiteral("%1일 %2 쉼").arg(day.day).arg(_weekdayName(day.weekday))
-                   : QStringLiteral("%1일 %2 %3건 %4")
-                         .arg(day.day)
-                         .arg(_weekdayName(day.weekday))
-                         .arg(day.count)
-                         .arg(StatsScreen::_won(day.amount));
+    return rest() ? QStringLiteral("%1일 %2 쉼").arg(day.day).arg(weekdayName(day.weekday))
+                  : QStringLiteral("%1일 %2 %3건 %4")
+                        .arg(day.day)
+                        .arg(weekdayName(day.weekday))
+                        .arg(day.count)
+                        .arg(money::won(day.amount));
 }
 
-QString DayRow::_weekdayName(int weekday) {
+QString DayRow::weekdayName(int weekday) {
     static const QString names[7] = {QStringLiteral("월"), QStringLiteral("화"), QStringLiteral("수"),
                                      QStringLiteral("목"), QStringLiteral("금"), QStringLiteral("토"),
                                      QStringLiteral("일")};
     return weekday >= 0 && weekday < 7 ? names[weekday] : QString();
 }
 
-QColor DayRow::_weekdayColor() const {
+QColor DayRow::weekdayColor() const {
     const auto &st = style().day;
     return day.weekday == 6 ? st.sunday : day.weekday == 5 ? st.saturday : st.weekday;
 }
 
-std::optional<QColor> DayRow::_barColor() const {
-    if (_rest() || day.weekday < 0 || day.weekday > 6)
+std::optional<QColor> DayRow::barColor() const {
+    if (rest() || day.weekday < 0 || day.weekday > 6)
         return std::nullopt;
     return day.weekday >= 5 ? style().day.barWeekend : style().day.barWeekday;
 }
 
-qreal DayRow::_share() const { return shareOf(day.amount, maxAmount); }
+qreal DayRow::share() const { return shareOf(day.amount, maxAmount); }
 
 int DayRow::height() const { return style().day.height + style().day.gapBelow; }
 
@@ -161,8 +161,8 @@ void DayRow::paint(QPainter &p, const QRect &box, bool, bool) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(box).adjusted(0, 0, 0, -st.gapBelow);
-    const bool rest = _rest();
-    paintCard(p, card, st.radius, rest ? st.groundRest : st.ground, {st.border, 1}, QColor());
+    const bool restDay = rest();
+    paintCard(p, card, st.radius, restDay ? st.groundRest : st.ground, {st.border, 1}, QColor());
 
     const qreal top = card.top();
     const qreal h = card.height();
@@ -174,22 +174,22 @@ void DayRow::paint(QPainter &p, const QRect &box, bool, bool) const {
         p.drawText(QRectF(x, top, width, h), a | Qt::AlignVCenter, s);
         x += width;
     };
-    text(st.dayWidth, st.dayFont, rest ? st.dayRest : st.day, QStringLiteral("%1일").arg(day.day), Qt::AlignLeft);
-    text(st.weekdayWidth, st.weekdayFont, _weekdayColor(), _weekdayName(day.weekday), Qt::AlignLeft);
-    text(st.countWidth, st.countFont, rest ? st.countRest : st.count,
-         rest ? QStringLiteral("쉼") : QStringLiteral("%1건").arg(day.count), Qt::AlignLeft);
+    text(st.dayWidth, st.dayFont, restDay ? st.dayRest : st.day, QStringLiteral("%1일").arg(day.day), Qt::AlignLeft);
+    text(st.weekdayWidth, st.weekdayFont, weekdayColor(), weekdayName(day.weekday), Qt::AlignLeft);
+    text(st.countWidth, st.countFont, restDay ? st.countRest : st.count,
+         restDay ? QStringLiteral("쉼") : QStringLiteral("%1건").arg(day.count), Qt::AlignLeft);
 
     // The bar between the count and the amount column; nothing on a rest day.
     const qreal barLeft = x + st.barGap;
     const qreal barRight = right - st.amountWidth - st.barGap;
-    if (const auto color = _barColor(); color && barRight > barLeft)
-        paintBar(p, QRectF(barLeft, top + (h - st.bar.height) / 2, barRight - barLeft, st.bar.height), st.bar, _share(),
+    if (const auto color = barColor(); color && barRight > barLeft)
+        paintBar(p, QRectF(barLeft, top + (h - st.bar.height) / 2, barRight - barLeft, st.bar.height), st.bar, share(),
                  *color);
 
     x = right - st.amountWidth;
-    if (rest)
+    if (restDay)
         text(st.amountWidth, st.amountFont, st.dash, QStringLiteral("—"), Qt::AlignRight);
     else
-        text(st.amountWidth, st.amountFont, st.amount, StatsScreen::_won(day.amount), Qt::AlignRight);
+        text(st.amountWidth, st.amountFont, st.amount, money::won(day.amount), Qt::AlignRight);
     p.restore();
 }

@@ -25,9 +25,9 @@ struct APP_EXPORT MonthRow {
     QString text() const;
     bool operator==(const MonthRow &) const = default;
     // The filled share of the bar, 0 to 1.
-    qreal _share() const;
-    const QColor &_barColor() const;
-    theme::Edge _edge() const;
+    qreal share() const;
+    const QColor &barColor() const;
+    theme::Edge edge() const;
 
     int height() const; // the space below the card included
     void paint(QPainter &p, const QRect &box, bool hovered, bool pressed) const;
@@ -42,14 +42,14 @@ struct APP_EXPORT DayRow {
     int key() const { return day.day; }
     QString text() const;
     bool operator==(const DayRow &) const = default;
-    bool _rest() const { return day.count == 0; }
+    bool rest() const { return day.count == 0; }
     // "월" to "일" for 0 (Monday) to 6 (Sunday); empty for any other number.
-    static QString _weekdayName(int weekday);
-    QColor _weekdayColor() const;
+    static QString weekdayName(int weekday);
+    QColor weekdayColor() const;
     // The bar's colour: green Monday to Friday, blue on the weekend; none on a rest day or for a
     // weekday outside 0 to 6.
-    std::optional<QColor> _barColor() const;
-    qreal _share() const;
+    std::optional<QColor> barColor() const;
+    qreal share() const;
 
     int height() const;
     void paint(QPainter &p, const QRect &box, bool hovered, bool pressed) const;

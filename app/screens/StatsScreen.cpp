@@ -1,9 +1,8 @@
 #include "StatsScreen.h"
 
-#include "TolvaneApp.h"
-#include "screens/Shell.h"
+#include "boards/StatsBoard.h"
+#include "models/Money.h"
 #include "screens/StatsRows.h"
-#include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
 #include "widgets/Chip.h"
@@ -39,14 +38,14 @@ StatsScreen::StatsScreen(QWidget *parent) : QWidget(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, t.stats.ground);
     setPalette(pal);
-    _month = QDate::currentDate().month();
+    _board = new StatsBoard(this);
 
     // 1. The progress indicator while a year loads; 2. the failure pane, whose retry asks for the year
     // shown, or the server's default.
-    QPointer<StatsScreen> self(this);
-    _stack = new LoadStack([self] {
-        if (self)
-            detach(self->_load(self->_stats ? self->_stats->year : 0), "loading the statistics");
+    QPointer<StatsBoard> board = _board;
+    _stack = new LoadStack([board] {
+        if (board)
+            detach(board->retry(), "loading the statistics");
     });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -74,15 +73,9 @@ StatsScreen::StatsScreen(QWidget *parent) : QWidget(parent) {
     column->addLayout(row, 1);
     _stack->addWidget(_content);
 
+    connect(_board, &StatsBoard::changed, this, &StatsScreen::_redraw);
     _redraw();
-    detach(_load(), "loading the statistics");
-}
-
-QString StatsScreen::_won(qint64 amount) { return Shell::_won(amount) + QStringLiteral("원"); }
-
-qint64 StatsScreen::_average(const MonthDays &days) {
-    const int busy = days.busyDays();
-    return busy > 0 ? days.amount / busy : 0;
+    detach(_board->load(), "loading the statistics");
 }
 
 // ---------------------------------------------------------------- parts
@@ -135,7 +128,7 @@ QWidget *StatsScreen::_months() {
     _monthList->setObjectName(QStringLiteral("monthList"));
     _monthList->setFixedWidth(st.monthWidth);
     connect(_monthList, &TapList::tappedRow, this,
-            [this](const QModelIndex &row) { _chooseMonth(_monthModel->rowAt(row.row()).month.month); });
+            [this](const QModelIndex &row) { _board->chooseMonth(rowAt<MonthRow>(row).month.month); });
     return _monthList;
 }
 
@@ -176,74 +169,6 @@ QWidget *StatsScreen::_dayPane() {
     return _dayStack;
 }
 
-// ---------------------------------------------------------------- loading
-
-QCoro::Task<> StatsScreen::_load(int year) {
-    QPointer self(this);
-    const quint64 mine = _loads.begin();
-    _loading = true;
-    _redraw();
-    std::exception_ptr failure;
-    try {
-        const OrderStats stats = co_await RadaApi::i().stats(year);
-        // A late answer for a discarded screen changes nothing; neither does one older than a year
-        // already shown (the year clicked first would replace the one clicked last).
-        if (!stillShown(self) || _loads.stale(mine))
-            co_return;
-        _loads.shown(mine);
-        _stats = stats;
-        _error = nullptr;
-        _loading = false;
-        if (!stats.months.isEmpty())
-            _month = stats.months.last().month;
-        _redraw();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillShown(self) || _loads.stale(mine))
-        co_return;
-    if (failure) {
-        _error = failure; // the year shown so far stays, for the retry
-        _loading = false;
-        _redraw();
-        co_return;
-    }
-    co_await _loadDays();
-}
-
-QCoro::Task<> StatsScreen::_loadDays() {
-    if (!_stats)
-        co_return;
-    QPointer self(this);
-    const int year = _stats->year;
-    const int month = _month;
-    const quint64 mine = ++_daysAsked;
-    _loadingDays = true;
-    _redraw();
-    std::optional<MonthDays> days;
-    try {
-        days = co_await RadaApi::i().statsDays(year, month);
-    } catch (const std::exception &) {
-        swallowed(lcApp(), "loading the days of a month"); // silent: the pane keeps what it held
-    }
-    if (!stillShown(self))
-        co_return;
-    // Month clicks overlap: only the days of the month chosen now are taken (an answer for a month
-    // chosen before would stand under the heading of another), and only the newest request ends the
-    // pane's spinner.
-    if (days && _stats && year == _stats->year && month == _month)
-        _days = days;
-    if (mine == _daysAsked)
-        _loadingDays = false;
-    _redraw();
-}
-
-void StatsScreen::_chooseMonth(int month) {
-    _month = month; // shown chosen at once
-    _redraw();
-    detach(_loadDays(), "loading the days of a month");
-}
-
 // ---------------------------------------------------------------- drawing
 
 QWidget *StatsScreen::current() const { return _stack->currentWidget(); }
@@ -254,8 +179,9 @@ QWidget *StatsScreen::dayPane() const { return _dayStack->currentWidget(); }
 
 void StatsScreen::_redrawYears() {
     // The chips are made again only when the years or the selected one changed.
-    QList<int> wanted = _stats->years;
-    wanted << _stats->year;
+    const OrderStats &stats = *_board->stats();
+    QList<int> wanted = stats.years;
+    wanted << stats.year;
     if (wanted == _chipYears)
         return;
     _chipYears = wanted;
@@ -267,11 +193,11 @@ void StatsScreen::_redrawYears() {
     _yearChips.clear();
     // The chips wrap onto a second line when the pane is narrow.
     _chipRow = new ChipRow(Rada::theme().stats.yearChip.spacing);
-    QPointer<StatsScreen> self(this);
-    for (const int year : _stats->years) {
-        QWidget *chip = _chip(QStringLiteral("%1년").arg(year), year == _stats->year, [self, year] {
-            if (self)
-                detach(self->_load(year), "loading the statistics");
+    QPointer<StatsBoard> board = _board;
+    for (const int year : stats.years) {
+        QWidget *chip = _chip(QStringLiteral("%1년").arg(year), year == stats.year, [board, year] {
+            if (board)
+                detach(board->load(year), "loading the statistics");
         });
         chip->setObjectName(QStringLiteral("year%1").arg(year));
         _chipRow->add(chip);
@@ -281,49 +207,51 @@ void StatsScreen::_redrawYears() {
 }
 
 void StatsScreen::_redraw() {
-    if (!_stack->showState(_loading, _error))
+    const StatsBoard &b = *_board;
+    if (!_stack->showState(b.loading(), b.error()))
         return;
-    if (!_stats || _stats->months.isEmpty()) {
+    if (!b.stats() || b.stats()->months.isEmpty()) {
         _stack->setCurrentWidget(_empty);
         return;
     }
     _stack->setCurrentWidget(_content);
-    const OrderStats &s = *_stats;
+    const OrderStats &s = *b.stats();
+    const int month = b.month();
 
     _redrawYears();
     _sumValues[0]->setText(QStringLiteral("%1건").arg(s.count));
-    _sumValues[1]->setText(_won(s.amount));
+    _sumValues[1]->setText(money::won(s.amount));
     _sumValues[2]->setText(QStringLiteral("%1건").arg(s.canceled));
 
     // The months, newest on top.
     QList<MonthRow> months;
     const qint64 max = s.maxAmount();
     for (qsizetype k = s.months.size() - 1; k >= 0; --k)
-        months << MonthRow{s.months[k], max, s.months[k].month == _month};
+        months << MonthRow{s.months[k], max, s.months[k].month == month};
     if (_monthModel->setRows(months))
         _monthList->relayout();
 
     // The day pane: its spinner, the days, or the no-orders message.
-    if (_loadingDays) {
+    if (b.loadingDays()) {
         _dayStack->setCurrentWidget(_dayWaiting);
         return;
     }
-    if (!_days || _days->count == 0) {
-        _noDays->setText(QStringLiteral("%1월에는 주문이 없어요.").arg(_month));
+    if (!b.days() || b.days()->count == 0) {
+        _noDays->setText(QStringLiteral("%1월에는 주문이 없어요.").arg(month));
         _dayStack->setCurrentWidget(_noDays);
         return;
     }
     _dayStack->setCurrentWidget(_dayContent);
-    const MonthDays &d = *_days;
-    _dayHead->setText(QStringLiteral("%1년 %2월").arg(s.year).arg(_month));
+    const MonthDays &d = *b.days();
+    _dayHead->setText(QStringLiteral("%1년 %2월").arg(s.year).arg(month));
     _daySums[0]->setText(QStringLiteral("%1일").arg(d.busyDays()));
-    _daySums[1]->setText(_won(_average(d)));
+    _daySums[1]->setText(money::won(StatsBoard::average(d)));
     QList<DayRow> days;
     const qint64 dayMax = d.maxAmount();
     for (qsizetype k = d.days.size() - 1; k >= 0; --k)
         days << DayRow{d.days[k], dayMax};
-    const bool otherMonth = _daysShownMonth != _month;
-    _daysShownMonth = _month;
+    const bool otherMonth = _daysShownMonth != month;
+    _daysShownMonth = month;
     if (_dayModel->setRows(days) || otherMonth)
         _dayList->relayout(otherMonth); // another month's days start from the top
 }

@@ -1,21 +1,18 @@
 #pragma once
 // The statistics pane of the shell: the mart's sales of one year. Across the top the year choices
 // and the year's sums; under them the month column (newest month on top, each with a bar of its
-// amount) and, beside it, the days of the chosen month. It loads the server's default year when it
-// is made, and again only when the owner picks a year or a month or presses retry.
+// amount) and, beside it, the days of the chosen month. It draws its board (`StatsBoard`: the
+// loads, the chosen month, their rules) and forwards the owner's clicks to it; the board loads the
+// server's default year when the screen is made.
 
 #include "AppExport.h"
-#include "models/Stats.h"
-#include "services/LoadOrder.h"
 
-#include <QCoroTask>
 #include <QWidget>
 
-#include <exception>
 #include <functional>
-#include <optional>
 
 class ChipRow;
+class StatsBoard;
 class LoadError;
 class LoadStack;
 class QLabel;
@@ -31,26 +28,7 @@ class APP_EXPORT StatsScreen final : public QWidget {
 public:
     explicit StatsScreen(QWidget *parent = nullptr);
 
-    // An amount in won: "#,###" followed by "원" (0 gives 0원).
-    static QString _won(qint64 amount);
-
-    // Operations (public for tests).
-    QCoro::Task<> _load(int year = 0);
-    QCoro::Task<> _loadDays();
-    void _chooseMonth(int month); // a click on a month row
-    void _redraw();
-    // The day pane's average: the month's amount over its busy days, remainder dropped; 0 without one.
-    static qint64 _average(const MonthDays &days);
-
-    // State (readable by tests).
-    std::optional<OrderStats> _stats;
-    std::optional<MonthDays> _days;
-    int _month = 1;
-    bool _loading = true;
-    bool _loadingDays = false;
-    std::exception_ptr _error;
-    quint64 _daysAsked = 0; // numbers the day loads; only the newest one ends the pane's spinner
-    LoadOrder _loads;       // overlapping year loads: an answer older than a year shown is dropped
+    StatsBoard *board() const { return _board; }
 
     // Parts (for tests).
     QWidget *current() const; // the spinner, the failure pane, the empty message or the content
@@ -68,6 +46,7 @@ public:
     QLabel *noDays() const { return _noDays; }
 
 private:
+    void _redraw();
     QWidget *_yearBar();
     QWidget *_chip(const QString &text, bool selected, std::function<void()> action);
     QWidget *_sum(const QString &label, QLabel **value, const QColor *color = nullptr);
@@ -75,6 +54,7 @@ private:
     QWidget *_dayPane();
     void _redrawYears();
 
+    StatsBoard *_board = nullptr;
     LoadStack *_stack = nullptr;
     QLabel *_empty = nullptr;
     QWidget *_content = nullptr;

@@ -186,9 +186,7 @@ QString RadaApi::_detail(const json::Object &answer, int status, const QString &
 }
 
 void RadaApi::_signOutRefused() {
-    detach(logout(), "the sign-out"); // the fields are empty before the callback runs
-    if (onSignedOut)
-        onSignedOut();
+    detach(logout(), "the sign-out"); // says `sessionEnded` before it waits for anything
     Q_EMIT signedOutByServer();
 }
 
@@ -280,6 +278,7 @@ void RadaApi::_restoredFromKeychain(const QString &found) {
     }
     _setKeychainLocked(false);
     Q_EMIT restoredLate();
+    detach(refresh(), "the renewal of the session");
 }
 
 void RadaApi::_setKeychainLocked(bool locked) {
@@ -341,6 +340,7 @@ QCoro::Task<> RadaApi::login(QString id, QString password) {
         throw Refused(_reason(object.object(), answer.status));
     const auto [newToken, newName] = session(object.object());
     co_await _keep(newToken, newName);
+    Q_EMIT sessionBegan();
 }
 
 QCoro::Task<RadaApi::Renewal> RadaApi::_renew(QString sentWith) {
@@ -388,6 +388,7 @@ QCoro::Task<> RadaApi::logout() {
     _setKeychainLocked(false);
     token.clear();
     martName.clear();
+    Q_EMIT sessionEnded();
     co_await TokenVault::remove();
     auto &prefs = platform::preferences();
     prefs.remove(martNameKey);

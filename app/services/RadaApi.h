@@ -36,7 +36,6 @@ public:
 
     QString token;
     QString martName;
-    std::function<void()> onSignedOut;
 
     bool signedIn() const { return !token.isEmpty(); }
     // The session's token lives in the keychain, and the keychain did not give it at start (a locked
@@ -105,7 +104,7 @@ public:
     static json::Document _json(const QByteArray &body);
     static QString _reason(const json::Object &answer, int status);
     // The refusal text; a 401 or 403 to a request sent with the current token (`sentWith`) also signs
-    // out and calls onSignedOut.
+    // out (`sessionEnded`, then `signedOutByServer`).
     QString _detail(const json::Object &answer, int status, const QString &sentWith);
     void _cache(const QString &name, const json::Document &answer);
     // A stored answer: when it was stored, and the stored entry whose `v` is the answer object.
@@ -128,8 +127,14 @@ public:
     static inline const QString martNameKey = QStringLiteral("rada.mart_name");
 
 Q_SIGNALS:
-    // The keychain answered after `restore` had given up on it, and its session is now restored
-    // (nothing signed in or out in between): the app shows the shell and starts the watcher.
+    // The session's changes, which the app root (pages) and the watcher follow:
+    // a sign-in succeeded;
+    void sessionBegan();
+    // the session ended, by the owner's sign-out or by the server's refusal (the fields are empty
+    // by then; the stored keys may still be going);
+    void sessionEnded();
+    // the keychain answered after `restore` had given up on it, and its session is now restored
+    // (nothing signed in or out in between).
     void restoredLate();
     void keychainLockedChanged(bool locked);
     // The server refused the session and the client signed out by itself (the owner did not).

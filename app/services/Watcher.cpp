@@ -100,6 +100,9 @@ Watcher::Watcher(Periods periods) : periods(periods) {
     RadaApi &api = RadaApi::i();
     connect(&api, &RadaApi::keychainLockedChanged, this, [this](bool locked) { _keychainLocked(locked); });
     connect(&api, &RadaApi::signedOutByServer, this, [this] { _signedOutByServer(); });
+    // A session that begins (a sign-in, a session the keychain gave late) is watched.
+    connect(&api, &RadaApi::sessionBegan, this, [this] { detach(start(), "starting the watcher"); });
+    connect(&api, &RadaApi::restoredLate, this, [this] { detach(start(), "starting the watcher"); });
 
     _makePlayer();
 }

@@ -53,6 +53,14 @@ inline FakePlatform reset(const HttpFixture &server) {
     return fakes;
 }
 
+// The navigation stack of the app root shown in a window, if any.
+inline NavStack *nav() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *app = w->findChild<TolvaneApp *>())
+            return app->navigator();
+    return nullptr;
+}
+
 // A main window holding the app root, as the host's window would after start-up.
 inline std::unique_ptr<QMainWindow> appWindow() {
     auto window = std::make_unique<QMainWindow>();

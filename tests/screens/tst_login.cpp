@@ -33,7 +33,7 @@ class TestLogin : public QObject {
     HttpFixture *server = nullptr;
     std::unique_ptr<QMainWindow> window;
 
-    LoginScreen *screen() const { return qobject_cast<LoginScreen *>(navKey ? navKey->top() : nullptr); }
+    LoginScreen *screen() const { return qobject_cast<LoginScreen *>(frame::nav() ? frame::nav()->top() : nullptr); }
     QLineEdit *idEdit() const { return screen()->findChild<QLineEdit *>(u"id"_s); }
     QLineEdit *passwordEdit() const { return screen()->findChild<QLineEdit *>(u"password"_s); }
     Button *button() const { return screen()->findChild<Button *>(u"login"_s); }
@@ -70,7 +70,7 @@ private Q_SLOTS:
     }
 
     void opensWithIdFocusedAndPasswordHidden() {
-        QCOMPARE(navKey->pages().size(), 1);
+        QCOMPARE(frame::nav()->pages().size(), 1);
         QTRY_COMPARE(QApplication::focusWidget(), idEdit());
         QCOMPARE(button()->text(), u"로그인"_s);
         QVERIFY(button()->isEnabled());
@@ -129,7 +129,7 @@ private Q_SLOTS:
         // (Qt sends a request once more when the connection closes before any answer.)
         QCOMPARE(!server->requestsTo("POST", loginPath).isEmpty(), sent);
         // The owner stays here with the fields as typed and can try again.
-        QCOMPARE(navKey->pages().size(), 1);
+        QCOMPARE(frame::nav()->pages().size(), 1);
         QVERIFY(screen());
         QCOMPARE(idEdit()->text(), id);
         QCOMPARE(passwordEdit()->text(), password);
@@ -145,7 +145,7 @@ private Q_SLOTS:
         server->on("POST", loginPath, welcome);
         type(u"  demo  "_s, u" pw 1 "_s);
         QTest::keyClick(passwordEdit(), Qt::Key_Return);
-        QTRY_VERIFY(qobject_cast<Shell *>(navKey->top()));
+        QTRY_VERIFY(qobject_cast<Shell *>(frame::nav()->top()));
         const auto sent = server->requestsTo("POST", loginPath);
         QCOMPARE(sent.size(), 1);
         const QJsonObject body = QJsonDocument::fromJson(sent.first().body).object();
@@ -175,8 +175,8 @@ private Q_SLOTS:
         // A second press while busy sends nothing more.
         QTest::keyClick(passwordEdit(), Qt::Key_Return);
 
-        QTRY_VERIFY(qobject_cast<Shell *>(navKey->top()));
-        QCOMPARE(navKey->pages().size(), 1);
+        QTRY_VERIFY(qobject_cast<Shell *>(frame::nav()->top()));
+        QCOMPARE(frame::nav()->pages().size(), 1);
         QCOMPARE(server->requestsTo("POST", loginPath).size(), 1);
         QCOMPARE(RadaApi::i().token, u"tok-9"_s);
         QCOMPARE(fakes.preferences->values.value(u"rada.token"_s).toString(), u"tok-9"_s);
@@ -216,12 +216,12 @@ private Q_SLOTS:
         type(u"demo"_s, u"pw"_s);
         QTest::mouseClick(button(), Qt::LeftButton);
         QPointer<LoginScreen> first = screen();
-        TolvaneApp::signedOut();
+        Q_EMIT RadaApi::i().sessionEnded();
         QVERIFY(screen() != first);
         QTRY_VERIFY(!first);
         QTRY_COMPARE(server->requestsTo("POST", loginPath).size(), 1);
         QTest::qWait(500);
-        QCOMPARE(navKey->pages().size(), 1);
+        QCOMPARE(frame::nav()->pages().size(), 1);
         QCOMPARE(shownError(), QString());
         QVERIFY(!screen()->busy());
     }

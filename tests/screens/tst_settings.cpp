@@ -149,7 +149,6 @@ private Q_SLOTS:
     void cleanup() {
         window.reset();
         frame::stopWatcher();
-        RadaApi::i().onSignedOut = nullptr;
         delete server;
         server = nullptr;
     }
@@ -619,10 +618,9 @@ private Q_SLOTS:
     // was open over the window goes with the screens.
     void refusedSessionSignsOutQuietly() {
         serveSettings();
-        RadaApi::i().onSignedOut = &TolvaneApp::signedOut;
         auto app = frame::appWindow();
         QVERIFY(frame::showActive(app.get()));
-        auto *shell = navKey->top();
+        auto *shell = frame::nav()->top();
         QTest::mouseClick(shell->findChild<QAbstractButton *>(u"rail3"_s), Qt::LeftButton);
         screen = shell->findChild<SettingsScreen *>();
         QTRY_VERIFY(!screen->_loading);
@@ -636,12 +634,12 @@ private Q_SLOTS:
         QTest::mouseClick(screen->logoutButton(), Qt::LeftButton);
         QTRY_VERIFY(Dialog::openOver(app.get()));
 
-        QTRY_VERIFY(qobject_cast<LoginScreen *>(navKey->top()));
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(frame::nav()->top()));
         QTRY_VERIFY(!Dialog::openOver(app.get()));
         QTest::qWait(300);
         QVERIFY(!Toast::shown(app.get()));
         QCOMPARE(server->requestsTo("GET", settingsPath).size(), loads);
-        QCOMPARE(navKey->pages().size(), 1);
+        QCOMPARE(frame::nav()->pages().size(), 1);
         QTRY_VERIFY(!screen);
     }
 
@@ -725,14 +723,13 @@ private Q_SLOTS:
     void signOut() {
         serveSettings();
         server->otherwise(HttpReply::json(200, "{}"));
-        RadaApi::i().onSignedOut = &TolvaneApp::signedOut;
         fakes.preferences->values.insert(u"rada.mart_name"_s, u"우리가게"_s);
         fakes.preferences->values.insert(RadaApi::cachePrefix + u"orders"_s, u"{}"_s);
         auto app = frame::appWindow();
         QVERIFY(frame::showActive(app.get()));
         startWatcher();
         QVERIFY(Watcher::i()._pollTimer->isActive());
-        auto *shell = navKey->top();
+        auto *shell = frame::nav()->top();
         QVERIFY(qobject_cast<Shell *>(shell));
         QTest::mouseClick(shell->findChild<QAbstractButton *>(u"rail3"_s), Qt::LeftButton);
         screen = shell->findChild<SettingsScreen *>();
@@ -754,7 +751,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!Dialog::openOver(app.get()));
         QCOMPARE(RadaApi::i().token, u"tok"_s);
         QVERIFY(Watcher::i()._pollTimer->isActive());
-        QCOMPARE(navKey->top(), shell);
+        QCOMPARE(frame::nav()->top(), shell);
 
         // "로그아웃", without a network, while the sound rings.
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
@@ -763,8 +760,8 @@ private Q_SLOTS:
         QTest::mouseClick(logout, Qt::LeftButton);
         QTRY_VERIFY((dialog = Dialog::openOver(app.get())));
         QTest::mouseClick(dialog->button(1), Qt::LeftButton);
-        QTRY_VERIFY(qobject_cast<LoginScreen *>(navKey->top()));
-        QCOMPARE(navKey->pages().size(), 1);
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(frame::nav()->top()));
+        QCOMPARE(frame::nav()->pages().size(), 1);
         QVERIFY(!Watcher::i()._pollTimer->isActive());
         QVERIFY(!Watcher::i()._ringTimer->isActive());
         QVERIFY(RadaApi::i().token.isEmpty());

@@ -52,7 +52,7 @@ class TestShell : public QObject {
         window = frame::appWindow(); // on the sign-in screen: no shell of its own
         RadaApi::i().token = u"tok"_s;
         shell = new Shell(periods);
-        navKey->pushAndRemoveAll(shell);
+        frame::nav()->pushAndRemoveAll(shell);
         QVERIFY(frame::showActive(window.get()));
     }
 
@@ -423,11 +423,11 @@ private Q_SLOTS:
         slow.delayMs = 300;
         server->on("GET", latestPath, slow);
         open();
-        TolvaneApp::signedOut();
+        Q_EMIT RadaApi::i().sessionEnded();
         QTRY_VERIFY(!shell);
         QTRY_COMPARE(server->requestsTo("GET", latestPath).size(), 1);
         QTest::qWait(500);
-        QCOMPARE(navKey->pages().size(), 1);
+        QCOMPARE(frame::nav()->pages().size(), 1);
     }
 
     void screenshots() {

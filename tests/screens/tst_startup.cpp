@@ -48,7 +48,7 @@ class TestStartup : public QObject {
         window->setCentralWidget(new QWidget); // the host's content view
         appMain(window.get());
         QTRY_VERIFY(window->findChild<TolvaneApp *>());
-        QVERIFY(navKey);
+        QVERIFY(frame::nav());
     }
 
     QStringList windowCalls() const { return fakes.log->calls.filter(QRegularExpression(u"^windowManager\\."_s)); }
@@ -59,7 +59,6 @@ private Q_SLOTS:
     void init() {
         server = new HttpFixture(this);
         fakes = frame::reset(*server);
-        RadaApi::i().onSignedOut = nullptr;
     }
 
     void cleanup() {
@@ -117,16 +116,15 @@ private Q_SLOTS:
     void failingWindowServiceIsSwallowed() {
         fakes.windowManager->failOn << u"*"_s;
         start();
-        QVERIFY(qobject_cast<LoginScreen *>(navKey->top()));
+        QVERIFY(qobject_cast<LoginScreen *>(frame::nav()->top()));
         QTRY_VERIFY(fakes.log->calls.contains(u"windowManager.focus"_s) ||
                     fakes.log->calls.contains(u"windowManager.show"_s));
     }
 
     void nothingStored() {
         start();
-        QCOMPARE(navKey->pages().size(), 1);
-        QVERIFY(qobject_cast<LoginScreen *>(navKey->top()));
-        QVERIFY(RadaApi::i().onSignedOut);
+        QCOMPARE(frame::nav()->pages().size(), 1);
+        QVERIFY(qobject_cast<LoginScreen *>(frame::nav()->top()));
         QTest::qWait(300);
         QVERIFY(server->requests.isEmpty());
         QVERIFY(!Watcher::i()._pollTimer->isActive());
@@ -139,8 +137,8 @@ private Q_SLOTS:
         server->on("POST", refreshPath, HttpReply::json(200, R"({"token":"new-token","name":"새이름마트"})"));
         server->on("GET", watchPath, HttpReply::json(200, R"({"latest_id":3,"live":0,"new_ids":[]})"));
         start();
-        QCOMPARE(navKey->pages().size(), 1);
-        QVERIFY(qobject_cast<Shell *>(navKey->top()));
+        QCOMPARE(frame::nav()->pages().size(), 1);
+        QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));
         QTRY_COMPARE(RadaApi::i().token, u"new-token"_s);
         const HttpRequest renewal = server->requestsTo("POST", refreshPath).value(0);
         QCOMPARE(renewal.header("authorization"), QByteArray("Bearer old-token"));
@@ -149,7 +147,7 @@ private Q_SLOTS:
         // The watcher runs: it polled once with the session.
         QTRY_VERIFY(!server->requestsTo("GET", watchPath).isEmpty());
         QTRY_VERIFY(Watcher::i()._pollTimer->isActive());
-        QVERIFY(qobject_cast<Shell *>(navKey->top()));
+        QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));
     }
 
     void storedSessionRefused_data() {
@@ -165,11 +163,11 @@ private Q_SLOTS:
         server->on("POST", refreshPath, refused);
         start();
         // The shell first, before the renewal has answered ...
-        QVERIFY(qobject_cast<Shell *>(navKey->top()));
-        QPointer<QWidget> shell = navKey->top();
+        QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));
+        QPointer<QWidget> shell = frame::nav()->top();
         // ... then the sign-in screen as the only page, with the stored session forgotten.
-        QTRY_VERIFY(qobject_cast<LoginScreen *>(navKey->top()));
-        QCOMPARE(navKey->pages().size(), 1);
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(frame::nav()->top()));
+        QCOMPARE(frame::nav()->pages().size(), 1);
         QTRY_VERIFY(!shell);
         QVERIFY(RadaApi::i().token.isEmpty());
         QVERIFY(RadaApi::i().martName.isEmpty());
@@ -200,7 +198,7 @@ private Q_SLOTS:
         server->on("POST", refreshPath, HttpReply::json(200, R"({"token":"new-token","name":"행복마트"})"));
         server->on("GET", watchPath, HttpReply::json(200, R"({"latest_id":3,"live":0,"new_ids":[]})"));
         start();
-        QVERIFY(qobject_cast<Shell *>(navKey->top()));
+        QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));
         QTRY_VERIFY(Watcher::i().cantWatch());
         QCOMPARE(Watcher::i().why(), Watcher::Why::keychain);
         QTRY_COMPARE(fakes.notifications->shown.size(), 1);
@@ -217,12 +215,12 @@ private Q_SLOTS:
         RadaApi::keychainRetryMs = 100; // the lost question gives way within a test's time
         if (stillHolds) {
             QTRY_VERIFY_WITH_TIMEOUT(!server->requestsTo("GET", watchPath).isEmpty(), 3000); // the watcher runs
-            QVERIFY(qobject_cast<Shell *>(navKey->top()));
-            QCOMPARE(navKey->pages().size(), 1);
+            QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));
+            QCOMPARE(frame::nav()->pages().size(), 1);
             QTRY_VERIFY(!Watcher::i().cantWatch());
             QTRY_COMPARE(RadaApi::i().token, u"new-token"_s); // and the session was renewed
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen *>(navKey->top()), 3000);
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen *>(frame::nav()->top()), 3000);
             QVERIFY(!Watcher::i().cantWatch());
             QCOMPARE(fakes.notifications->shown.last().title, u"다시 로그인해 주세요"_s);
         }
@@ -235,11 +233,11 @@ private Q_SLOTS:
         storeSession();
         server->on("POST", refreshPath, HttpReply::withMode(HttpReply::Mode::closeAtOnce));
         start();
-        QVERIFY(qobject_cast<Shell *>(navKey->top()));
+        QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));
         QTRY_VERIFY(!server->requestsTo("POST", refreshPath).isEmpty());
         QTest::qWait(300);
-        QVERIFY(qobject_cast<Shell *>(navKey->top()));
-        QCOMPARE(navKey->pages().size(), 1);
+        QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));
+        QCOMPARE(frame::nav()->pages().size(), 1);
         QCOMPARE(RadaApi::i().token, u"old-token"_s);
         QCOMPARE(RadaApi::i().martName, u"행복마트"_s);
         QCOMPARE(fakes.preferences->values.value(u"rada.token"_s).toString(), u"old-token"_s);
@@ -249,16 +247,16 @@ private Q_SLOTS:
     void signedOutFromDeepInTheStack() {
         storeSession();
         start();
-        navKey->push(new QWidget);
-        navKey->push(new QWidget);
-        QCOMPARE(navKey->pages().size(), 3);
-        RadaApi::i().onSignedOut();
-        QCOMPARE(navKey->pages().size(), 1);
-        QVERIFY(qobject_cast<LoginScreen *>(navKey->top()));
+        frame::nav()->push(new QWidget);
+        frame::nav()->push(new QWidget);
+        QCOMPARE(frame::nav()->pages().size(), 3);
+        Q_EMIT RadaApi::i().sessionEnded();
+        QCOMPARE(frame::nav()->pages().size(), 1);
+        QVERIFY(qobject_cast<LoginScreen *>(frame::nav()->top()));
         // Without a navigation stack it does nothing.
         window.reset();
-        QVERIFY(!navKey);
-        RadaApi::i().onSignedOut();
+        QVERIFY(!frame::nav());
+        Q_EMIT RadaApi::i().sessionEnded();
     }
 
     void koreanLocaleAndQtTexts() {
@@ -305,7 +303,7 @@ private Q_SLOTS:
                 u"아주아주 길고 긴 이름을 가진 우리 동네 행복한 마트 본점 지하 1층"_s;
         }
         start();
-        QCOMPARE(qobject_cast<Shell *>(navKey->top()) != nullptr, signedIn);
+        QCOMPARE(qobject_cast<Shell *>(frame::nav()->top()) != nullptr, signedIn);
         // The screens must fit the smallest window the owner can make.
         QVERIFY(window->minimumSizeHint().width() <= 1000);
         QVERIFY(window->minimumSizeHint().height() <= 640);

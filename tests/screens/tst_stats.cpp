@@ -7,6 +7,7 @@
 #include "Frame.h"
 #include "OverlappingLoads.h"
 
+#include "boards/StatsBoard.h"
 #include "screens/StatsRows.h"
 #include "screens/StatsScreen.h"
 #include "widgets/Chip.h"
@@ -136,7 +137,7 @@ class TestStats : public QObject {
         screen = new StatsScreen;
         layout->addWidget(screen);
         QVERIFY(frame::showActive(window.get()));
-        QTRY_VERIFY(!screen->_loading && !screen->_loadingDays);
+        QTRY_VERIFY(!screen->board()->loading() && !screen->board()->loadingDays());
     }
 
     QWidget *daySpinnerPage() const { return screen->findChild<QStackedWidget *>(u"dayPane"_s)->widget(0); }
@@ -180,7 +181,7 @@ private Q_SLOTS:
         serveDays(daysJson({{1, 3, 2, 12000}, {2, 4, 0, 0}, {3, 5, 2, 8000}}));
         open();
         QCOMPARE(screen->current()->objectName(), u"statsContent"_s); // the content
-        QCOMPARE(screen->_month, 5);
+        QCOMPARE(screen->board()->month(), 5);
         QCOMPARE(asked(daysPath, u"month"_s), QList<int>{5});
         QCOMPARE(asked(daysPath, u"year"_s), QList<int>{2025});
         // The year bar: one chip per year, the shown one selected; the sums.
@@ -212,7 +213,7 @@ private Q_SLOTS:
         serveDays(daysJson({{31, 0, 1, 5000}}));
         const QRect march = screen->months()->visualRect(screen->monthModel()->index(1));
         QTest::mouseClick(screen->months()->viewport(), Qt::LeftButton, {}, march.center());
-        QCOMPARE(screen->_month, 3);
+        QCOMPARE(screen->board()->month(), 3);
         QCOMPARE(screen->monthModel()->rowAt(1).chosen, true);
         QCOMPARE(screen->monthModel()->rowAt(0).chosen, false);
         QTRY_COMPARE(daysOf(screen->dayModel()), QList<int>{31});
@@ -222,12 +223,12 @@ private Q_SLOTS:
         // A click on a chip loads that year, also the one already shown.
         serveYear(yearJson(2024, {2023, 2024, 2025}, {{12, 1, 100}}));
         QTest::mouseClick(screen->yearChips()[1], Qt::LeftButton);
-        QTRY_VERIFY(!screen->_loading && !screen->_loadingDays);
-        QCOMPARE(screen->_stats->year, 2024);
-        QCOMPARE(screen->_month, 12);
+        QTRY_VERIFY(!screen->board()->loading() && !screen->board()->loadingDays());
+        QCOMPARE(screen->board()->stats()->year, 2024);
+        QCOMPARE(screen->board()->month(), 12);
         QCOMPARE(static_cast<Chip *>(screen->yearChips()[1])->tone(), Chip::Tone::current);
         QTest::mouseClick(screen->yearChips()[1], Qt::LeftButton);
-        QTRY_VERIFY(!screen->_loading && !screen->_loadingDays);
+        QTRY_VERIFY(!screen->board()->loading() && !screen->board()->loadingDays());
         QCOMPARE(asked(statsPath, u"year"_s), (QList<int>{0, 2024, 2024}));
     }
 
@@ -268,11 +269,11 @@ private Q_SLOTS:
         QFETCH(qreal, share);
         const auto &st = Rada::theme().stats.month;
         const MonthRow row{{4, 3, amount, 0}, max, chosen};
-        QCOMPARE(row._share(), share);
-        QCOMPARE(row._barColor(), chosen ? QColor::fromRgba(0xFF0B8F55u) : st.barOther);
+        QCOMPARE(row.share(), share);
+        QCOMPARE(row.barColor(), chosen ? QColor::fromRgba(0xFF0B8F55u) : st.barOther);
         QCOMPARE(st.barOther.rgba(), 0x730B8F55u); // 45 %
-        QCOMPARE(row._edge().width, chosen ? 1.6 : 1.0);
-        QCOMPARE(row._edge().color, chosen ? QColor::fromRgba(0xFF0B8F55u) : QColor::fromRgba(0xFFE3E3E8u));
+        QCOMPARE(row.edge().width, chosen ? 1.6 : 1.0);
+        QCOMPARE(row.edge().color, chosen ? QColor::fromRgba(0xFF0B8F55u) : QColor::fromRgba(0xFFE3E3E8u));
 
         // What is painted: the ground, and the bar's fill near its start and its end.
         const QImage image = paintRow(row);
@@ -356,11 +357,11 @@ private Q_SLOTS:
         QFETCH(QColor, bar);
         const auto &st = Rada::theme().stats.day;
         const DayRow row{{9, weekday, count, count * 1000}, 4000};
-        QCOMPARE(DayRow::_weekdayName(weekday), name);
-        QCOMPARE(row._weekdayColor(), nameColor);
-        QCOMPARE(row._barColor().has_value(), bar.isValid());
+        QCOMPARE(DayRow::weekdayName(weekday), name);
+        QCOMPARE(row.weekdayColor(), nameColor);
+        QCOMPARE(row.barColor().has_value(), bar.isValid());
         if (bar.isValid())
-            QCOMPARE(*row._barColor(), bar);
+            QCOMPARE(*row.barColor(), bar);
 
         // Painted: the ground (grey on a rest day), the bar's start, "—" on a rest day.
         const QImage image = paintRow(row);
@@ -389,17 +390,18 @@ private Q_SLOTS:
         serveYear(yearJson(2025, {2024, 2025}, {{5, 1, 100}}));
         serveDays(daysJson({{1, 0, 1, 100}}));
         QTest::mouseClick(screen->loadError()->findChild<QAbstractButton *>(u"retry"_s), Qt::LeftButton);
-        QTRY_VERIFY(screen->current() != screen->loadError() && !screen->_loading && !screen->_loadingDays);
+        QTRY_VERIFY(screen->current() != screen->loadError() && !screen->board()->loading() &&
+                    !screen->board()->loadingDays());
         QCOMPARE(asked(statsPath, u"year"_s), (QList<int>{0, 0}));
 
         // Another year fails: the pane over everything; retry asks for the year still held.
         server->on("GET", statsPath, HttpReply::json(500, R"({"detail":"점검 중"})"));
         QTest::mouseClick(screen->yearChips()[0], Qt::LeftButton);
         QTRY_COMPARE(screen->current(), screen->loadError());
-        QCOMPARE(screen->_stats->year, 2025);
+        QCOMPARE(screen->board()->stats()->year, 2025);
         serveYear(yearJson(2025, {2024, 2025}, {{5, 1, 100}}));
         QTest::mouseClick(screen->loadError()->findChild<QAbstractButton *>(u"retry"_s), Qt::LeftButton);
-        QTRY_VERIFY(screen->current() != screen->loadError() && !screen->_loading);
+        QTRY_VERIFY(screen->current() != screen->loadError() && !screen->board()->loading());
         QCOMPARE(asked(statsPath, u"year"_s), (QList<int>{0, 0, 2024, 2025}));
     }
 
@@ -426,12 +428,13 @@ private Q_SLOTS:
                    overlap::olderLast(
                        count, olderFails ? refused : HttpReply::json(200, yearJson(2024, {2024, 2025}, {{5, 1, 100}})),
                        newerFails ? refused : HttpReply::json(200, yearJson(2025, {2024, 2025}, {{5, 1, 100}}))));
-        QVERIFY(overlap::run([this] { return screen->_load(2024); }, [this] { return screen->_load(2025); }, count));
+        QVERIFY(overlap::run([this] { return screen->board()->load(2024); },
+                             [this] { return screen->board()->load(2025); }, count));
         QCOMPARE(asked(statsPath, u"year"_s).mid(1), (QList<int>{2024, 2025}));
-        QTRY_VERIFY(!screen->_loading && !screen->_loadingDays);
+        QTRY_VERIFY(!screen->board()->loading() && !screen->board()->loadingDays());
         QCOMPARE(screen->current() == screen->loadError(), shown == 0);
         if (shown)
-            QCOMPARE(screen->_stats->year, shown);
+            QCOMPARE(screen->board()->stats()->year, shown);
     }
 
     void failingDayLoadKeepsTheDaysItHeld() {
@@ -439,11 +442,11 @@ private Q_SLOTS:
         serveDays(daysJson({{1, 0, 2, 100}}));
         open();
         server->on("GET", daysPath, HttpReply::json(500, R"({"detail":"x"})"));
-        screen->_chooseMonth(3);
-        QVERIFY(screen->_loadingDays);
+        screen->board()->chooseMonth(3);
+        QVERIFY(screen->board()->loadingDays());
         QCOMPARE(screen->dayPane(), daySpinnerPage());                // the spinner in the pane only
         QCOMPARE(screen->current()->objectName(), u"statsContent"_s); // the rest stays in view
-        QTRY_VERIFY(!screen->_loadingDays);
+        QTRY_VERIFY(!screen->board()->loadingDays());
         QVERIFY(!Toast::shown(screen));
         // May's days stay, under March's heading.
         QCOMPARE(daysOf(screen->dayModel()), QList<int>{1});
@@ -463,11 +466,11 @@ private Q_SLOTS:
             reply.delayMs = month == 5 ? 700 : 0; // May answers last
             return reply;
         });
-        screen->_chooseMonth(5);
-        screen->_chooseMonth(3);
+        screen->board()->chooseMonth(5);
+        screen->board()->chooseMonth(3);
         QTRY_COMPARE(server->requestsTo("GET", daysPath).size(), 3);
         QTRY_COMPARE(daysOf(screen->dayModel()), QList<int>{3});
-        QVERIFY(!screen->_loadingDays);
+        QVERIFY(!screen->board()->loadingDays());
         QTest::qWait(1000); // May's answer has come and gone
         QCOMPARE(daysOf(screen->dayModel()), QList<int>{3});
         QCOMPARE(screen->dayHead()->text(), u"2025년 3월"_s);
@@ -480,13 +483,13 @@ private Q_SLOTS:
             reply.delayMs = month == 3 ? 700 : 0;
             return reply;
         });
-        screen->_chooseMonth(5);
-        screen->_chooseMonth(3);
+        screen->board()->chooseMonth(5);
+        screen->board()->chooseMonth(3);
         QTRY_COMPARE(server->requestsTo("GET", daysPath).size(), 5);
         QTest::qWait(300);
-        QVERIFY(screen->_loadingDays);
+        QVERIFY(screen->board()->loadingDays());
         QCOMPARE(screen->dayPane(), daySpinnerPage());
-        QTRY_VERIFY(!screen->_loadingDays);
+        QTRY_VERIFY(!screen->board()->loadingDays());
         QCOMPARE(daysOf(screen->dayModel()), QList<int>{3});
     }
 
@@ -521,7 +524,7 @@ private Q_SLOTS:
         const int last = int(screen->monthModel()->rows().size()) - 1;
         const QRect oldest = screen->months()->visualRect(screen->monthModel()->index(last));
         QTest::mouseClick(screen->months()->viewport(), Qt::LeftButton, {}, oldest.center());
-        QTRY_VERIFY(!screen->_loadingDays);
+        QTRY_VERIFY(!screen->board()->loadingDays());
         QVERIFY(screen->dayModel()->rows().size() > 7);
         window->grab().save(frame::screenshotPath(u"stats-oldest-month"_s));
         QVERIFY(QFile::exists(frame::screenshotPath(u"stats-oldest-month"_s)));

@@ -56,7 +56,7 @@ private Q_SLOTS:
         server = new HttpFixture(this);
         config::setApiBaseUrlForTesting(server->baseUrl());
         signedOutCalls = 0;
-        api().onSignedOut = [this] { ++signedOutCalls; };
+        connect(&api(), &RadaApi::sessionEnded, this, [this] { ++signedOutCalls; });
         signIn();
     }
 
@@ -65,7 +65,7 @@ private Q_SLOTS:
         server = nullptr;
         api().token.clear();
         api().martName.clear();
-        api().onSignedOut = nullptr;
+        disconnect(&api(), &RadaApi::sessionEnded, this, nullptr);
     }
 
     // ------------------------------------------------------------ requests
@@ -334,10 +334,8 @@ private Q_SLOTS:
         prefs().setText(u"watch.sound"_s, u"keep"_s);
         server->otherwise(HttpReply::json(status, R"({"detail":"다시 로그인해 주세요."})"));
         QString fieldsAtCallback = u"not called"_s;
-        api().onSignedOut = [&] {
-            ++signedOutCalls;
-            fieldsAtCallback = api().token + api().martName;
-        };
+        QObject context;
+        connect(&api(), &RadaApi::sessionEnded, &context, [&] { fieldsAtCallback = api().token + api().martName; });
         await::Outcome out;
         if (op == "orders")
             out = await::failure(api().orders());
@@ -449,6 +447,7 @@ private Q_SLOTS:
             await::run(api().refresh());
         }
         QCOMPARE(api().token, u"tok-9"_s);
+        signedOutCalls = 0; // the owner's own sign-out above counts for nothing here
         const await::Outcome out = await::failure(std::move(sent));
         QCOMPARE(out.kind, u"Refused"_s);
         QCOMPARE(out.text, u"다시 로그인해 주세요."_s);
@@ -627,7 +626,7 @@ private Q_SLOTS:
         await::run(api().logout());
         QVERIFY(!api().signedIn());
         QCOMPARE(prefs().keys(), (QStringList{u"rada.token_place"_s, u"update_skipped_version"_s}));
-        QCOMPARE(signedOutCalls, 0);
+        QCOMPARE(signedOutCalls, 1); // the session's end is told by the client itself
         QCOMPARE(server->requests.size(), 0);
     }
 };

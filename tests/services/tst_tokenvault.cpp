@@ -183,7 +183,8 @@ private Q_SLOTS:
         QSignalSpy late(&api(), &RadaApi::restoredLate);
         QSignalSpy refused(&api(), &RadaApi::signedOutByServer);
         int signedOut = 0;
-        api().onSignedOut = [&signedOut] { ++signedOut; };
+        QObject context;
+        connect(&api(), &RadaApi::sessionEnded, &context, [&signedOut] { ++signedOut; });
         QCOMPARE(nextStart(), QString());
         QVERIFY(api().keychainLocked());
         QCOMPARE(locked.size(), 1);
@@ -225,7 +226,6 @@ private Q_SLOTS:
             QCOMPARE(late.size(), 0);
             QCOMPARE(stored(placeKey).toString(), u"none"_s);
         }
-        api().onSignedOut = nullptr;
         RadaApi::keychainRetryMs = 10000;
     }
 

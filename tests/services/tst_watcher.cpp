@@ -103,7 +103,7 @@ private Q_SLOTS:
                    [this](const HttpRequest &) { return replies.isEmpty() ? steady : replies.takeFirst(); });
         RadaApi::i().token = u"tok-1"_s;
         signedOutCalls = 0;
-        RadaApi::i().onSignedOut = [this] { ++signedOutCalls; };
+        connect(&RadaApi::i(), &RadaApi::sessionEnded, this, [this] { ++signedOutCalls; });
     }
 
     void cleanup() {
@@ -111,7 +111,7 @@ private Q_SLOTS:
         delete server;
         server = nullptr;
         RadaApi::i().token.clear();
-        RadaApi::i().onSignedOut = nullptr;
+        disconnect(&RadaApi::i(), &RadaApi::sessionEnded, this, nullptr);
     }
 
     // ------------------------------------------------------------ start and the first poll

@@ -293,8 +293,7 @@ class ChaosWatcher : public QObject {
         co_await QCoro::sleepFor(1000ms);
         placedIds << co_await service.placeOrders(2);
         notices = fakes.notifications->shown.size();
-        co_await RadaApi::i().login(u"demo"_s, u"demo1234"_s);
-        co_await watcher->start();
+        co_await RadaApi::i().login(u"demo"_s, u"demo1234"_s); // which starts the watcher again
         const qint64 until = clock.elapsed() + 8000;
         while (clock.elapsed() < until)
             co_await QCoro::sleepFor(200ms);
