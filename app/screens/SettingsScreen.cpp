@@ -1,6 +1,7 @@
 #include "SettingsScreen.h"
 
 #include "TolvaneApp.h"
+#include "boards/SettingsBoard.h"
 #include "models/Failure.h"
 #include "screens/NumberField.h"
 #include "services/Autostart.h"
@@ -70,19 +71,6 @@ protected:
 
 QString orDash(const QString &text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
-// The text form of a failure: its own text, or what the exception says.
-QString textOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Failure &f) {
-        return f.text();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return {};
-}
-
 } // namespace
 
 SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent) {
@@ -92,11 +80,18 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent) {
     pal.setColor(QPalette::Window, look().ground);
     setPalette(pal);
 
+    _board = new SettingsBoard(this);
+    connect(_board, &SettingsBoard::changed, this, &SettingsScreen::_redraw);
+    connect(_board, &SettingsBoard::saveFailed, this, [this](const QString &text) {
+        if (stillShown(this)) // not over the page that replaced a signed-out shell
+            Toast::show(this, text);
+    });
+
     // 1. The progress indicator, only while the first load has not ended; 2. the failure pane.
-    QPointer<SettingsScreen> self(this);
-    _stack = new LoadStack([self] {
-        if (self)
-            detach(self->_load(), "loading the settings");
+    QPointer<SettingsBoard> board = _board;
+    _stack = new LoadStack([board] {
+        if (board)
+            detach(board->load(), "loading the settings");
     });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -127,7 +122,7 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent) {
     connect(_volumeSettle, &QTimer::timeout, this, [this] { detach(_volumeDone(), "storing the volume"); });
 
     _redraw();
-    detach(_load(), "loading the settings");
+    detach(_board->load(), "loading the settings");
 }
 
 // ---------------------------------------------------------------- building the page
@@ -205,9 +200,10 @@ QWidget *SettingsScreen::_page() {
                                    QStringLiteral("바쁜 날만 켜 두세요. 그만큼 더 잡아 말합니다.")),
                         1);
         QStringList texts;
-        for (const int m : extraMinutes)
+        for (const int m : SettingsBoard::extraMinutes)
             texts << (m == 0 ? QStringLiteral("안 함") : QStringLiteral("+%1분").arg(m));
-        line->addWidget(_stepChips(_extraPills, texts, [this](int k) { _change({.prepExtraMin = extraMinutes[k]}); }),
+        line->addWidget(_stepChips(_extraPills, texts,
+                                   [this](int k) { _change({.prepExtraMin = SettingsBoard::extraMinutes[k]}); }),
                         0, Qt::AlignVCenter);
         column->addWidget(_card({row}));
     }
@@ -362,13 +358,13 @@ QWidget *SettingsScreen::_sliderRow() {
 
 QWidget *SettingsScreen::_stepRow() {
     QStringList texts;
-    for (const int n : ringCounts)
+    for (const int n : SettingsBoard::ringCounts)
         texts << (n >= 99 ? QStringLiteral("계속") : QStringLiteral("%1번").arg(n));
     return controlRow(_labelHint(QStringLiteral("몇 번 울릴까요"),
                                  QStringLiteral("접수할 때까지 10초마다 다시 울립니다. 한 번만 울리면 계산대 소음에 "
                                                 "묻혀요.")),
                       _stepChips(_ringPills, texts, [this](int k) {
-                          Watcher::i().repeat = ringCounts[k];
+                          Watcher::i().repeat = SettingsBoard::ringCounts[k];
                           detach(_storeAlerts(false, false), "storing the ring count");
                       }));
 }
@@ -439,35 +435,15 @@ QWidget *SettingsScreen::_info(const QString &label, QLabel **value) {
 // ---------------------------------------------------------------- alert settings
 
 QCoro::Task<> SettingsScreen::_test(bool voice) {
-    // A test that could not be heard says so: that is what the buttons are there to find out.
     QPointer self(this);
-    Watcher::Heard heard = Watcher::Heard::yes;
-    if (voice)
-        heard = co_await Watcher::i().testVoice();
-    else
-        heard = co_await Watcher::i().testSound();
-    if (!stillShown(self) || heard == Watcher::Heard::yes)
-        co_return;
-    if (heard == Watcher::Heard::off)
-        Toast::show(this, QStringLiteral("새 주문 소리와 말로도 알리기가 켜져 있어야 말해요."));
-    else if (voice)
-        Toast::show(this, QStringLiteral("말소리가 나지 않았어요. 스피커와 음성 장치를 확인해 주세요."));
-    else
-        Toast::show(this, QStringLiteral("소리가 나지 않았어요. 스피커와 소리 장치를 확인해 주세요."));
+    const QString told = co_await _board->test(voice);
+    if (stillShown(self) && !told.isEmpty())
+        Toast::show(this, told);
 }
 
 QCoro::Task<> SettingsScreen::_storeAlerts(bool quietFirst, bool testVoiceAfter) {
-    QPointer self(this);
     _commitTyped(); // an amount typed before this change is not left behind
-    auto &watcher = Watcher::i();
-    if (quietFirst)
-        co_await watcher.quiet(); // a ringing series and any speech stop at once
-    co_await watcher.savePrefs();
-    if (!stillShown(self))
-        co_return;
-    _redraw();
-    if (testVoiceAfter)
-        co_await watcher.testVoice();
+    co_await _board->storeAlerts(quietFirst, testVoiceAfter);
 }
 
 QCoro::Task<> SettingsScreen::_volumeDone() {
@@ -493,86 +469,14 @@ void SettingsScreen::_change(const MartSettings::Changes &changes) {
     // field still holds it) goes in the same record: saved apart, the two saves could reach the
     // server in either order.
     const MartSettings::Changes typed = _typed();
-    if (!_settings)
-        return;
-    detach(_save(_settings->copyWith(typed).copyWith(changes)), "saving the settings");
+    if (const auto &settings = _board->settings())
+        detach(_board->save(settings->copyWith(typed).copyWith(changes)), "saving the settings");
 }
 
 void SettingsScreen::_commitTyped() {
     const MartSettings::Changes typed = _typed();
-    if (_settings && (typed.minOrder || typed.deliveryFee || typed.prepMin))
-        detach(_save(_settings->copyWith(typed)), "saving a typed amount");
-}
-
-QCoro::Task<> SettingsScreen::_load() {
-    QPointer self(this);
-    const quint64 mine = _loads.begin();
-    std::exception_ptr failure;
-    std::optional<MartSettings> settings;
-    try {
-        settings = co_await RadaApi::i().settings();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // An answer older than settings already shown is dropped, a failure as well as a success.
-    if (!stillShown(self) || _loads.stale(mine))
-        co_return;
-    if (failure) {
-        _error = failure;
-        _loading = false;
-        _redraw();
-        co_return;
-    }
-    std::optional<MartInfo> mart;
-    try {
-        mart = co_await RadaApi::i().me();
-    } catch (const std::exception &) {
-        swallowed(lcApp(), "loading the mart's profile"); // the card shows the stored name only
-    }
-    if (!stillShown(self) || _loads.stale(mine))
-        co_return;
-    _loads.shown(mine);
-    _settings = settings;
-    _mart = mart;
-    _error = nullptr;
-    _loading = false;
-    _redraw();
-}
-
-QCoro::Task<> SettingsScreen::_save(MartSettings settings) {
-    QPointer self(this);
-    // The program does not end before the server has the change (the window closed meanwhile):
-    // it ends when the save does, its time limit included.
-    const QEventLoopLocker untilSaved;
-    // Shown at once; the server's answer follows.
-    const quint64 mine = ++_savesStarted;
-    ++_savesRunning;
-    _settings = settings;
-    _saving = true;
-    _redraw();
-    std::exception_ptr failure;
-    try {
-        const MartSettings stored = co_await RadaApi::i().saveSettings(settings);
-        if (!stillShown(self))
-            co_return;
-        --_savesRunning;
-        // Saves overlap: only the answer of the newest one is shown (an older answer arriving last
-        // would put back a value the server no longer holds).
-        if (mine == _savesStarted)
-            _settings = stored;
-        _saving = _savesRunning > 0;
-        _redraw();
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!stillShown(self))
-        co_return;
-    --_savesRunning;
-    _saving = _savesRunning > 0;
-    _redraw();
-    Toast::show(this, textOf(failure));
-    co_await _load(); // the page shows what the server holds
+    if (const auto &settings = _board->settings(); settings && (typed.minOrder || typed.deliveryFee || typed.prepMin))
+        detach(_board->save(settings->copyWith(typed)), "saving a typed amount");
 }
 
 // ---------------------------------------------------------------- sign-out
@@ -585,45 +489,10 @@ QCoro::Task<> SettingsScreen::_logout() {
     const int answer = co_await Dialog::ask(this, spec);
     if (!stillShown(self) || answer != 1)
         co_return;
-    // Nothing goes to the server: the sign-out works without a network. A failure of either step
-    // (the audio player's release, the keychain) does not keep the owner signed in.
-    try {
-        co_await Watcher::i().stop();
-    } catch (const std::exception &) {
-        swallowed(lcApp(), "stopping the watcher");
-    }
-    try {
-        // The session ends at once: the app replaces every page with the sign-in screen (this one
-        // included).
-        co_await RadaApi::i().logout();
-    } catch (const std::exception &) {
-        swallowed(lcApp(), "forgetting the session");
-    }
+    co_await _board->logout(); // the app then replaces every page with the sign-in screen
 }
 
 // ---------------------------------------------------------------- drawing
-
-QString SettingsScreen::_percent(double volume) {
-    return QStringLiteral("%1%").arg(std::lround(volume * 100)); // halves away from zero
-}
-
-int SettingsScreen::_ringPill(int repeat) {
-    if (repeat >= 99)
-        return 4;
-    for (int k = 0; k < 4; ++k)
-        if (ringCounts[k] == repeat)
-            return k;
-    return -1;
-}
-
-std::optional<QString> SettingsScreen::_contractLine(const MartInfo &mart) {
-    if (!mart.hasContract())
-        return std::nullopt;
-    QString line = QStringLiteral("%1 ~ %2").arg(mart.contractStart, mart.contractEnd);
-    if (mart.contractDaysLeft)
-        line += QStringLiteral(" · %1일 남음").arg(*mart.contractDaysLeft);
-    return line;
-}
 
 QWidget *SettingsScreen::current() const { return _stack->currentWidget(); }
 
@@ -663,7 +532,8 @@ void SettingsScreen::_setStartWithComputer(bool on) {
 }
 
 void SettingsScreen::_redraw() {
-    if (!_stack->showState(_loading, _error))
+    const SettingsBoard &b = *_board;
+    if (!_stack->showState(b.loading(), b.error()))
         return;
     _stack->setCurrentWidget(_scroll);
 
@@ -674,34 +544,36 @@ void SettingsScreen::_redraw() {
         const QSignalBlocker quiet(_volume);
         _volume->setValue(int(std::lround(w.volume * volumeSteps)));
     }
-    _percentText->setText(_percent(w.volume));
-    const int ring = _ringPill(w.repeat);
+    _percentText->setText(SettingsBoard::percent(w.volume));
+    const int ring = SettingsBoard::ringPill(w.repeat);
     for (int k = 0; k < 5; ++k)
         _ringPills[k]->setTone(k == ring ? Chip::Tone::current : Chip::Tone::plain);
     _speak->setChecked(w.speak);
     _pop->setChecked(w.pop);
 
     // The mart's settings.
-    if (_settings) {
-        const MartSettings &s = *_settings;
+    if (b.settings()) {
+        const MartSettings &s = *b.settings();
         _delivers->setChecked(s.delivers);
         _autoAccept->setChecked(s.autoAccept);
         _minOrder->fill(s.minOrder);
         _deliveryFee->fill(s.deliveryFee);
         _prepMin->fill(s.prepMin);
         for (int k = 0; k < 4; ++k)
-            _extraPills[k]->setTone(extraMinutes[k] == s.prepExtraMin ? Chip::Tone::current : Chip::Tone::plain);
+            _extraPills[k]->setTone(SettingsBoard::extraMinutes[k] == s.prepExtraMin ? Chip::Tone::current
+                                                                                     : Chip::Tone::plain);
     }
 
     // The mart's account.
-    _martValue->setText(orDash(_mart ? _mart->name : RadaApi::i().martName));
-    _phoneRow->setVisible(_mart && !_mart->phone.isEmpty());
-    if (_mart)
-        _phoneValue->setText(_mart->phone);
-    const std::optional<QString> contract = _mart ? _contractLine(*_mart) : std::nullopt;
+    const std::optional<MartInfo> &mart = b.mart();
+    _martValue->setText(orDash(mart ? mart->name : RadaApi::i().martName));
+    _phoneRow->setVisible(mart && !mart->phone.isEmpty());
+    if (mart)
+        _phoneValue->setText(mart->phone);
+    const std::optional<QString> contract = mart ? SettingsBoard::contractLine(*mart) : std::nullopt;
     _contractRow->setVisible(contract.has_value());
     if (contract)
         _contractValue->setText(orDash(*contract));
 
-    _savingLine->setVisible(_saving);
+    _savingLine->setVisible(b.saving());
 }

@@ -3,11 +3,11 @@
 // are announced on this computer (the watcher's settings, stored locally the moment they change,
 // with the sound and voice tests); "주문 받기" and "오늘만": whether and how the mart takes orders
 // (its settings on the server, saved the moment they change); "가게": the mart's account, read-only.
-// At the bottom the sign-out. It loads when it is made, by its retry and after a failed save.
+// At the bottom the sign-out. It draws its board (`SettingsBoard`: loads, saves, the sign-out, the
+// alert tests and the rules of the rows) and forwards the owner's input to it.
 
 #include "AppExport.h"
 #include "models/Mart.h"
-#include "services/LoadOrder.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -17,6 +17,7 @@
 #include <optional>
 
 class Button;
+class SettingsBoard;
 class Chip;
 class LoadError;
 class LoadStack;
@@ -33,34 +34,7 @@ class APP_EXPORT SettingsScreen final : public QWidget {
 public:
     explicit SettingsScreen(QWidget *parent = nullptr);
 
-    // The ring counts offered, in the order of their pills; 99 means "계속" (keeps ringing).
-    static constexpr int ringCounts[5] = {1, 3, 5, 10, 99};
-    // The extra minutes offered for a busy day, in the order of their pills.
-    static constexpr int extraMinutes[4] = {0, 10, 20, 30};
-
-    // Operations (public for tests).
-    QCoro::Task<> _load();
-    QCoro::Task<> _save(MartSettings settings);
-    QCoro::Task<> _logout();
-    void _redraw();
-    // Writes or removes the entry that starts the program with the computer.
-    void _setStartWithComputer(bool on);
-    // "{p}%" with p the volume in per cent, rounded to the nearest integer (halves away from zero).
-    static QString _percent(double volume);
-    // The pill of the ring count that shows `repeat` selected: 4 ("계속") from 99 up, -1 for none.
-    static int _ringPill(int repeat);
-    // The "계약" line, or nothing when the mart has no contract.
-    static std::optional<QString> _contractLine(const MartInfo &mart);
-
-    // State (readable by tests).
-    std::optional<MartSettings> _settings;
-    std::optional<MartInfo> _mart;
-    bool _loading = true;
-    bool _saving = false;
-    std::exception_ptr _error;
-    quint64 _savesStarted = 0; // numbers the saves; only the newest one's answer is taken
-    int _savesRunning = 0;
-    LoadOrder _loads; // overlapping loads: an answer older than settings shown is dropped
+    SettingsBoard *board() const { return _board; }
 
     // How long the volume set by keys waits after the last key before it is stored and tried.
     static constexpr int volumeSettleMs = 800;
@@ -97,6 +71,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void _redraw();
+    QCoro::Task<> _logout();
+    // Writes or removes the entry that starts the program with the computer.
+    void _setStartWithComputer(bool on);
+
     // Building the page.
     QWidget *_page();
     QWidget *_head(const QString &text);
@@ -126,6 +105,7 @@ private:
     // stored, and when the window closes).
     void _commitTyped();
 
+    SettingsBoard *_board = nullptr;
     LoadStack *_stack = nullptr;
     QScrollArea *_scroll = nullptr;
     Switch *_sound = nullptr;

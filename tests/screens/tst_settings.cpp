@@ -7,6 +7,7 @@
 #include "Frame.h"
 #include "OverlappingLoads.h"
 
+#include "boards/SettingsBoard.h"
 #include "screens/LoginScreen.h"
 #include "screens/NumberField.h"
 #include "screens/SettingsScreen.h"
@@ -103,7 +104,7 @@ class TestSettings : public QObject {
         screen = new SettingsScreen;
         nav->push(screen);
         QVERIFY(frame::showActive(window.get()));
-        QTRY_VERIFY(!screen->_loading);
+        QTRY_VERIFY(!screen->board()->loading());
     }
 
     QList<HttpRequest> saves() const { return server->requestsTo("PUT", settingsPath); }
@@ -310,7 +311,7 @@ private Q_SLOTS:
         open();
         startWatcher();
         Watcher::i().volume = 0.5;
-        screen->_redraw();
+        Q_EMIT Watcher::i().settingsChanged(); // the page draws the watcher again
         QSlider *slider = screen->volumeSlider();
         QScrollBar *bar = screen->page()->verticalScrollBar();
         QCOMPARE(bar->value(), 0);
@@ -340,7 +341,7 @@ private Q_SLOTS:
         open();
         startWatcher();
         Watcher::i().volume = 0.5;
-        screen->_redraw();
+        Q_EMIT Watcher::i().settingsChanged(); // the page draws the watcher again
         QSlider *slider = screen->volumeSlider();
         QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(4, slider->height() / 2));
         QVERIFY(!slider->hasFocus());
@@ -354,7 +355,7 @@ private Q_SLOTS:
             QTest::qWait(100);
         }
         QCOMPARE(Watcher::i().volume, clicked + 0.03);
-        QCOMPARE(screen->percentText()->text(), SettingsScreen::_percent(Watcher::i().volume)); // at once
+        QCOMPARE(screen->percentText()->text(), SettingsBoard::percent(Watcher::i().volume)); // at once
         QVERIFY(fakes.preferences->calls.filter(u"watch.volume"_s).isEmpty());
         QCOMPARE(fakes.audio->plays().size(), 1);
         QTRY_COMPARE(fakes.audio->plays().size(), 2);
@@ -382,7 +383,7 @@ private Q_SLOTS:
     void percent() {
         QFETCH(double, volume);
         QFETCH(QString, text);
-        QCOMPARE(SettingsScreen::_percent(volume), text);
+        QCOMPARE(SettingsBoard::percent(volume), text);
     }
 
     void ringPills_data() {
@@ -433,13 +434,13 @@ private Q_SLOTS:
         QCOMPARE(sent.value(u"prep_extra_min"_s).toInteger(), 10);
         QCOMPARE(sent.value(u"bag_price"_s).toInteger(), 100);
         QCOMPARE(sent.value(u"order_hours"_s).toArray().size(), 7);
-        QTRY_VERIFY(!screen->_saving);
+        QTRY_VERIFY(!screen->board()->saving());
         QCOMPARE(screen->minOrderField()->edit()->text(), u"12000"_s);
 
         // Enter saves also an unchanged value; a click outside then saves nothing.
         QTest::keyClick(screen->minOrderField()->edit(), Qt::Key_Return);
         QTRY_COMPARE(saves().size(), 2);
-        QTRY_VERIFY(!screen->_saving);
+        QTRY_VERIFY(!screen->board()->saving());
         clickOutside();
         QVERIFY(!screen->minOrderField()->edit()->hasFocus());
         QTest::qWait(200);
@@ -450,12 +451,12 @@ private Q_SLOTS:
         QTest::keyClick(screen->deliveryFeeField()->edit(), Qt::Key_Return);
         QTRY_COMPARE(saves().size(), 3);
         QCOMPARE(bodyOf(saves()[2]).value(u"delivery_fee"_s).toInteger(), 0);
-        QTRY_VERIFY(!screen->_saving);
+        QTRY_VERIFY(!screen->board()->saving());
         type(screen->prepMinField(), u"99999999999999999999분"_s);
         QTest::keyClick(screen->prepMinField()->edit(), Qt::Key_Return);
         QTRY_COMPARE(saves().size(), 4);
         QCOMPARE(bodyOf(saves()[3]).value(u"prep_min"_s).toInteger(), 0);
-        QTRY_VERIFY(!screen->_saving);
+        QTRY_VERIFY(!screen->board()->saving());
 
         // A changed value and a click outside: saved.
         type(screen->prepMinField(), u"25"_s);
@@ -501,7 +502,7 @@ private Q_SLOTS:
             QTRY_COMPARE(fakes.preferences->values.value(u"watch.repeat"_s), QVariant(qint64(1)));
         if (what == u"sound"_s)
             QTRY_COMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(false));
-        QTRY_VERIFY(!screen->_saving);
+        QTRY_VERIFY(!screen->board()->saving());
         // Committed once: leaving the field afterwards saves nothing more.
         if (what != u"close"_s)
             clickOutside();
@@ -571,10 +572,11 @@ private Q_SLOTS:
         type(screen->minOrderField(), u"2000"_s);
         QTest::keyClick(screen->minOrderField()->edit(), Qt::Key_Return);
         QTRY_COMPARE(saves().size(), 2);
-        QTRY_COMPARE(screen->_savesRunning, 1); // the newer one answered
+        QTest::qWait(200); // the newer one answered, the older one not yet
+        QVERIFY(screen->board()->saving());
         QVERIFY(screen->savingLine()->isVisibleTo(screen));
-        QTRY_VERIFY(!screen->_saving); // then the older one
-        QCOMPARE(screen->_settings->minOrder, 2000);
+        QTRY_VERIFY(!screen->board()->saving()); // then the older one
+        QCOMPARE(screen->board()->settings()->minOrder, 2000);
         QCOMPARE(screen->minOrderField()->edit()->text(), u"2000"_s);
 
         // A failure of an older save still shows its reason and loads again.
@@ -623,7 +625,7 @@ private Q_SLOTS:
         auto *shell = frame::nav()->top();
         QTest::mouseClick(shell->findChild<QAbstractButton *>(u"rail3"_s), Qt::LeftButton);
         screen = shell->findChild<SettingsScreen *>();
-        QTRY_VERIFY(!screen->_loading);
+        QTRY_VERIFY(!screen->board()->loading());
         HttpReply refused = HttpReply::json(401, R"({"detail":"다시 로그인해 주세요."})");
         refused.delayMs = 300;
         server->on("PUT", settingsPath, refused);
@@ -699,10 +701,10 @@ private Q_SLOTS:
         server->on("GET", settingsPath,
                    overlap::olderLast(asked, olderFails ? refused : HttpReply::json(200, settingsJson(1000)),
                                       newerFails ? refused : HttpReply::json(200, settingsJson(2000))));
-        QVERIFY(overlap::run([this] { return screen->_load(); }, asked));
+        QVERIFY(overlap::run([this] { return screen->board()->load(); }, asked));
         QCOMPARE(screen->current() == screen->loadError(), shown == 0);
         if (shown) {
-            QCOMPARE(screen->_settings->minOrder, shown);
+            QCOMPARE(screen->board()->settings()->minOrder, shown);
             QCOMPARE(screen->minOrderField()->edit()->text(), QString::number(shown));
         }
     }
@@ -733,7 +735,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<Shell *>(shell));
         QTest::mouseClick(shell->findChild<QAbstractButton *>(u"rail3"_s), Qt::LeftButton);
         screen = shell->findChild<SettingsScreen *>();
-        QTRY_VERIFY(!screen->_loading);
+        QTRY_VERIFY(!screen->board()->loading());
         Button *logout = screen->logoutButton();
         QCOMPARE(logout->text(), u"로그아웃"_s);
         QCOMPARE(logout->look().foreground, QColor::fromRgba(0xFFE03131u));

@@ -1,0 +1,148 @@
+#include "SettingsBoard.h"
+
+#include "models/Failure.h"
+#include "services/Log.h"
+#include "services/RadaApi.h"
+#include "services/Watcher.h"
+
+#include <QEventLoopLocker>
+#include <QPointer>
+
+#include <cmath>
+
+SettingsBoard::SettingsBoard(QObject *parent) : QObject(parent) {}
+
+QCoro::Task<> SettingsBoard::load() {
+    QPointer self(this);
+    const quint64 mine = _loads.begin();
+    std::exception_ptr failure;
+    std::optional<MartSettings> settings;
+    try {
+        settings = co_await RadaApi::i().settings();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // An answer older than settings already shown is dropped, a failure as well as a success.
+    if (!self || _loads.stale(mine))
+        co_return;
+    if (failure) {
+        _error = failure;
+        _loading = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    std::optional<MartInfo> mart;
+    try {
+        mart = co_await RadaApi::i().me();
+    } catch (const std::exception &) {
+        swallowed(lcApp(), "loading the mart's profile"); // the card shows the stored name only
+    }
+    if (!self || _loads.stale(mine))
+        co_return;
+    _loads.shown(mine);
+    _settings = settings;
+    _mart = mart;
+    _error = nullptr;
+    _loading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> SettingsBoard::save(MartSettings settings) {
+    QPointer self(this);
+    // The program does not end before the server has the change (the window closed meanwhile):
+    // it ends when the save does, its time limit included.
+    const QEventLoopLocker untilSaved;
+    // Shown at once; the server's answer follows.
+    const quint64 mine = ++_savesStarted;
+    ++_savesRunning;
+    _settings = settings;
+    _saving = true;
+    Q_EMIT changed();
+    std::exception_ptr failure;
+    try {
+        const MartSettings stored = co_await RadaApi::i().saveSettings(settings);
+        if (!self)
+            co_return;
+        --_savesRunning;
+        // Saves overlap: only the answer of the newest one is shown (an older answer arriving last
+        // would put back a value the server no longer holds).
+        if (mine == _savesStarted)
+            _settings = stored;
+        _saving = _savesRunning > 0;
+        Q_EMIT changed();
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    --_savesRunning;
+    _saving = _savesRunning > 0;
+    Q_EMIT changed();
+    Q_EMIT saveFailed(failureText(failure));
+    if (!self)
+        co_return;
+    co_await load(); // the page shows what the server holds
+}
+
+QCoro::Task<> SettingsBoard::logout() {
+    // Nothing goes to the server: the sign-out works without a network. A failure of either step
+    // (the audio player's release, the keychain) does not keep the owner signed in.
+    try {
+        co_await Watcher::i().stop();
+    } catch (const std::exception &) {
+        swallowed(lcApp(), "stopping the watcher");
+    }
+    try {
+        // The session ends at once: the app replaces every page with the sign-in screen.
+        co_await RadaApi::i().logout();
+    } catch (const std::exception &) {
+        swallowed(lcApp(), "forgetting the session");
+    }
+}
+
+QCoro::Task<> SettingsBoard::storeAlerts(bool quietFirst, bool testVoiceAfter) {
+    auto &watcher = Watcher::i();
+    if (quietFirst)
+        co_await watcher.quiet(); // a ringing series and any speech stop at once
+    co_await watcher.savePrefs();
+    if (testVoiceAfter)
+        co_await watcher.testVoice();
+}
+
+QCoro::Task<QString> SettingsBoard::test(bool voice) {
+    // A test that could not be heard says so: that is what the buttons are there to find out.
+    Watcher::Heard heard = Watcher::Heard::yes;
+    if (voice)
+        heard = co_await Watcher::i().testVoice();
+    else
+        heard = co_await Watcher::i().testSound();
+    if (heard == Watcher::Heard::yes)
+        co_return QString();
+    if (heard == Watcher::Heard::off)
+        co_return QStringLiteral("새 주문 소리와 말로도 알리기가 켜져 있어야 말해요.");
+    co_return voice ? QStringLiteral("말소리가 나지 않았어요. 스피커와 음성 장치를 확인해 주세요.")
+                    : QStringLiteral("소리가 나지 않았어요. 스피커와 소리 장치를 확인해 주세요.");
+}
+
+QString SettingsBoard::percent(double volume) {
+    return QStringLiteral("%1%").arg(std::lround(volume * 100)); // halves away from zero
+}
+
+int SettingsBoard::ringPill(int repeat) {
+    if (repeat >= 99)
+        return 4;
+    for (int k = 0; k < 4; ++k)
+        if (ringCounts[k] == repeat)
+            return k;
+    return -1;
+}
+
+std::optional<QString> SettingsBoard::contractLine(const MartInfo &mart) {
+    if (!mart.hasContract())
+        return std::nullopt;
+    QString line = QStringLiteral("%1 ~ %2").arg(mart.contractStart, mart.contractEnd);
+    if (mart.contractDaysLeft)
+        line += QStringLiteral(" · %1일 남음").arg(*mart.contractDaysLeft);
+    return line;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// What the settings screen shows and does, without a widget: the mart's settings on the server and
+// its account, their loads and saves, the sign-out, the alert tests, and the rules of the rows.
+//
+// - Loads overlap (the retry, the reload after a failed save): each takes a number, and once
+//   settings are shown the answers of older loads are dropped; a failure makes nothing stale. The
+//   mart's account may fail to load without a word: the card then shows the stored name.
+// - A save shows its record at once; saves overlap, and only the newest one's answer is taken. A
+//   failed save is told (`saveFailed`, for a toast) and the settings are loaded again, so that the
+//   page shows what the server holds. The program does not end before a save has its answer.
+// - The alert settings are the watcher's fields (the rows read them at each drawing): stored at
+//   once, the ringing stopped when the sound goes off, the voice tried when speech goes on.
+//
+// The settings screen draws it (`changed`) and forwards the owner's input; what the owner typed in
+// a number field and has not committed yet is the screen's, which hands it over with the next change.
+
+#include "CoreExport.h"
+#include "models/Mart.h"
+#include "services/LoadOrder.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+#include <exception>
+#include <optional>
+
+class CORE_EXPORT SettingsBoard final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+public:
+    // The ring counts offered, in the order of their pills; 99 means "계속" (keeps ringing).
+    static constexpr int ringCounts[5] = {1, 3, 5, 10, 99};
+    // The extra minutes offered for a busy day, in the order of their pills.
+    static constexpr int extraMinutes[4] = {0, 10, 20, 30};
+
+    explicit SettingsBoard(QObject *parent = nullptr);
+
+    // The settings as last loaded, saved or being saved.
+    const std::optional<MartSettings> &settings() const { return _settings; }
+    // The mart's account, when it could be loaded.
+    const std::optional<MartInfo> &mart() const { return _mart; }
+    // The first load has not ended yet (later loads leave the page in place until they end).
+    bool loading() const { return _loading; }
+    bool saving() const { return _saving; }
+    // The failure of the last load, while it is to be shown.
+    std::exception_ptr error() const { return _error; }
+
+    QCoro::Task<> load();
+    // Saves `settings` (a whole record, shown at once).
+    QCoro::Task<> save(MartSettings settings);
+    // Stops the watcher and ends the session (nothing goes to the server).
+    QCoro::Task<> logout();
+
+    // The alert settings were changed on the watcher: stored, after stopping the ringing first (the
+    // sound was turned off), and the voice tried after (speech was turned on).
+    QCoro::Task<> storeAlerts(bool quietFirst, bool testVoiceAfter);
+    // The "소리" or "말" test: the empty text when it was heard, else what to tell the owner.
+    QCoro::Task<QString> test(bool voice);
+
+    // "{p}%" with p the volume in per cent, rounded to the nearest integer (halves away from zero).
+    static QString percent(double volume);
+    // The pill of the ring count that shows `repeat` selected: 4 ("계속") from 99 up, -1 for none.
+    static int ringPill(int repeat);
+    // The "계약" line, or nothing when the mart has no contract.
+    static std::optional<QString> contractLine(const MartInfo &mart);
+
+Q_SIGNALS:
+    void changed();
+    // A save failed: its failure's text.
+    void saveFailed(const QString &text);
+
+private:
+    std::optional<MartSettings> _settings;
+    std::optional<MartInfo> _mart;
+    bool _loading = true;
+    bool _saving = false;
+    std::exception_ptr _error;
+    quint64 _savesStarted = 0; // numbers the saves; only the newest one's answer is taken
+    int _savesRunning = 0;
+    LoadOrder _loads;
+};
