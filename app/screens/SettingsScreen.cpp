@@ -3,7 +3,7 @@
 #include "TolvaneApp.h"
 #include "boards/SettingsBoard.h"
 #include "models/Failure.h"
-#include "screens/NumberField.h"
+#include "widgets/NumberField.h"
 #include "services/Autostart.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"

@@ -9,24 +9,6 @@
 
 namespace theme {
 
-// The number field of a row: right-aligned bold digits, then the unit, in a rounded box.
-struct NumberFieldStyle {
-    int width = 150;
-    int height = 46;
-    int radius = 12;
-    int paddingH = 14;
-    int unitGap = 6;
-    QColor fill;
-    QColor border;
-    QColor focusBorder;
-    qreal borderWidth = 1;
-    qreal focusBorderWidth = 2;
-    QFont font; // bold
-    QColor text;
-    QFont unitFont;
-    QColor unit;
-};
-
 struct SettingsStyle {
     QColor ground;
     int pageWidth = 720; // the page's column, centred in a wider pane

@@ -9,7 +9,7 @@
 
 #include "boards/SettingsBoard.h"
 #include "screens/LoginScreen.h"
-#include "screens/NumberField.h"
+#include "widgets/NumberField.h"
 #include "screens/SettingsScreen.h"
 #include "screens/Shell.h"
 #include "services/Autostart.h"
