@@ -157,5 +157,5 @@ void appMain(QMainWindow *window) {
     startupMark("fonts registered");
     setUpLocale();
     startupMark("locale and Qt's Korean texts");
-    startUp(window);
+    detach(startUp(window), "starting up");
 }
