@@ -3,10 +3,13 @@
 #include "Fonts.h"
 #include "TolvaneApp.h"
 #include "platform/Platform.h"
+#include "printing/QtPrinting.h"
 #include "services/Log.h"
+#include "services/PrintQueue.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "services/Watcher.h"
+#include "widgets/Toast.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -141,6 +144,13 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     startupMark("first screen built");
     if (lcStartup().isDebugEnabled())
         new FirstPaint(app, "first paint of the first screen");
+    // Order slips: the orders the watcher announces are printed once the order list holds them; a
+    // slip that could not be printed by itself is told over the window.
+    auto &print = PrintQueue::i();
+    print.setPrinting(std::make_shared<QtPrinting>());
+    QObject::connect(&Watcher::i(), &Watcher::announced, &print, &PrintQueue::announced);
+    QObject::connect(&api, &RadaApi::ordersListed, &print, &PrintQueue::listed);
+    QObject::connect(&print, &PrintQueue::failed, app, [app](const QString &why) { Toast::show(app, why); });
     // With a session, or with one that a locked keychain keeps away (the watcher then says so and
     // watches as soon as the keychain answers).
     if (api.signedIn() || api.keychainLocked())

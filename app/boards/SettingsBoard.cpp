@@ -125,6 +125,25 @@ QCoro::Task<QString> SettingsBoard::test(bool voice) {
                     : QStringLiteral("소리가 나지 않았어요. 스피커와 소리 장치를 확인해 주세요.");
 }
 
+QCoro::Task<> SettingsBoard::loadPrinters() {
+    QPointer self(this);
+    const QStringList found = co_await PrintQueue::i().printers();
+    if (!self)
+        co_return;
+    _printers = found;
+    _printersAsked = true;
+    Q_EMIT changed();
+}
+
+PrintSettings SettingsBoard::printSettings() const { return PrintQueue::i().settings(); }
+
+void SettingsBoard::setPrintSettings(const PrintSettings &settings) {
+    PrintQueue::i().setSettings(settings);
+    Q_EMIT changed();
+}
+
+QCoro::Task<QString> SettingsBoard::testPrint() { co_return co_await PrintQueue::i().testPrint(); }
+
 QString SettingsBoard::percent(double volume) {
     return QStringLiteral("%1%").arg(std::lround(volume * 100)); // halves away from zero
 }

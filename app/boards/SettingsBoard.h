@@ -10,6 +10,8 @@
 //   page shows what the server holds. The program does not end before a save has its answer.
 // - The alert settings are the watcher's fields (the rows read them at each drawing): stored at
 //   once, the ringing stopped when the sound goes off, the voice tried when speech goes on.
+// - Printing: the system's printers are asked for when the page is shown (away from the UI
+//   thread); the print settings are the print queue's, stored at once.
 //
 // The settings screen draws it (`changed`) and forwards the owner's input; what the owner typed in
 // a number field and has not committed yet is the screen's, which hands it over with the next change.
@@ -17,6 +19,7 @@
 #include "CoreExport.h"
 #include "models/Mart.h"
 #include "services/LoadOrder.h"
+#include "services/PrintQueue.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -58,6 +61,16 @@ public:
     // The "소리" or "말" test: the empty text when it was heard, else what to tell the owner.
     QCoro::Task<QString> test(bool voice);
 
+    // The system's printers by name, as last asked for; `printersAsked` once an answer came.
+    const QStringList &printers() const { return _printers; }
+    bool printersAsked() const { return _printersAsked; }
+    QCoro::Task<> loadPrinters();
+    PrintSettings printSettings() const;
+    void setPrintSettings(const PrintSettings &settings);
+    // A slip of a made-up order on the chosen printer: the empty text when the printing service took
+    // it, else why not.
+    QCoro::Task<QString> testPrint();
+
     // "{p}%" with p the volume in per cent, rounded to the nearest integer (halves away from zero).
     static QString percent(double volume);
     // The pill of the ring count that shows `repeat` selected: 4 ("계속") from 99 up, -1 for none.
@@ -79,4 +92,6 @@ private:
     quint64 _savesStarted = 0; // numbers the saves; only the newest one's answer is taken
     int _savesRunning = 0;
     LoadOrder _loads;
+    QStringList _printers;
+    bool _printersAsked = false;
 };

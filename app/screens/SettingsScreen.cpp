@@ -3,7 +3,6 @@
 #include "TolvaneApp.h"
 #include "boards/SettingsBoard.h"
 #include "models/Failure.h"
-#include "widgets/NumberField.h"
 #include "services/Autostart.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"
@@ -12,10 +11,12 @@
 #include "theme/Theme.h"
 #include "widgets/Button.h"
 #include "widgets/Chip.h"
+#include "widgets/ChipRow.h"
 #include "widgets/Dialog.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadError.h"
 #include "widgets/LoadStack.h"
+#include "widgets/NumberField.h"
 #include "widgets/Surface.h"
 #include "widgets/Switch.h"
 #include "widgets/Text.h"
@@ -70,6 +71,9 @@ protected:
 };
 
 QString orDash(const QString &text) { return text.isEmpty() ? QStringLiteral("—") : text; }
+
+// The papers offered, in the order of their pills.
+constexpr Paper papers[3] = {Paper::roll58, Paper::roll80, Paper::a4};
 
 } // namespace
 
@@ -208,13 +212,27 @@ QWidget *SettingsScreen::_page() {
         column->addWidget(_card({row}));
     }
 
-    // "이 컴퓨터": start with the computer (read from the system each time the page is drawn).
+    // "이 컴퓨터": start with the computer (read from the system when the page is shown).
     column->addWidget(_head(QStringLiteral("이 컴퓨터")));
     column->addWidget(_card({
         _switchRow(QStringLiteral("컴퓨터를 켜면 바로 시작"),
                    QStringLiteral("아침에 켜기만 하면 주문을 받을 준비가 됩니다."), &_startWithComputer,
                    [this](bool on) { _setStartWithComputer(on); }),
     }));
+
+    // "인쇄": the counter's printer for the order slips.
+    column->addWidget(_head(QStringLiteral("인쇄")));
+    column->addWidget(_card({_printerRow(), _paperRow(),
+                             _switchRow(QStringLiteral("주문이 들어오면 바로 인쇄"),
+                                        QStringLiteral("새 주문마다 한 장씩, 한 번만 뽑아요. 다시 뽑으려면 주문 화면의 "
+                                                       "「인쇄」를 누르세요."),
+                                        &_autoPrint,
+                                        [this](bool on) {
+                                            PrintSettings p = _board->printSettings();
+                                            p.autoPrint = on;
+                                            _board->setPrintSettings(p);
+                                        }),
+                             _testPrintRow()}));
 
     // "가게": the mart's account, read-only.
     column->addWidget(_head(QStringLiteral("가게")));
@@ -417,6 +435,88 @@ QWidget *SettingsScreen::_testRow() {
     return controlRow(text, buttons);
 }
 
+QWidget *SettingsScreen::_printerRow() {
+    const auto &st = look();
+    auto *row = new QWidget;
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(st.rowPadding);
+    column->setSpacing(st.rowGap / 2);
+    column->addWidget(_labelHint(QStringLiteral("프린터"),
+                                 QStringLiteral("계산대 옆 영수증 프린터를 고르세요. 목록에 없으면 컴퓨터에 먼저 "
+                                                "연결해 주세요.")));
+    _printerBox = new QHBoxLayout; // holds the printers' chips, made again when the printers change
+    _printerBox->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(_printerBox);
+    _noPrinter = ui::label(QStringLiteral("프린터가 없어요"), st.hintFont, st.hint, row);
+    _noPrinter->setObjectName(QStringLiteral("noPrinter"));
+    column->addWidget(_noPrinter);
+    return row;
+}
+
+QWidget *SettingsScreen::_paperRow() {
+    QStringList texts{QStringLiteral("58mm"), QStringLiteral("80mm"), QStringLiteral("A4")};
+    return controlRow(_labelHint(QStringLiteral("종이"), QStringLiteral("영수증 프린터는 보통 58mm나 80mm예요.")),
+                      _stepChips(_paperPills, texts, [this](int k) {
+                          PrintSettings p = _board->printSettings();
+                          p.paper = papers[k];
+                          _board->setPrintSettings(p);
+                      }));
+}
+
+QWidget *SettingsScreen::_testPrintRow() {
+    _testPrint = new Button(QStringLiteral("시험 인쇄"), look().testButton);
+    _testPrint->setObjectName(QStringLiteral("testPrint"));
+    connect(_testPrint, &QAbstractButton::clicked, this, [this] { detach(_printTest(), "printing a test slip"); });
+    return controlRow(_labelHint(QStringLiteral("한 장 뽑아 보기"),
+                                 QStringLiteral("프린터와 종이가 맞는지 주문서 한 장을 뽑아 봅니다.")),
+                      _testPrint);
+}
+
+QCoro::Task<> SettingsScreen::_printTest() {
+    QPointer self(this);
+    const QString why = co_await _board->testPrint();
+    if (stillShown(self))
+        Toast::show(this, why.isEmpty() ? QStringLiteral("시험 인쇄를 보냈어요.") : why);
+}
+
+void SettingsScreen::_redrawPrinters() {
+    const PrintSettings p = _board->printSettings();
+    // The chips: "인쇄 안 함", the system's printers, and the chosen one even when it is not
+    // connected now. Made again only when the names change.
+    QStringList names{QString()};
+    names << _board->printers();
+    if (!p.printer.isEmpty() && !names.contains(p.printer))
+        names << p.printer;
+    if (names != _printerNames) {
+        _printerNames = names;
+        if (_printerChips) {
+            _printerBox->removeWidget(_printerChips);
+            _printerChips->hide();
+            _printerChips->deleteLater(); // with its chips, one of which may be the one whose click is handled
+        }
+        _printerChips = new ChipRow(look().pill.spacing);
+        _printerChips->setObjectName(QStringLiteral("printers"));
+        _printerPills.clear();
+        for (const QString &name : std::as_const(names)) {
+            Chip *chip = _pill(name.isEmpty() ? QStringLiteral("인쇄 안 함") : name);
+            connect(chip, &QAbstractButton::clicked, this, [this, name] {
+                PrintSettings chosen = _board->printSettings();
+                chosen.printer = name;
+                _board->setPrintSettings(chosen);
+            });
+            _printerChips->add(chip);
+            _printerPills << chip;
+        }
+        _printerBox->addWidget(_printerChips, 1);
+    }
+    for (qsizetype k = 0; k < names.size(); ++k)
+        _printerPills[k]->setTone(names[k] == p.printer ? Chip::Tone::current : Chip::Tone::plain);
+    _noPrinter->setVisible(_board->printersAsked() && _board->printers().isEmpty());
+    for (int k = 0; k < 3; ++k)
+        _paperPills[k]->setTone(papers[k] == p.paper ? Chip::Tone::current : Chip::Tone::plain);
+    _autoPrint->setChecked(p.autoPrint);
+}
+
 QWidget *SettingsScreen::_info(const QString &label, QLabel **value) {
     const auto &st = look();
     auto *row = new QWidget;
@@ -504,6 +604,8 @@ void SettingsScreen::showEvent(QShowEvent *e) {
     // page at every move of the mouse): it may have been changed outside the program while
     // another pane was shown.
     _startWithComputer->setChecked(autostart::enabled());
+    // The printers too: one may have been connected meanwhile (asked away from the UI thread).
+    detach(_board->loadPrinters(), "asking for the printers");
     // The window's close commits what is typed; the window is known once the page is shown.
     if (QWidget *w = window(); w != this)
         w->installEventFilter(this);
@@ -575,5 +677,6 @@ void SettingsScreen::_redraw() {
     if (contract)
         _contractValue->setText(orDash(*contract));
 
+    _redrawPrinters();
     _savingLine->setVisible(b.saving());
 }

@@ -17,6 +17,8 @@
 #include <optional>
 
 class Button;
+class ChipRow;
+class QHBoxLayout;
 class SettingsBoard;
 class Chip;
 class LoadError;
@@ -64,6 +66,12 @@ public:
     QWidget *contractRow() const { return _contractRow; }
     QLabel *contractLine() const { return _contractValue; }
     Button *logoutButton() const { return _logoutButton; }
+    // The printer's chips: "인쇄 안 함" first, then the printers by name.
+    QList<Chip *> printerPills() const { return _printerPills; }
+    QLabel *noPrinterLine() const { return _noPrinter; }
+    Chip *paperPill(int k) const { return _paperPills[k]; }
+    Switch *autoPrintSwitch() const { return _autoPrint; }
+    Button *testPrintButton() const { return _testPrint; }
     QLabel *savingLine() const { return _savingLine; }
 
 protected:
@@ -91,6 +99,11 @@ private:
                      std::function<void(qint64)> onCommit, const QString &hint = {});
     QWidget *_testRow();
     QWidget *_info(const QString &label, QLabel **value);
+    QWidget *_printerRow();
+    QWidget *_paperRow();
+    QWidget *_testPrintRow();
+    QCoro::Task<> _printTest();
+    void _redrawPrinters();
 
     // The changes of the rows.
     QCoro::Task<> _storeAlerts(bool quietFirst, bool testVoiceAfter);
@@ -130,5 +143,13 @@ private:
     QWidget *_contractRow = nullptr;
     QLabel *_contractValue = nullptr;
     Button *_logoutButton = nullptr;
+    QHBoxLayout *_printerBox = nullptr;
+    ChipRow *_printerChips = nullptr;
+    QList<Chip *> _printerPills;
+    QStringList _printerNames;
+    QLabel *_noPrinter = nullptr;
+    Chip *_paperPills[3] = {};
+    Switch *_autoPrint = nullptr;
+    Button *_testPrint = nullptr;
     QLabel *_savingLine = nullptr;
 };

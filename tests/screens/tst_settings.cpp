@@ -9,14 +9,15 @@
 
 #include "boards/SettingsBoard.h"
 #include "screens/LoginScreen.h"
-#include "widgets/NumberField.h"
 #include "screens/SettingsScreen.h"
 #include "screens/Shell.h"
 #include "services/Autostart.h"
+#include "services/PrintQueue.h"
 #include "widgets/Button.h"
 #include "widgets/Chip.h"
 #include "widgets/Dialog.h"
 #include "widgets/LoadError.h"
+#include "widgets/NumberField.h"
 #include "widgets/Switch.h"
 #include "widgets/Toast.h"
 
@@ -643,6 +644,59 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo("GET", settingsPath).size(), loads);
         QCOMPARE(frame::nav()->pages().size(), 1);
         QTRY_VERIFY(!screen);
+    }
+
+    // ---------------------------------------------------------------- printing
+
+    // The card "인쇄": the system's printers as chips (and "프린터가 없어요" without any), the paper,
+    // the switch, the test print; every choice stored at once in the print queue's settings.
+    void printCard() {
+        struct Printers final : Printing {
+            QStringList names;
+            QList<Job> jobs;
+            void print(Job job, std::function<void(QString)> done) override {
+                jobs << job;
+                QTimer::singleShot(0, [done] { done(QString()); });
+            }
+            void printers(std::function<void(QStringList)> done) override {
+                QTimer::singleShot(0, [done, n = names] { done(n); });
+            }
+        };
+        auto printing = std::make_shared<Printers>();
+        PrintQueue::i().setPrinting(printing);
+        PrintQueue::i().setSettings({});
+        serveSettings();
+        open();
+        QTRY_VERIFY(screen->noPrinterLine()->isVisibleTo(screen));
+        QCOMPARE(screen->printerPills().size(), 1);
+        QCOMPARE(screen->printerPills().first()->text(), u"인쇄 안 함"_s);
+
+        // A printer connected meanwhile shows when the page is shown again.
+        printing->names = {u"영수증 프린터"_s, u"사무실 프린터"_s};
+        screen->hide();
+        screen->show();
+        QTRY_COMPARE(screen->printerPills().size(), 3);
+        QVERIFY(!screen->noPrinterLine()->isVisibleTo(screen));
+        screen->page()->ensureWidgetVisible(screen->testPrintButton());
+        QTest::mouseClick(screen->printerPills()[1], Qt::LeftButton);
+        QTest::mouseClick(screen->paperPill(0), Qt::LeftButton);
+        QTest::mouseClick(screen->autoPrintSwitch(), Qt::LeftButton);
+        QCOMPARE(PrintQueue::i().settings(), (PrintSettings{u"영수증 프린터"_s, Paper::roll58, true}));
+        QCOMPARE(fakes.preferences->values.value(u"print.printer"_s).toString(), u"영수증 프린터"_s);
+        QCOMPARE(fakes.preferences->values.value(u"print.paper"_s).toString(), u"58"_s);
+        QCOMPARE(screen->printerPills()[1]->tone(), Chip::Tone::current);
+        QCOMPARE(screen->paperPill(0)->tone(), Chip::Tone::current);
+        QVERIFY(screen->autoPrintSwitch()->isChecked());
+        window->grab().save(frame::screenshotPath(u"settings-print"_s));
+
+        QTest::mouseClick(screen->testPrintButton(), Qt::LeftButton);
+        QTRY_VERIFY(Toast::shown(screen));
+        QCOMPARE(Toast::shown(screen)->text(), u"시험 인쇄를 보냈어요."_s);
+        QCOMPARE(printing->jobs.size(), 1);
+        QCOMPARE(printing->jobs.first().printer, u"영수증 프린터"_s);
+        QCOMPARE(printing->jobs.first().paper, Paper::roll58);
+        PrintQueue::i().setPrinting(nullptr);
+        PrintQueue::i().setSettings({});
     }
 
     // ---------------------------------------------------------------- the mart's card
