@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11
   fonts-noto-cjk wrk tzdata curl poppler-utils
   dpkg-dev file desktop-file-utils
+  cups-daemon cups-client printer-driver-cups-pdf
 )
 missing=()
 for p in "${packages[@]}"; do

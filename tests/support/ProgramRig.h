@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSettings>
@@ -39,6 +40,7 @@ public:
     QString api;
     QString token; // of the last session stored
     QString failure;
+    QMap<QString, QString> extraEnvironment; // set for the program on top of the desktop's
 
     ProgramRig() = default;
     ProgramRig(const ProgramRig &) = delete;
@@ -103,6 +105,11 @@ public:
         return out;
     }
 
+    // The preferences file of the program with its home in `home`.
+    static QString preferencesFile(const QString &home) {
+        return folder(home, QStringLiteral("XDG_CONFIG_HOME/pindumart/tolvane")) + QStringLiteral("/tolvane.ini");
+    }
+
     // Signs in at the service and stores the session in `home` as a program without a keychain does.
     // No order is left waiting to be accepted (the seeded ones are accepted), so the notifications a
     // test counts are its own orders'. False when the sign-in failed.
@@ -113,9 +120,7 @@ public:
         if (token.isEmpty())
             return false;
         acceptWaitingOrders(network, api, token);
-        QSettings ini(folder(home, QStringLiteral("XDG_CONFIG_HOME/pindumart/tolvane")) +
-                          QStringLiteral("/tolvane.ini"),
-                      QSettings::IniFormat);
+        QSettings ini(preferencesFile(home), QSettings::IniFormat);
         ini.setValue(QStringLiteral("rada.token"), token);
         ini.setValue(QStringLiteral("rada.token_place"), QStringLiteral("file"));
         ini.setValue(QStringLiteral("rada.mart_name"), QStringLiteral("한울 동네마트 망원점"));
@@ -130,6 +135,8 @@ public:
         env.insert(QStringLiteral("PULSE_SERVER"),
                    pulse.isEmpty() ? QStringLiteral("unix:") + home + QStringLiteral("/no-sound-server") : pulse);
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tolvane.*=true"));
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+            env.insert(it.key(), it.value());
         program.setProcessEnvironment(env);
         program.setStandardOutputFile(home + QStringLiteral("/program.log"), QIODevice::Append);
         program.setStandardErrorFile(home + QStringLiteral("/program.log"), QIODevice::Append);
