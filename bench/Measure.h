@@ -13,16 +13,19 @@ namespace bench {
 
 // A line of /proc/<pid>/status in MiB (pid 0: this process), e.g. "VmRSS:" (all resident memory),
 // "RssAnon:" (the program's own memory), "RssFile:" (pages of mapped files), "RssShmem:".
-inline double statusMiB(const char *key, qint64 pid = 0) {
+// A line of /proc/<pid>/status as its number (pid 0: this process), e.g. "Threads:".
+inline double statusNumber(const char *key, qint64 pid = 0) {
     QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray name(key);
     for (const QByteArray &line : status.readAll().split('\n'))
         if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').first().toDouble() / 1024.0;
+            return line.mid(name.size()).trimmed().split(' ').first().toDouble();
     return 0;
 }
+
+inline double statusMiB(const char *key, qint64 pid = 0) { return statusNumber(key, pid) / 1024.0; }
 
 struct Spread {
     double median = 0;
