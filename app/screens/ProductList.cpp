@@ -282,7 +282,7 @@ void ProductList::mouseReleaseEvent(QMouseEvent *e) {
     if (was.isValid())
         update(was);
     if (e->button() == Qt::LeftButton && was.isValid() && was == row && wasPart == part)
-        Q_EMIT pressed(_model->products().value(row.row()), part);
+        Q_EMIT partPressed(_model->products().value(row.row()), part);
     e->accept();
 }
 

@@ -78,7 +78,7 @@ public:
     int thumbsHeld() const { return int(_thumbs.size()); }
 
 Q_SIGNALS:
-    void pressed(MartProduct product, ProductRow::Part part);
+    void partPressed(MartProduct product, ProductRow::Part part);
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;

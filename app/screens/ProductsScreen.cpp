@@ -109,7 +109,7 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent) {
     column->addWidget(Surface::divider(t.divider, Qt::Horizontal, _content));
     _listOrEmpty = new QStackedWidget(_content);
     _list = new ProductList(_listOrEmpty);
-    connect(_list, &ProductList::pressed, this, [this](const MartProduct &product, ProductRow::Part part) {
+    connect(_list, &ProductList::partPressed, this, [this](const MartProduct &product, ProductRow::Part part) {
         switch (part) {
         case ProductRow::Part::price:
             if (_editId != product.id) // the open field keeps what is typed in it
