@@ -166,8 +166,9 @@ QCoro::Task<QString> PrintQueue::printNow(RadaOrder order) {
         co_return QStringLiteral("설정에서 프린터를 골라 주세요");
     const QString mart = _mart();
     QPointer self(this);
-    const QString why =
-        co_await _run(Printing::Job{order, mart, _printed.contains(mart, order.id), s.printer, s.paper});
+    // A named job: GCC 12 destroys an aggregate temporary made inside a co_await expression twice.
+    Printing::Job job{order, mart, _printed.contains(mart, order.id), s.printer, s.paper};
+    const QString why = co_await _run(std::move(job));
     if (self && why.isEmpty()) {
         // Printed by hand: the switch does not print it once more.
         _printed.add(mart, {order.id});
@@ -176,7 +177,10 @@ QCoro::Task<QString> PrintQueue::printNow(RadaOrder order) {
     co_return why;
 }
 
-QCoro::Task<QString> PrintQueue::testPrint() {
+namespace {
+
+// The made-up order of a test print.
+RadaOrder testOrder() {
     RadaOrder sample;
     sample.id = 1234;
     sample.createdAt = QDateTime::currentDateTime();
@@ -190,12 +194,20 @@ QCoro::Task<QString> PrintQueue::testPrint() {
     sample.extraFee = 100;
     sample.deliveryFee = 3000;
     sample.total = 2 * 1200 + 2900 + 100 + 3000;
+    return sample;
+}
+
+} // namespace
+
+QCoro::Task<QString> PrintQueue::testPrint() {
+    const RadaOrder sample = testOrder();
     if (!_printing)
         co_return QStringLiteral("프린터가 없어요");
     const PrintSettings s = settings();
     if (s.printer.isEmpty())
         co_return QStringLiteral("설정에서 프린터를 골라 주세요");
-    co_return co_await _run(Printing::Job{sample, _mart(), false, s.printer, s.paper});
+    Printing::Job job{sample, _mart(), false, s.printer, s.paper};
+    co_return co_await _run(std::move(job));
 }
 
 QCoro::Task<QStringList> PrintQueue::printers() {
