@@ -35,20 +35,25 @@ struct ButtonStyle {
     QFont font;
 };
 
-struct TextFieldStyle {
+// The box of a text field: a rounded ground whose border turns brand green, and thicker, while the
+// field holds the keyboard. Each kind of field adds what it shows inside.
+struct FieldFrameStyle {
     QColor fill;
-    QColor fillDisabled;
+    QColor fillDisabled; // invalid: the fill, also while disabled
+    QColor border;
+    QColor focusBorder;
+    qreal borderWidth = 1;
+    qreal focusBorderWidth = 2;
+    int radius = 12;
+};
+
+struct TextFieldStyle : FieldFrameStyle {
     QColor text;
     QColor label;
     QColor hint;
-    QColor border;
-    QColor focusBorder;
     QColor selection; // ground of selected text
-    qreal borderWidth = 1;
-    qreal focusBorderWidth = 2;
     int paddingH = 16;
     int paddingV = 14;
-    int radius = 12;
     QFont textFont;
     QFont labelFont;    // label resting inside the field
     QFont floatingFont; // label sitting on the border while the field is focused or filled
@@ -57,15 +62,9 @@ struct TextFieldStyle {
 
 // A search field: a rounded box with a search icon in front, the typed text, and a clear button at
 // its end while there is text.
-struct SearchFieldStyle {
-    QColor fill;
-    QColor border;
-    QColor focusBorder;
-    qreal borderWidth = 1;
-    qreal focusBorderWidth = 2;
+struct SearchFieldStyle : FieldFrameStyle {
     int width = 320;
     int height = 44;
-    int radius = 12;
     int paddingH = 12;
     int iconSize = 20;
     int iconGap = 8;
@@ -77,17 +76,11 @@ struct SearchFieldStyle {
 };
 
 // The number field of a row: right-aligned bold digits, then the unit, in a rounded box.
-struct NumberFieldStyle {
+struct NumberFieldStyle : FieldFrameStyle {
     int width = 150;
     int height = 46;
-    int radius = 12;
     int paddingH = 14;
     int unitGap = 6;
-    QColor fill;
-    QColor border;
-    QColor focusBorder;
-    qreal borderWidth = 1;
-    qreal focusBorderWidth = 2;
     QFont font; // bold
     QColor text;
     QFont unitFont;

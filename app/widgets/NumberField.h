@@ -9,15 +9,14 @@
 
 #include "AppExport.h"
 #include "theme/Theme.h"
-
-#include <QWidget>
+#include "widgets/FieldFrame.h"
 
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 
-class APP_EXPORT NumberField final : public QWidget {
+class APP_EXPORT NumberField final : public FieldFrame {
     Q_OBJECT
 public:
     NumberField(const QString &unit, const theme::NumberFieldStyle &look, QWidget *parent = nullptr);
@@ -26,7 +25,6 @@ public:
     // holding the keyboard with an edit of the owner's not yet committed is left as it is.
     void fill(qint64 value);
     qint64 filledWith() const { return _filled; }
-    QLineEdit *edit() const { return _edit; }
 
     // The typed text as a number: every character but 0 to 9 dropped; 0 when nothing is left or
     // the digits do not fit.
@@ -42,12 +40,9 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void mousePressEvent(QMouseEvent *e) override;
+    void editFocusChanged(QFocusEvent *event) override;
 
 private:
-    const theme::NumberFieldStyle *_look;
-    QLineEdit *_edit = nullptr;
     QLabel *_unit = nullptr;
     qint64 _filled = 0;
 };

@@ -48,65 +48,39 @@ private:
 } // namespace
 
 SearchField::SearchField(const QString &hint, const theme::SearchFieldStyle &look, QWidget *parent)
-    : QWidget(parent), _look(&look) {
+    : FieldFrame(look, look.font, look.text, look.hint, parent), _look(&look) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::IBeamCursor);
-    _edit = new QLineEdit(this);
-    _edit->setStyleSheet(Rada::theme().lineEditSheet());
-    _edit->setFrame(false);
-    _edit->setFont(look.font);
-    _edit->setPlaceholderText(hint);
-    _edit->setAccessibleName(hint);
-    QPalette pal = _edit->palette();
-    pal.setColor(QPalette::Text, look.text);
-    pal.setColor(QPalette::PlaceholderText, look.hint);
-    _edit->setPalette(pal);
-    _edit->installEventFilter(this);
-    setFocusProxy(_edit);
+    edit()->setPlaceholderText(hint);
+    edit()->setAccessibleName(hint);
 
     auto *clear = new ClearButton(look, this);
     clear->setObjectName(QStringLiteral("searchClear"));
     clear->onPress = [this] {
-        _edit->clear();
-        _edit->setFocus(Qt::MouseFocusReason);
+        edit()->clear();
+        edit()->setFocus(Qt::MouseFocusReason);
     };
     clear->hide();
     _clear = clear;
-    connect(_edit, &QLineEdit::textChanged, this, [this](const QString &text) { _clear->setVisible(!text.isEmpty()); });
+    connect(edit(), &QLineEdit::textChanged, this,
+            [this](const QString &text) { _clear->setVisible(!text.isEmpty()); });
 }
 
-QString SearchField::text() const { return _edit->text(); }
+QString SearchField::text() const { return edit()->text(); }
 
 QSize SearchField::sizeHint() const { return {_look->width, _look->height}; }
 
 void SearchField::resizeEvent(QResizeEvent *) {
     const int left = _look->paddingH + _look->iconSize + _look->iconGap;
     const int right = _look->paddingH / 2 + _clear->width() + 4;
-    const int h = _edit->sizeHint().height();
-    _edit->setGeometry(left, (height() - h) / 2, width() - left - right, h);
+    const int h = edit()->sizeHint().height();
+    edit()->setGeometry(left, (height() - h) / 2, width() - left - right, h);
     _clear->move(width() - _look->paddingH / 2 - _clear->width(), (height() - _clear->height()) / 2);
-}
-
-void SearchField::mousePressEvent(QMouseEvent *e) {
-    _edit->setFocus(Qt::MouseFocusReason);
-    e->accept();
-}
-
-bool SearchField::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == _edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-        update();
-    return QWidget::eventFilter(watched, event);
 }
 
 void SearchField::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool focused = _edit->hasFocus();
-    const qreal bw = focused ? _look->focusBorderWidth : _look->borderWidth;
-    const QRectF box = QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2);
-    p.setPen(QPen(focused ? _look->focusBorder : _look->border, bw));
-    p.setBrush(_look->fill);
-    p.drawRoundedRect(box, _look->radius, _look->radius);
+    paintFrame(p, rect());
     p.drawPixmap(_look->paddingH, (height() - _look->iconSize) / 2,
                  icons::pixmap(Icon::search, _look->iconSize, _look->icon, devicePixelRatioF()));
 }

@@ -5,18 +5,16 @@
 
 #include "AppExport.h"
 #include "theme/Theme.h"
-
-#include <QWidget>
+#include "widgets/FieldFrame.h"
 
 class QLineEdit;
 class QToolButton;
 
-class APP_EXPORT SearchField final : public QWidget {
+class APP_EXPORT SearchField final : public FieldFrame {
     Q_OBJECT
 public:
     SearchField(const QString &hint, const theme::SearchFieldStyle &look, QWidget *parent = nullptr);
 
-    QLineEdit *edit() const { return _edit; }
     QString text() const;
     // The clear button (shown only while there is text).
     QWidget *clearButton() const { return _clear; }
@@ -26,11 +24,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     const theme::SearchFieldStyle *_look;
-    QLineEdit *_edit = nullptr;
     QWidget *_clear = nullptr;
 };

@@ -5,18 +5,16 @@
 
 #include "AppExport.h"
 #include "theme/Theme.h"
-
-#include <QWidget>
+#include "widgets/FieldFrame.h"
 
 class QLineEdit;
 class QVariantAnimation;
 
-class APP_EXPORT TextField final : public QWidget {
+class APP_EXPORT TextField final : public FieldFrame {
     Q_OBJECT
 public:
     TextField(const QString &label, const theme::TextFieldStyle &look, QWidget *parent = nullptr);
 
-    QLineEdit *edit() const { return _edit; }
     QString label() const { return _label; }
     QString text() const;
     // A unit written after the typed text, at the field's end ("원").
@@ -29,8 +27,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
-    void mousePressEvent(QMouseEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void editFocusChanged(QFocusEvent *) override;
 
 private:
     void _settle(bool animate);
@@ -40,7 +37,6 @@ private:
     QString _label;
     QString _unit;
     const theme::TextFieldStyle *_look;
-    QLineEdit *_edit = nullptr;
     QVariantAnimation *_lift = nullptr; // 0: label resting inside, 1: label on the border
     qreal _liftValue = 0;
 };
