@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "TolvaneApp.h"
+#include "config/Config.h"
 #include "platform/Platform.h"
 #include "printing/QtPrinting.h"
 #include "services/Log.h"
@@ -68,7 +69,7 @@ void applyWindowOptions() {
     guarded([&] { wm.centerOnCursorScreen(); });
     guarded([&] { wm.setMinimumSize(QSize(1000, 640)); });
     guarded([&] { wm.setBackgroundColor(0xFFF4F4F6u); });
-    guarded([&] { wm.setTitle(TolvaneApp::title); });
+    guarded([&] { wm.setTitle(config::productName()); });
 }
 
 // Shows the window (restored first when minimised) and gives it the keyboard focus.

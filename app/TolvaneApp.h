@@ -40,8 +40,6 @@ APP_EXPORT bool stillShown(const QWidget *screen);
 class APP_EXPORT TolvaneApp final : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString title = QStringLiteral("핀두마트 사장님");
-
     explicit TolvaneApp(QWidget *parent = nullptr);
 
     NavStack *navigator() const { return _nav; }

@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "config/Config.h"
 #include "services/Log.h"
 
 #include <QDeadlineTimer>
@@ -14,9 +15,9 @@ namespace {
 QString serverName(const QString &folder) {
 #ifdef Q_OS_WIN
     Q_UNUSED(folder);
-    return QStringLiteral("tolvane-") + qEnvironmentVariable("USERNAME");
+    return config::appName() + u'-' + qEnvironmentVariable("USERNAME");
 #else
-    return folder + QStringLiteral("/tolvane.socket");
+    return folder + u'/' + config::appName() + QStringLiteral(".socket");
 #endif
 }
 

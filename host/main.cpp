@@ -5,6 +5,7 @@
 #include "SingleInstance.h"
 
 #include "Main.h"
+#include "config/Config.h"
 #include "platform/Platform.h"
 #include "services/Log.h"
 
@@ -27,10 +28,10 @@ QIcon appIcon() {
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     startupMark("application made (platform plugin, display connection)");
-    QApplication::setApplicationName(QStringLiteral(TOLVANE_APP_NAME));
+    QApplication::setApplicationName(config::appName());
     QApplication::setOrganizationName(QStringLiteral("pindumart"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVANE_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral(TOLVANE_APP_NAME));
+    QGuiApplication::setDesktopFileName(config::appName());
     // Closing the main window ends the program, and with it the library's timers.
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setWindowIcon(appIcon());

@@ -6,6 +6,9 @@
 
 namespace config {
 
+QString productName() { return QStringLiteral(TOLVANE_PRODUCT_NAME); }
+QString appName() { return QStringLiteral(TOLVANE_APP_NAME); }
+
 namespace {
 
 // The same rule as the build's check (cmake/ApiBaseUrl.cmake), for the address compiled in: HTTPS,

@@ -1,6 +1,7 @@
 #include "LoginScreen.h"
 
 #include "TolvaneApp.h"
+#include "config/Config.h"
 #include "screens/Shell.h"
 #include "services/Failure.h"
 #include "services/RadaApi.h"
@@ -57,7 +58,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     col->addWidget(icon, 0, Qt::AlignHCenter);
     col->addSpacing(st.iconGap);
 
-    auto *title = ui::label(TolvaneApp::title, st.titleFont, t.text, column);
+    auto *title = ui::label(config::productName(), st.titleFont, t.text, column);
     title->setAlignment(Qt::AlignHCenter);
     col->addWidget(title);
     col->addSpacing(st.titleGap);

@@ -1,5 +1,7 @@
 #include "Autostart.h"
 
+#include "config/Config.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,6 @@ namespace {
 
 #if defined(Q_OS_WIN)
 const QString runKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
-const QString runName = QStringLiteral("tolvane");
 #endif
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *why) {
@@ -59,28 +60,28 @@ QString desktopEntry(const QString &exe) {
                           "Type=Application\n"
                           "Version=1.0\n"
                           "Name=Pindumart Owner\n"
-                          "Name[ko]=핀두마트 사장님\n"
+                          "Name[ko]=%2\n"
                           "Comment=Ready to take orders as soon as the computer is on\n"
                           "Comment[ko]=아침에 켜기만 하면 주문을 받을 준비가 됩니다.\n"
                           "Exec=%1\n"
-                          "Icon=tolvane\n"
+                          "Icon=%3\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(execQuoted(exe));
+        .arg(execQuoted(exe), config::productName(), config::appName());
 }
 
 #if defined(Q_OS_WIN)
 
-QString entryPath() { return runKey + u'\\' + runName; }
+QString entryPath() { return runKey + u'\\' + config::appName(); }
 
-bool enabled() { return QSettings(runKey, QSettings::NativeFormat).contains(runName); }
+bool enabled() { return QSettings(runKey, QSettings::NativeFormat).contains(config::appName()); }
 
 bool setEnabled(bool on, QString *why) {
     QSettings run(runKey, QSettings::NativeFormat);
     if (on)
-        run.setValue(runName, u'"' + QDir::toNativeSeparators(program()) + u'"');
+        run.setValue(config::appName(), u'"' + QDir::toNativeSeparators(program()) + u'"');
     else
-        run.remove(runName);
+        run.remove(config::appName());
     run.sync();
     if (run.status() != QSettings::NoError) {
         if (why)
@@ -121,10 +122,10 @@ bool setEnabled(bool on, QString *why) {
 #else
 
 QString entryPath() {
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || QDir::isRelativePath(config)) // the spec ignores a relative value
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/autostart/tolvane.desktop");
+    QString folder = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (folder.isEmpty() || QDir::isRelativePath(folder)) // the XDG base directories ignore a relative one
+        folder = QDir::homePath() + QStringLiteral("/.config");
+    return folder + QStringLiteral("/autostart/") + config::appName() + QStringLiteral(".desktop");
 }
 
 bool enabled() {

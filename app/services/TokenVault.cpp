@@ -1,5 +1,6 @@
 #include "TokenVault.h"
 
+#include "config/Config.h"
 #include "platform/Platform.h"
 #include "services/Log.h"
 
@@ -16,7 +17,6 @@ Q_LOGGING_CATEGORY(lcVault, "tolvane.keychain", QtWarningMsg)
 
 namespace {
 
-const QString service = QStringLiteral("tolvane");
 const QString inKeychain = QStringLiteral("keychain");
 const QString inFile = QStringLiteral("file");
 const QString nowhere = QStringLiteral("none");
@@ -36,7 +36,7 @@ Keychain::Result resultOf(const QKeychain::Job *job) {
 class SystemKeychain final : public Keychain {
 public:
     void read(std::function<void(Result, QString)> done) override {
-        auto *job = new QKeychain::ReadPasswordJob(service, QCoreApplication::instance());
+        auto *job = new QKeychain::ReadPasswordJob(config::appName(), QCoreApplication::instance());
         QObject::connect(job, &QKeychain::Job::finished, job, [job, done] {
             if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
                 qCWarning(lcVault) << "keychain read failed:" << job->errorString();
@@ -45,7 +45,7 @@ public:
         start(job);
     }
     void write(const QString &token, std::function<void(Result)> done) override {
-        auto *job = new QKeychain::WritePasswordJob(service, QCoreApplication::instance());
+        auto *job = new QKeychain::WritePasswordJob(config::appName(), QCoreApplication::instance());
         job->setTextData(token);
         QObject::connect(job, &QKeychain::Job::finished, job, [job, done] {
             if (job->error() != QKeychain::NoError)
@@ -55,7 +55,7 @@ public:
         start(job);
     }
     void remove(std::function<void(Result)> done) override {
-        auto *job = new QKeychain::DeletePasswordJob(service, QCoreApplication::instance());
+        auto *job = new QKeychain::DeletePasswordJob(config::appName(), QCoreApplication::instance());
         QObject::connect(job, &QKeychain::Job::finished, job, [job, done] {
             if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
                 qCWarning(lcVault) << "keychain delete failed:" << job->errorString();

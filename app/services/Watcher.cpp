@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "RadaApi.h"
 #include "Tasks.h"
+#include "config/Config.h"
 #include "models/Json.h"
 
 #include <QCoroSignal>
@@ -22,7 +23,7 @@ const QString repeatKey = QStringLiteral("watch.repeat");
 const QString popKey = QStringLiteral("watch.pop");
 const QString speakKey = QStringLiteral("watch.speak");
 
-const QString notificationBody = QStringLiteral("핀두마트 사장님에서 확인해 주세요.");
+QString notificationBody() { return config::productName() + QStringLiteral("에서 확인해 주세요."); }
 const QString offlineSentence = QStringLiteral("인터넷이 끊겼습니다. 새 주문을 받지 못하고 있습니다.");
 const QString onlineSentence = QStringLiteral("인터넷이 다시 연결됐습니다.");
 const QString testSentence = QStringLiteral("새 주문이 들어왔습니다. 소리가 들리면 잘 되고 있는 거예요.");
@@ -148,7 +149,7 @@ QCoro::Task<> Watcher::start() {
 
     // 3. Notifications under the application's name.
     try {
-        platform::notifications().setup(appName);
+        platform::notifications().setup(config::productName());
     } catch (...) {
         swallowed(lcWatcher(), "setting up notifications");
     }
@@ -442,7 +443,7 @@ QCoro::Task<> Watcher::_alert(int n, bool waiting) {
 
     // 2. The notification, whatever the settings.
     _notify(waiting ? QStringLiteral("접수하지 않은 주문 %1건").arg(n) : QStringLiteral("새 주문 %1건").arg(n),
-            notificationBody);
+            notificationBody());
 
     // 3. The tooltip from the orders still to handle.
     co_await _setTrayTip(_live);
@@ -525,7 +526,8 @@ void Watcher::_say(const QString &sentence) {
 
 QCoro::Task<> Watcher::_setTrayTip(int k) {
     try {
-        platform::tray().setToolTip(k < 1 ? appName : QStringLiteral("%1 · 처리할 주문 %2건").arg(appName).arg(k));
+        platform::tray().setToolTip(k < 1 ? config::productName()
+                                          : QStringLiteral("%1 · 처리할 주문 %2건").arg(config::productName()).arg(k));
     } catch (...) {
         swallowed(lcWatcher(), "the tray tooltip");
     }

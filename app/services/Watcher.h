@@ -133,7 +133,6 @@ public:
     // Fixed values.
     static inline const QString soundAsset = QStringLiteral("sounds/new_order.wav");
     static inline const QString trayAsset = QStringLiteral("assets/images/tray.png");
-    static inline const QString appName = QStringLiteral("핀두마트 사장님");
     static inline const QString language = QStringLiteral("ko-KR");
     static constexpr double rate = 0.45;
     static constexpr int missesBeforeCantWatch = 2;

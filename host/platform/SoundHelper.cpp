@@ -1,5 +1,7 @@
 #include "SoundHelper.h"
 
+#include "config/Config.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -32,7 +34,7 @@ SoundHelper::~SoundHelper() {
 }
 
 QString SoundHelper::besideProgram() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tolvane-sound"));
+    return QDir(QCoreApplication::applicationDirPath()).filePath(config::appName() + QStringLiteral("-sound"));
 }
 
 qint64 SoundHelper::processId() const { return _process ? _process->processId() : 0; }

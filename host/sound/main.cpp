@@ -75,7 +75,7 @@ int main(int argc, char *argv[]) {
     const int taken = soundwire::takeStandardOutput();
     const int wire = taken >= 0 ? taken : 1;
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("tolvane-sound"));
+    QCoreApplication::setApplicationName(QStringLiteral(TOLVANE_SOUND_NAME));
     const QStringList args = QCoreApplication::arguments();
     const QString mode = args.value(1);
     if (mode != u"speech" && mode != u"chime") {
