@@ -140,6 +140,11 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     startupMark("session restored");
     if (!window)
         co_return;
+    // With a session, or with one that a locked keychain keeps away (the watcher then says so and
+    // watches as soon as the keychain answers). Before the first screen is built: the first poll
+    // needs nothing of it, and the screens read the watcher's state when they are made.
+    if (api.signedIn() || api.keychainLocked())
+        detach(Watcher::i().start(), "starting the watcher");
     auto *app = new TolvaneApp;
     install(window, app);
     startupMark("first screen built");
@@ -152,10 +157,6 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     QObject::connect(&Watcher::i(), &Watcher::announced, &print, &PrintQueue::announced);
     QObject::connect(&api, &RadaApi::ordersListed, &print, &PrintQueue::listed);
     QObject::connect(&print, &PrintQueue::failed, app, [app](const QString &why) { Toast::show(app, why); });
-    // With a session, or with one that a locked keychain keeps away (the watcher then says so and
-    // watches as soon as the keychain answers).
-    if (api.signedIn() || api.keychainLocked())
-        detach(Watcher::i().start(), "starting the watcher");
     detach(api.refresh(), "the renewal of the session"); // does nothing without a token
 }
 

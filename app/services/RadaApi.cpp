@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -402,6 +403,9 @@ QCoro::Task<> RadaApi::logout() {
 QCoro::Task<json::Document> RadaApi::watch(qint64 since, std::chrono::milliseconds limit) {
     QNetworkAccessManager *poller = &pollNetwork();
     QNetworkReply *reply = poller->get(request(QStringLiteral("/marts/me/orders/watch?since=%1").arg(since)));
+    static bool first = true;
+    if (std::exchange(first, false))
+        startupMark("first poll sent");
     Answer answer;
     try {
         answer = co_await _send(reply, limit);

@@ -133,6 +133,7 @@ QCoro::Task<> Watcher::start() {
     QPointer self(this);
     const quint64 stops = _stops;
 
+    startupMark("watcher starting");
     // 1. Exactly one poll: a running poll timer is cancelled first.
     _pollTimer->stop();
     // A new watching period: its first successful poll catches up.
@@ -146,6 +147,10 @@ QCoro::Task<> Watcher::start() {
     // The player released by an earlier stop is replaced by a live one.
     if (!_player)
         _makePlayer();
+
+    // 6. The first poll, which brings `_latestId` up to date without alerting, goes out now: the steps
+    // below need no answer, and none is read before they end (they never wait for the event loop).
+    QCoro::Task<> firstPoll = _tick();
 
     // 3. Notifications under the application's name.
     try {
@@ -178,16 +183,13 @@ QCoro::Task<> Watcher::start() {
     } catch (...) {
         swallowed(lcWatcher(), "putting up the tray icon");
     }
-    if (!self)
-        co_return;
 
     // A session that a locked keychain keeps away: said at once, and shown until it answers.
     _watching = true;
     if (RadaApi::i().keychainLocked())
         _keychainLocked(true);
 
-    // 6. The first poll brings `_latestId` up to date without alerting.
-    co_await _tick();
+    co_await std::move(firstPoll);
     if (!self)
         co_return;
 
