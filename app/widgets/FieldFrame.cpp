@@ -6,8 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-FieldFrame::FieldFrame(const theme::FieldFrameStyle &frame, const QFont &font, const QColor &text,
-                       const QColor &hint, QWidget *parent)
+FieldFrame::FieldFrame(const theme::FieldFrameStyle &frame, const QFont &font, const QColor &text, const QColor &hint,
+                       QWidget *parent)
     : QWidget(parent), _frame(&frame), _edit(new QLineEdit(this)) {
     setCursor(Qt::IBeamCursor);
     _edit->setStyleSheet(Rada::theme().lineEditSheet()); // the field paints the box
