@@ -1,27 +1,22 @@
 #include "Fonts.h"
 
-#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFont>
 #include <QFontDatabase>
-#include <QResource>
 
 namespace fonts {
 
 namespace {
 QString registerOnce() {
     QFont::insertSubstitution(pretendard, fallback);
+    // Registered by path, a font file is mapped and only the pages of the glyphs drawn are read (a
+    // font handed over as bytes is read whole when it is registered).
+    const QDir folder(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TOLVANE_FONTS_FROM_BIN)));
     int registered = 0;
     for (const char *weight : {"Regular", "SemiBold", "Bold", "ExtraBold", "Black"}) {
-        const QResource file(QStringLiteral(":/fonts/Pretendard-%1.otf").arg(QLatin1String(weight)));
-        if (!file.isValid())
-            continue;
-        // Uncompressed resources are handed over in place: the font stays in the library's mapped
-        // pages instead of being copied to the heap.
-        const QByteArray data =
-            file.compressionAlgorithm() == QResource::NoCompression
-                ? QByteArray::fromRawData(reinterpret_cast<const char *>(file.data()), qsizetype(file.size()))
-                : file.uncompressedData();
-        if (QFontDatabase::addApplicationFontFromData(data) >= 0)
+        const QString file = folder.filePath(QStringLiteral("Pretendard-%1.otf").arg(QLatin1String(weight)));
+        if (QFile::exists(file) && QFontDatabase::addApplicationFont(file) >= 0)
             ++registered;
     }
     return registered > 0 ? pretendard : fallback;

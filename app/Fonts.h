@@ -1,5 +1,6 @@
 #pragma once
-// The app's font family "Pretendard", carried as resources of this library.
+// The app's font family "Pretendard", files in share/tolvane/fonts beside the program's bin folder
+// (the build tree holds them in the same place).
 
 #include "AppExport.h"
 
@@ -11,7 +12,7 @@ inline const QString pretendard = QStringLiteral("Pretendard");
 inline const QString fallback = QStringLiteral("Noto Sans CJK KR");
 
 // Registers the Pretendard weights (Regular 400, SemiBold 600, Bold 700, ExtraBold 800, Black 900)
-// once, read in place from the resources, and makes "Noto Sans CJK KR" stand in for "Pretendard"
+// once from their files, and makes "Noto Sans CJK KR" stand in for "Pretendard"
 // wherever it is missing. Returns the family to use: "Pretendard", or the fallback when none of
 // its weights could be registered. Call it after the QApplication exists.
 APP_EXPORT QString registerFonts();

@@ -165,8 +165,8 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
 void appMain(QMainWindow *window) {
     if (lcStartup().isDebugEnabled())
         new FirstPaint(window, "first paint of the window");
-    fonts::registerFonts();
-    startupMark("fonts registered");
+    startupMark(fonts::registerFonts() == fonts::pretendard ? "fonts registered"
+                                                            : "fonts missing: the system's Korean font stands in");
     setUpLocale();
     startupMark("locale and Qt's Korean texts");
     detach(startUp(window), "starting up");

@@ -7,7 +7,7 @@
 # Layout under the prefix: bin/tolvane and its sound helper bin/tolvane-sound (the program starts the
 # helper from its own folder), the program's own libraries in lib/tolvane/ (found through the run
 # path, so nothing else needs to know where they are), share/applications/tolvane.desktop and
-# share/icons/hicolor/<n>x<n>/apps/tolvane.png.
+# share/icons/hicolor/<n>x<n>/apps/tolvane.png, the typeface in share/tolvane/fonts.
 include(GNUInstallDirs)
 
 set(TOLVANE_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/tolvane")
@@ -23,6 +23,8 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake.in
                ${CMAKE_BINARY_DIR}/packaging/InstallDesktopEntry.cmake @ONLY)
 install(SCRIPT ${CMAKE_BINARY_DIR}/packaging/InstallDesktopEntry.cmake)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+# The typeface, as files the program maps (found from its bin folder: ../share/tolvane/fonts).
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/fonts/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane/fonts)
 
 # The Debian package: its dependencies are computed from the shared libraries the program links.
 set(CPACK_GENERATOR DEB)

@@ -22,8 +22,8 @@ private Q_SLOTS:
                                << ":/sounds/new_order.wav";
         QTest::newRow("tray image") << "assets/images/tray.png"
                                     << ":/images/tray.png";
-        QTest::newRow("font") << "assets/fonts/Pretendard-Black.otf"
-                              << ":/fonts/Pretendard-Black.otf";
+        QTest::newRow("icon") << "assets/icons/hicolor/32x32/apps/tolvane.png"
+                              << ":/icons/hicolor/32x32/apps/tolvane.png";
     }
     void assetNamesLeadToResources() {
         QFETCH(QString, asset);

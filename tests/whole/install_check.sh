@@ -15,7 +15,8 @@ prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/tolvane bin/tolvane-sound lib/tolvane/libApp.so.1 lib/tolvane/libAppCore.so.1 \
-         share/applications/tolvane.desktop; do
+         share/applications/tolvane.desktop share/tolvane/fonts/Pretendard-Regular.otf \
+         share/tolvane/fonts/Pretendard-Black.otf share/tolvane/fonts/LICENSE.txt; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 for n in 16 22 24 32 48 64 128 256 512; do
@@ -46,6 +47,7 @@ grep -q "first paint of the window" "$log" && painted=1
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 [ "$painted" = 1 ] || { cat "$log" >&2; fail "the installed program did not paint its window"; }
+grep -q "fonts registered" "$log" || { cat "$log" >&2; fail "the installed program did not find its typeface"; }
 libs=$(ldd "$prefix/bin/tolvane")
 grep -qF "libApp.so.1 => $prefix/bin/../lib/tolvane/libApp.so.1" <<<"$libs" \
   || fail "the installed program does not take its library from the install tree"
