@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 
 namespace assets {
 
@@ -15,6 +16,12 @@ QString resourcePath(const QString &asset) {
         !QFileInfo(path).isFile())
         throw platform::ServiceFailure(QStringLiteral("no asset ") + asset);
     return path;
+}
+
+QImage png(const QString &asset) {
+    QImageReader reader(resourcePath(asset), "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }
 
 } // namespace assets

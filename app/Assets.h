@@ -7,11 +7,16 @@
 
 #include "AppExport.h"
 
+#include <QImage>
 #include <QString>
 
 namespace assets {
 
 // The resource path of `asset`; throws platform::ServiceFailure when the app carries no such asset.
 APP_EXPORT QString resourcePath(const QString &asset);
+
+// The PNG picture `asset` (null when it cannot be read). Read as PNG by name: a picture whose format
+// is left to guess makes Qt load every image plugin it has.
+APP_EXPORT QImage png(const QString &asset);
 
 } // namespace assets

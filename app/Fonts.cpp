@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 namespace fonts {
 
@@ -19,7 +20,13 @@ QString registerOnce() {
         if (QFile::exists(file) && QFontDatabase::addApplicationFont(file) >= 0)
             ++registered;
     }
-    return registered > 0 ? pretendard : fallback;
+    const QString family = registered > 0 ? pretendard : fallback;
+    // The default font too: a widget that measures text in it (a scroll area's size hint, Qt's own
+    // menus) would otherwise load the system's default face beside ours.
+    QFont base = QGuiApplication::font();
+    base.setFamily(family);
+    QGuiApplication::setFont(base);
+    return family;
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "SingleInstance.h"
 
+#include "Assets.h"
 #include "Main.h"
 #include "config/Config.h"
 #include "platform/Platform.h"
@@ -11,15 +12,16 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 namespace {
 
 // The application's icon in the sizes it is drawn in (the tray image is the 64-pixel one).
 QIcon appIcon() {
     QIcon icon;
-    for (const char *file : {":/icons/hicolor/16x16/apps/tolvane.png", ":/icons/hicolor/32x32/apps/tolvane.png",
-                             ":/images/tray.png", ":/icons/hicolor/256x256/apps/tolvane.png"})
-        icon.addFile(QString::fromLatin1(file));
+    for (const char *asset : {"icons/hicolor/16x16/apps/tolvane.png", "icons/hicolor/32x32/apps/tolvane.png",
+                              "images/tray.png", "icons/hicolor/256x256/apps/tolvane.png"})
+        icon.addPixmap(QPixmap::fromImage(assets::png(QString::fromLatin1(asset))));
     return icon;
 }
 

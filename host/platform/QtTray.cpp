@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 
 using platform::ServiceFailure;
@@ -47,7 +48,7 @@ QSystemTrayIcon &QtTray::iconOrThrow() {
 }
 
 void QtTray::setIcon(const QString &asset) {
-    const QIcon image(assets::resourcePath(asset));
+    const QIcon image(QPixmap::fromImage(assets::png(asset)));
     if (image.isNull())
         throw ServiceFailure(QStringLiteral("cannot read tray image ") + asset);
     QSystemTrayIcon &icon = iconOrThrow();
