@@ -97,7 +97,7 @@ OrderList::OrderList(QWidget *parent)
             [this](const QModelIndex &at) { Q_EMIT tapped(at.data(OrderListModel::OrderIdRole).toLongLong()); });
 }
 
-void OrderList::show(const QList<RadaOrder> &orders, std::optional<qint64> selectedId, bool showDate) {
+void OrderList::setOrders(const QList<RadaOrder> &orders, std::optional<qint64> selectedId, bool showDate) {
     if (_model->setOrders(orders, selectedId, showDate))
         relayout();
 }

@@ -56,7 +56,7 @@ public:
 
     OrderListModel *orderModel() const { return _model; }
     // Replaces the rows, keeping the scroll position.
-    void show(const QList<RadaOrder> &orders, std::optional<qint64> selectedId, bool showDate);
+    void setOrders(const QList<RadaOrder> &orders, std::optional<qint64> selectedId, bool showDate);
     // Scrolls so that the order's row is in view.
     void reveal(qint64 orderId);
 

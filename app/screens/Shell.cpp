@@ -89,21 +89,21 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     // 4. All four working screens at once; only the selected one is shown and takes clicks.
     _panes = new QStackedWidget(this);
     _panes->setObjectName(QStringLiteral("panes"));
-    QPointer<Shell> self(this);
-    _panes->addWidget(new OrdersScreen(
-        [self](int n) {
-            if (!stillShown(self) || n == self->_toHandle)
-                return;
-            self->_toHandle = n;
-            self->_redraw();
-        },
-        [self](int count, qint64 amount) {
-            if (!stillShown(self) || (count == self->_todayCount && amount == self->_todayAmount))
-                return;
-            self->_todayCount = count;
-            self->_todayAmount = amount;
-            self->_redraw();
-        }));
+    auto *orders = new OrdersScreen;
+    _panes->addWidget(orders);
+    connect(orders->board(), &OrdersBoard::liveChanged, this, [this](int n) {
+        if (!stillShown(this) || n == _toHandle)
+            return;
+        _toHandle = n;
+        _redraw();
+    });
+    connect(orders->board(), &OrdersBoard::todayChanged, this, [this](int count, qint64 amount) {
+        if (!stillShown(this) || (count == _todayCount && amount == _todayAmount))
+            return;
+        _todayCount = count;
+        _todayAmount = amount;
+        _redraw();
+    });
     _panes->addWidget(new StatsScreen);
     _panes->addWidget(new ProductsScreen);
     _panes->addWidget(new SettingsScreen);
