@@ -11,15 +11,21 @@
 
 #include <QDateTime>
 
-#include <functional>
+#include <QPair>
 
 class QPainter;
 
 struct APP_EXPORT OrderRow {
     RadaOrder order;
     bool selected = false;
-    bool showDate = false;       // finished orders show "M/d HH:mm" instead of "HH:mm"
-    std::function<void()> onTap; // called by the list when the row is pressed
+    bool showDate = false; // finished orders show "M/d HH:mm" instead of "HH:mm"
+
+    // What makes it the same row across reloads: the order, and whether it is finished (a row that
+    // turns finished changes its height, which a view takes only at a new layout).
+    QPair<qint64, bool> key() const { return {order.id, order.finished()}; }
+    // What it says, for accessibility.
+    QString text() const { return order.itemsLine(); }
+    bool operator==(const OrderRow &) const = default;
 
     // The order is live (new, accepted, delivering).
     bool live() const { return !order.finished(); }

@@ -12,7 +12,7 @@
 #include "widgets/ChipRow.h"
 #include "widgets/Icons.h"
 #include "widgets/LoadError.h"
-#include "widgets/Spinner.h"
+#include "widgets/LoadStack.h"
 #include "widgets/Surface.h"
 #include "widgets/Text.h"
 
@@ -28,27 +28,19 @@ OrdersScreen::OrdersScreen(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     _board = new OrdersBoard(false, this);
 
-    _stack = new QStackedWidget(this);
+    // The progress indicator while the first load has not ended, the failure pane over the whole
+    // screen, or the content: the list pane, a divider, the selected order.
+    QPointer<OrdersScreen> self(this);
+    _stack = new LoadStack(
+        [self] {
+            if (self)
+                self->_load();
+        },
+        this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(_stack);
 
-    // 1. The progress indicator, only while the first load has not ended.
-    auto *waiting = new QWidget;
-    auto *centre = new QVBoxLayout(waiting);
-    _spinner = new Spinner(t.spinner, waiting);
-    centre->addWidget(_spinner, 0, Qt::AlignCenter);
-    _stack->addWidget(waiting);
-
-    // 2. The failure pane over the whole screen.
-    QPointer<OrdersScreen> self(this);
-    _failure = new LoadError(nullptr, [self] {
-        if (self)
-            self->_load();
-    });
-    _stack->addWidget(_failure);
-
-    // 3. The list pane, a divider, the selected order.
     _content = new QWidget;
     auto *row = new QHBoxLayout(_content);
     row->setContentsMargins(0, 0, 0, 0);
@@ -170,17 +162,12 @@ QWidget *OrdersScreen::_offline() {
 
 QWidget *OrdersScreen::current() const { return _stack->currentWidget(); }
 
+LoadError *OrdersScreen::loadError() const { return _stack->failure(); }
+
 void OrdersScreen::_redraw() {
     const OrdersBoard &b = *_board;
-    if (b.loading()) {
-        _stack->setCurrentWidget(_spinner->parentWidget());
+    if (!_stack->showState(b.loading(), b.error()))
         return;
-    }
-    if (b.error()) {
-        _failure->setError(b.error());
-        _stack->setCurrentWidget(_failure);
-        return;
-    }
     _stack->setCurrentWidget(_content);
 
     for (const Filter f : OrdersBoard::filters) {

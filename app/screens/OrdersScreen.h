@@ -14,11 +14,11 @@
 class Chip;
 class ChipRow;
 class LoadError;
+class LoadStack;
 class OrderDetail;
 class OrderList;
 class QLabel;
 class QStackedWidget;
-class Spinner;
 class Surface;
 
 class APP_EXPORT OrdersScreen final : public QWidget {
@@ -33,7 +33,7 @@ public:
 
     // Parts (for tests).
     OrderList *list() const { return _list; }
-    LoadError *loadError() const { return _failure; }
+    LoadError *loadError() const;
     QWidget *cantWatchBar() const { return _cantWatchBar; }
     QWidget *offlineBar() const { return _offlineBar; }
     QLabel *offlineText() const { return _offlineLabel; }
@@ -54,9 +54,7 @@ private:
     void _load();
 
     OrdersBoard *_board = nullptr;
-    QStackedWidget *_stack = nullptr;
-    Spinner *_spinner = nullptr;
-    LoadError *_failure = nullptr;
+    LoadStack *_stack = nullptr;
     QWidget *_content = nullptr;
     ChipRow *_chipRow = nullptr;
     Chip *_chips[5] = {};
