@@ -4,19 +4,23 @@
 #include "boards/OrderDetailBoard.h"
 #include "boards/OrderMaps.h"
 #include "config/Links.h"
+#include "models/Money.h"
 #include "platform/Platform.h"
 #include "screens/OrderMap.h"
-#include "screens/Shell.h"
 #include "services/Failure.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
+#include "widgets/Box.h"
 #include "widgets/Button.h"
+#include "widgets/Card.h"
+#include "widgets/CheckMark.h"
 #include "widgets/Dialog.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageLoader.h"
 #include "widgets/NetImage.h"
+#include "widgets/PickLine.h"
 #include "widgets/Pill.h"
 #include "widgets/StatusChip.h"
 #include "widgets/Surface.h"
@@ -42,100 +46,6 @@
 namespace {
 
 const theme::OrderDetailStyle &detailStyle() { return Rada::theme().orders.detail; }
-
-QString won(qint64 amount) { return Shell::_won(amount) + QStringLiteral("원"); }
-
-// A white card with a thin border holding a column of lines.
-class Card final : public QWidget {
-public:
-    explicit Card(QWidget *parent = nullptr) : QWidget(parent) {
-        column = new QVBoxLayout(this);
-        const int pad = detailStyle().cardPadding;
-        column->setContentsMargins(pad, pad, pad, pad);
-        column->setSpacing(detailStyle().lineGap);
-    }
-    QVBoxLayout *column;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &st = detailStyle();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(st.cardBorder, 1));
-        p.setBrush(st.cardGround);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), st.cardRadius, st.cardRadius);
-    }
-};
-
-// A rounded box of one colour (the request note, the extras).
-class Box final : public Surface {
-public:
-    Box(const QColor &ground, QWidget *parent = nullptr) : Surface(ground, parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color());
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
-};
-
-// One picking line: pressed anywhere when it can be.
-class PickLine final : public QWidget {
-public:
-    PickLine(bool pressable, std::function<void()> onPress, QWidget *parent = nullptr)
-        : QWidget(parent), _onPress(std::move(onPress)) {
-        if (pressable)
-            setCursor(Qt::PointingHandCursor);
-        _pressable = pressable;
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (_pressable && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onPress)
-            _onPress();
-    }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-
-private:
-    std::function<void()> _onPress;
-    bool _pressable = false;
-};
-
-// The check box of a picking line: a rounded square, filled green with a white tick while ticked.
-class CheckMark final : public QWidget {
-public:
-    CheckMark(bool ticked, QWidget *parent = nullptr) : QWidget(parent), _ticked(ticked) {
-        setFixedSize(detailStyle().checkSize, detailStyle().checkSize);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(ticked ? QStringLiteral("담음") : QStringLiteral("안 담음"));
-    }
-    bool ticked() const { return _ticked; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &st = detailStyle();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        if (_ticked) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(st.check);
-            p.drawRoundedRect(box, 6, 6);
-            p.drawPixmap(QPoint(2, 2),
-                         icons::pixmap(Icon::check, width() - 4, Rada::theme().onBrand, devicePixelRatioF()));
-        } else {
-            p.setPen(QPen(st.checkBorder, 1.6));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box, 6, 6);
-        }
-    }
-
-private:
-    bool _ticked;
-};
 
 // A small rounded label in one of the style's tones (the count badge, the quantity pill).
 Pill *badge(const QString &text, const theme::Tone &tone, QWidget *parent) {
@@ -289,17 +199,30 @@ void OrderDetail::_redraw() {
             _scroll->takeWidget();
             _content = nullptr;
         }
+        _drawn.reset();
+        _lines.clear();
+        _pickCount = nullptr;
+        _smallMap = nullptr;
+        return;
+    }
+    const RadaOrder &o = *shownOrder;
+    const bool withMap = o.hasSpot() && !_maps->isDead(o);
+    if (_content && _drawn == o && _drawnWithMap == withMap) {
+        _update(o); // the same order: its picked lines and the courier change in place
+        _actions();
         return;
     }
     const auto &st = detailStyle();
     const int scrolled = _scroll->verticalScrollBar()->value();
+    _lines.clear();
+    _pickCount = nullptr;
+    _smallMap = nullptr;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("detailContent"));
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(st.padding);
     column->setSpacing(st.blockGap);
-    const RadaOrder &o = *shownOrder;
     column->addWidget(_head(o));
     column->addWidget(_who(o));
     column->addWidget(_items(o));
@@ -312,7 +235,34 @@ void OrderDetail::_redraw() {
     _content = content;
     _stack->setCurrentWidget(_scroll->parentWidget());
     _scroll->verticalScrollBar()->setValue(scrolled);
+    _drawn = o;
+    _drawnWithMap = withMap;
     _actions();
+}
+
+void OrderDetail::_update(const RadaOrder &o) {
+    const QSet<int> picked = _board->pickedOf(o);
+    for (qsizetype k = 0; k < _lines.size(); ++k)
+        _tick(_lines[k], picked.contains(int(k)));
+    if (_pickCount)
+        _countPicked(_pickCount, int(picked.size()), int(o.items.size()));
+    if (_smallMap)
+        _smallMap->spotMoved();
+}
+
+void OrderDetail::_tick(const DrawnLine &line, bool ticked) {
+    const auto &st = detailStyle();
+    if (line.mark)
+        line.mark->setTicked(ticked);
+    ui::setTextColor(line.name, ticked ? st.namePicked : st.name);
+    QFont f = st.nameFont;
+    f.setStrikeOut(ticked);
+    line.name->setFont(f);
+}
+
+void OrderDetail::_countPicked(Pill *count, int picked, int lines) {
+    const auto &st = detailStyle();
+    count->set(OrderDetailBoard::pickCountText(picked, lines), picked >= lines ? st.allPicked : st.somePicked);
 }
 
 QWidget *OrderDetail::_head(const RadaOrder &o) {
@@ -335,7 +285,7 @@ QWidget *OrderDetail::_head(const RadaOrder &o) {
 
 QWidget *OrderDetail::_who(const RadaOrder &o) {
     const auto &st = detailStyle();
-    auto *card = new Card;
+    auto *card = new Card(detailStyle());
     card->setObjectName(QStringLiteral("detailWho"));
     auto *top = row(12);
     auto *lines = new QVBoxLayout;
@@ -373,16 +323,17 @@ QWidget *OrderDetail::_who(const RadaOrder &o) {
         connect(call, &QAbstractButton::clicked, this, [this, phone] { _call(phone); });
         top->addWidget(call, 0, Qt::AlignTop);
     }
-    card->column->addLayout(top);
+    card->column()->addLayout(top);
     if (o.hasSpot() && !_maps->isDead(o)) {
-        card->column->addSpacing(12 - st.lineGap);
+        card->column()->addSpacing(12 - st.lineGap);
         auto *map = new MapArea(_maps, _board, o, st.smallMapHeight, {}, card);
+        _smallMap = map;
         connect(map, &MapArea::opened, this, [this, o] { _bigMap(o); });
         connect(map, &MapArea::routePressed, this, [this, o] { _openMap(o); });
-        card->column->addWidget(map);
+        card->column()->addWidget(map);
         if (o.courierLat && o.courierLng) {
-            card->column->addSpacing(8 - st.lineGap);
-            card->column->addWidget(_courierLine(o));
+            card->column()->addSpacing(8 - st.lineGap);
+            card->column()->addWidget(_courierLine(o));
         }
     }
     return card;
@@ -390,9 +341,9 @@ QWidget *OrderDetail::_who(const RadaOrder &o) {
 
 QWidget *OrderDetail::_items(const RadaOrder &o) {
     const auto &st = detailStyle();
-    auto *card = new Card;
+    auto *card = new Card(detailStyle());
     card->setObjectName(QStringLiteral("detailItems"));
-    card->column->setSpacing(0);
+    card->column()->setSpacing(0);
     const bool canPick = OrderDetailBoard::canPick(o);
     const QSet<int> picked = _board->pickedOf(o);
     if (canPick) {
@@ -400,21 +351,20 @@ QWidget *OrderDetail::_items(const RadaOrder &o) {
         header->addWidget(ui::label(QStringLiteral("담을 것"), st.itemsTitleFont, Rada::theme().text, card));
         header->addWidget(ui::label(QStringLiteral("봉투에 넣은 줄을 눌러 표를 하세요"), st.hintFont, st.hint, card));
         header->addStretch(1);
-        const bool all = picked.size() >= o.items.size();
-        const theme::Tone &tone = all ? st.allPicked : st.somePicked;
-        auto *count = badge(OrderDetailBoard::pickCountText(int(picked.size()), int(o.items.size())), tone, card);
-        count->setObjectName(QStringLiteral("detailPickCount"));
-        header->addWidget(count);
-        card->column->addLayout(header);
-        card->column->addSpacing(12);
+        _pickCount = new Pill(st.badge, card);
+        _pickCount->setObjectName(QStringLiteral("detailPickCount"));
+        _countPicked(_pickCount, int(picked.size()), int(o.items.size()));
+        header->addWidget(_pickCount);
+        card->column()->addLayout(header);
+        card->column()->addSpacing(12);
     }
     for (int k = 0; k < o.items.size(); ++k) {
         if (k > 0)
-            card->column->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
-        card->column->addWidget(_item(o, k, canPick, picked.contains(k)));
+            card->column()->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
+        card->column()->addWidget(_item(o, k, canPick, picked.contains(k)));
     }
     if (const QString extras = o.extrasLine(); !extras.isEmpty()) {
-        card->column->addSpacing(12);
+        card->column()->addSpacing(12);
         auto *box = new Box(st.extrasGround, card);
         auto *inside = new QHBoxLayout(box);
         inside->setContentsMargins(12, 10, 12, 10);
@@ -423,7 +373,7 @@ QWidget *OrderDetail::_items(const RadaOrder &o) {
         auto *text = ui::label(QStringLiteral("%1 함께 넣어 주세요").arg(extras), st.extrasFont, st.extras, box);
         text->setObjectName(QStringLiteral("detailExtras"));
         inside->addWidget(text, 1);
-        card->column->addWidget(box);
+        card->column()->addWidget(box);
     }
     return card;
 }
@@ -441,20 +391,23 @@ QWidget *OrderDetail::_item(const RadaOrder &o, int index, bool canPick, bool ti
     auto *r = row(12);
     r->setContentsMargins(0, st.lineSpacing / 2, 0, st.lineSpacing / 2);
     line->setLayout(r);
-    if (canPick)
-        r->addWidget(new CheckMark(ticked, line));
+    DrawnLine drawn;
+    if (canPick) {
+        drawn.mark = new CheckMark(ticked, st, line);
+        r->addWidget(drawn.mark);
+    }
     auto *thumb = new NetImage(st.thumb, st.thumbRadius, Icon::basket, line);
     thumb->setObjectName(QStringLiteral("detailThumb%1").arg(index));
     thumb->setUrl(links::thumbUrl(item.image, 160), 176);
     r->addWidget(thumb);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = ui::label(item.name, st.nameFont, ticked ? st.namePicked : st.name, line);
-    name->setObjectName(QStringLiteral("detailName%1").arg(index));
-    QFont f = st.nameFont;
-    f.setStrikeOut(ticked);
-    name->setFont(f);
-    name->setWordWrap(true);
+    drawn.name = new QLabel(item.name, line);
+    drawn.name->setObjectName(QStringLiteral("detailName%1").arg(index));
+    drawn.name->setWordWrap(true);
+    _tick(drawn, ticked);
+    _lines << drawn;
+    auto *name = drawn.name;
     texts->addStretch(1);
     texts->addWidget(name);
     if (!item.size.isEmpty())
@@ -462,7 +415,7 @@ QWidget *OrderDetail::_item(const RadaOrder &o, int index, bool canPick, bool ti
     texts->addStretch(1);
     r->addLayout(texts, 1);
     r->addWidget(badge(QStringLiteral("%1개").arg(item.qty), st.qty, line));
-    auto *amount = ui::label(won(item.amount()), st.amountFont, Rada::theme().text, line);
+    auto *amount = ui::label(money::won(item.amount()), st.amountFont, Rada::theme().text, line);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFixedWidth(st.amountWidth);
     r->addWidget(amount);
@@ -471,7 +424,7 @@ QWidget *OrderDetail::_item(const RadaOrder &o, int index, bool canPick, bool ti
 
 QWidget *OrderDetail::_money(const RadaOrder &o) {
     const auto &st = detailStyle();
-    auto *card = new Card;
+    auto *card = new Card(detailStyle());
     card->setObjectName(QStringLiteral("detailMoney"));
     auto addRow = [&](const QString &label, qint64 amount, const QString &name) {
         auto *r = row();
@@ -479,39 +432,39 @@ QWidget *OrderDetail::_money(const RadaOrder &o) {
         l->setObjectName(name + QStringLiteral("Label"));
         r->addWidget(l);
         r->addStretch(1);
-        auto *a = ui::label(won(amount), st.moneyFont, Rada::theme().text, card);
+        auto *a = ui::label(money::won(amount), st.moneyFont, Rada::theme().text, card);
         a->setObjectName(name);
         r->addWidget(a);
-        card->column->addLayout(r);
+        card->column()->addLayout(r);
     };
     addRow(QStringLiteral("상품 가격"), o.total - o.deliveryFee - o.extraFee, QStringLiteral("moneyGoods"));
     if (o.extraFee > 0)
         addRow(o.extrasLine(), o.extraFee, QStringLiteral("moneyExtras"));
     if (!o.pickup)
         addRow(QStringLiteral("배달비"), o.deliveryFee, QStringLiteral("moneyDelivery"));
-    card->column->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
+    card->column()->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
     auto *total = row();
     total->addWidget(ui::label(QStringLiteral("합계"), st.totalLabelFont, Rada::theme().text, card));
     total->addWidget(ui::label(QStringLiteral("만나서 결제"), st.payNoteFont, st.hint, card));
     total->addStretch(1);
-    auto *sum = ui::label(won(o.total), st.totalFont, Rada::theme().text, card);
+    auto *sum = ui::label(money::won(o.total), st.totalFont, Rada::theme().text, card);
     sum->setObjectName(QStringLiteral("moneyTotal"));
     total->addWidget(sum);
-    card->column->addLayout(total);
+    card->column()->addLayout(total);
     return card;
 }
 
 QWidget *OrderDetail::_timeline(const RadaOrder &o) {
     const auto &st = detailStyle();
-    auto *card = new Card;
+    auto *card = new Card(detailStyle());
     card->setObjectName(QStringLiteral("detailTimeline"));
-    card->column->setSpacing(st.stepGap);
-    card->column->addWidget(ui::label(QStringLiteral("진행"), st.timelineTitleFont, Rada::theme().text, card));
-    card->column->addWidget(_step(QStringLiteral("주문 들어옴"), o.createdAt, false, std::nullopt));
-    card->column->addWidget(_step(QStringLiteral("접수"), o.acceptedAt, false, o.createdAt));
-    card->column->addWidget(_step(o.pickup ? QStringLiteral("준비 완료") : QStringLiteral("배송 시작"), o.deliveringAt,
-                                  false, o.acceptedAt));
-    card->column->addWidget(
+    card->column()->setSpacing(st.stepGap);
+    card->column()->addWidget(ui::label(QStringLiteral("진행"), st.timelineTitleFont, Rada::theme().text, card));
+    card->column()->addWidget(_step(QStringLiteral("주문 들어옴"), o.createdAt, false, std::nullopt));
+    card->column()->addWidget(_step(QStringLiteral("접수"), o.acceptedAt, false, o.createdAt));
+    card->column()->addWidget(_step(o.pickup ? QStringLiteral("준비 완료") : QStringLiteral("배송 시작"),
+                                    o.deliveringAt, false, o.acceptedAt));
+    card->column()->addWidget(
         _step(o.pickup ? QStringLiteral("수령 완료") : QStringLiteral("배송 완료"), o.doneAt, true, o.deliveringAt));
     if (o.status == OrderStatus::canceled) {
         auto *r = new QWidget(card);
@@ -524,7 +477,7 @@ QWidget *OrderDetail::_timeline(const RadaOrder &o) {
         text->setObjectName(QStringLiteral("detailCanceled"));
         text->setWordWrap(true);
         line->addWidget(text, 1);
-        card->column->addWidget(r);
+        card->column()->addWidget(r);
     }
     return card;
 }

@@ -14,6 +14,7 @@
 #include "models/Order.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <chrono>
@@ -21,6 +22,10 @@
 #include <optional>
 
 class Button;
+class CheckMark;
+class MapArea;
+class Pill;
+class QLabel;
 class OrderDetailBoard;
 class OrderMaps;
 class QScrollArea;
@@ -58,7 +63,17 @@ protected:
     void hideEvent(QHideEvent *e) override;
 
 private:
+    // A picking line as drawn: its check box (none when the order cannot be picked) and its name.
+    struct DrawnLine {
+        CheckMark *mark = nullptr;
+        QLabel *name = nullptr;
+    };
+
     void _redraw();
+    // Draws the picked lines and the courier of `o`, the order the content was built for.
+    void _update(const RadaOrder &o);
+    void _tick(const DrawnLine &line, bool ticked);
+    void _countPicked(Pill *count, int picked, int lines);
     void _actions();
     void _call(const QString &phone);
     QCoro::Task<> _confirmMove(OrderStatus target, QString label);
@@ -80,6 +95,12 @@ private:
     QWidget *_courierLine(const RadaOrder &o);
 
     OrderDetailBoard *_board = nullptr;
+    // What the content was built for, and its parts that change in place.
+    std::optional<RadaOrder> _drawn;
+    bool _drawnWithMap = false;
+    QList<DrawnLine> _lines;
+    Pill *_pickCount = nullptr;
+    QPointer<MapArea> _smallMap;
     OrderMaps *_maps = nullptr;
     QTimer *_courierTimer = nullptr;
     QStackedWidget *_stack = nullptr;

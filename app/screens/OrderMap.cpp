@@ -163,6 +163,13 @@ void MapArea::refresh() {
     _ticketChanged();
 }
 
+void MapArea::spotMoved() {
+    if (!_board)
+        return;
+    _spot = _board->spot();
+    update();
+}
+
 void MapArea::_ticketChanged() {
     if (!_ticket)
         return;

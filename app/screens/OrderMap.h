@@ -44,6 +44,8 @@ public:
 
     // Asks for the image that fits the area now (after a zoom).
     void refresh();
+    // Draws the courier where the board saw them last.
+    void spotMoved();
 
 Q_SIGNALS:
     // The small map was pressed (to open the big one).

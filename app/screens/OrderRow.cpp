@@ -1,6 +1,6 @@
 #include "OrderRow.h"
 
-#include "screens/Shell.h"
+#include "models/Money.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -146,7 +146,6 @@ void OrderRow::paint(QPainter &p, const QRect &box, const QDateTime &now, bool h
     }
     p.setFont(rowLook.totalFont);
     p.setPen(rowLook.total);
-    p.drawText(QRectF(x, y, right - x, l.qty), Qt::AlignRight | Qt::AlignVCenter,
-               Shell::_won(order.total) + QStringLiteral("원"));
+    p.drawText(QRectF(x, y, right - x, l.qty), Qt::AlignRight | Qt::AlignVCenter, money::won(order.total));
     p.restore();
 }

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "TolvaneApp.h"
+#include "models/Money.h"
 #include "platform/Platform.h"
 #include "screens/OrdersScreen.h"
 #include "screens/ProductsScreen.h"
@@ -128,11 +129,6 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
 Shell::~Shell() {
     _clockTimer->stop();
     _updateTimer->stop();
-}
-
-QString Shell::_won(qint64 amount) {
-    static const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
-    return korean.toString(amount);
 }
 
 // ---------------------------------------------------------------- rail
@@ -414,7 +410,7 @@ void Shell::_topBarInner() {
     for (QLabel *l : _statLabels)
         ui::setTextColor(l, look.secondary);
     _todayCountText->setText(QStringLiteral("%1건").arg(_todayCount));
-    _todayAmountText->setText(_won(_todayAmount) + QStringLiteral("원"));
+    _todayAmountText->setText(money::won(_todayAmount));
     ui::setTextColor(_todayCountText, look.main);
     ui::setTextColor(_todayAmountText, look.main);
     for (Surface *sep : _separators)

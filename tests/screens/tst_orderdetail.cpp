@@ -185,16 +185,21 @@ private Q_SLOTS:
         QCOMPARE(text(u"detailExtras"_s), u"아이스팩 함께 넣어 주세요"_s);
     }
 
-    // Offline: ticked at once, put back when the failure arrives, with the network message.
+    // Offline: ticked at once, put back when the failure arrives, with the network message; the
+    // pane changes the line in place (its content is not built again).
     void pickingOfflineIsPutBack() {
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
         open();
         detail->setOrder(order(20, u"accepted"_s));
+        const QPointer<QWidget> content = detail->content();
         press(1);
         QCOMPARE(picked(), QSet<int>{1}); // at once
         QCOMPARE(pickCount(), u"1/3 담음"_s);
+        QVERIFY(part<QLabel>(u"detailName1"_s)->font().strikeOut());
         QTRY_COMPARE(picked(), QSet<int>{});
         QCOMPARE(pickCount(), u"0/3 담음"_s);
+        QVERIFY(!part<QLabel>(u"detailName1"_s)->font().strikeOut());
+        QCOMPARE(detail->content(), content.data());
         QVERIFY(Toast::shown(detail));
         QCOMPARE(Toast::shown(detail)->text(), NoNetwork::offline);
         QCOMPARE(changes, 0);

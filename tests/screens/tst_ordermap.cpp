@@ -242,9 +242,10 @@ private Q_SLOTS:
         spot = uR"({"live":true,"lat":%1,"lng":%2})"_s.arg(destLat + 0.018).arg(destLng).toUtf8();
         open();
         detail->setOrder(delivering());
+        const QPointer<MapArea> first = smallMap();
         QTRY_COMPARE(spots, 1);
         QTRY_VERIFY(detail->board()->spot().has_value());
-        QVERIFY(smallMap());
+        QCOMPARE(smallMap(), first.data()); // the courier moves on the map shown
         QVERIFY(!smallMap()->markerAt());
         QTest::mouseClick(smallMap(), Qt::LeftButton, {}, QPoint(20, 20));
         QTRY_VERIFY(bigMap());
