@@ -10,7 +10,6 @@
 #include "widgets/StatusChip.h"
 
 #include <QDateTime>
-
 #include <QPair>
 
 class QPainter;
