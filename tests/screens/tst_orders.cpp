@@ -590,6 +590,7 @@ private Q_SLOTS:
                {7, u"done"_s, 300, true},
                {8, u"canceled"_s, 320}});
         open();
+        QCoreApplication::sendPostedEvents(); // the layout the first list changed, before the picture
         window->grab().save(frame::screenshotPath(u"orders-all"_s));
         choose(Filter::isNew);
         window->grab().save(frame::screenshotPath(u"orders-new"_s));
