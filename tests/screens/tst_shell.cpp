@@ -139,7 +139,7 @@ private Q_SLOTS:
         QFETCH(QColor, pillTextColor);
         QFETCH(QColor, pillGround);
         open();
-        Q_EMIT orders()->board()->liveChanged(toHandle);
+        orders()->board()->setPage({{}, toHandle}); // a list with this many orders to handle
         Watcher::i()._setCantWatch(cantWatch);
         QCOMPARE(shown(badge()), toHandle > 0);
         if (toHandle > 0)
@@ -153,7 +153,7 @@ private Q_SLOTS:
     void redBarWhileWatchFails() {
         open();
         RadaApi::i().martName = u"행복마트"_s;
-        Q_EMIT orders()->board()->liveChanged(2);
+        orders()->board()->setPage({{}, 2}); // a list with this many orders to handle
         QCOMPARE(topBarGround(), white);
         Watcher::i()._setCantWatch(true);
         QCOMPARE(topBarGround(), red);
