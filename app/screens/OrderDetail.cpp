@@ -1,20 +1,26 @@
 #include "OrderDetail.h"
 
 #include "TolvaneApp.h"
+#include "boards/OrderDetailBoard.h"
+#include "boards/OrderMaps.h"
 #include "config/Links.h"
+#include "models/Money.h"
 #include "platform/Platform.h"
 #include "screens/OrderMap.h"
-#include "screens/Shell.h"
 #include "services/Failure.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
+#include "widgets/Box.h"
 #include "widgets/Button.h"
+#include "widgets/Card.h"
+#include "widgets/CheckMark.h"
 #include "widgets/Dialog.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageLoader.h"
 #include "widgets/NetImage.h"
+#include "widgets/PickLine.h"
 #include "widgets/Pill.h"
 #include "widgets/StatusChip.h"
 #include "widgets/Surface.h"
@@ -40,100 +46,6 @@
 namespace {
 
 const theme::OrderDetailStyle &detailStyle() { return Rada::theme().orders.detail; }
-
-QString won(qint64 amount) { return Shell::_won(amount) + QStringLiteral("원"); }
-
-// A white card with a thin border holding a column of lines.
-class Card final : public QWidget {
-public:
-    explicit Card(QWidget *parent = nullptr) : QWidget(parent) {
-        column = new QVBoxLayout(this);
-        const int pad = detailStyle().cardPadding;
-        column->setContentsMargins(pad, pad, pad, pad);
-        column->setSpacing(detailStyle().lineGap);
-    }
-    QVBoxLayout *column;
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &st = detailStyle();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(st.cardBorder, 1));
-        p.setBrush(st.cardGround);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), st.cardRadius, st.cardRadius);
-    }
-};
-
-// A rounded box of one colour (the request note, the extras).
-class Box final : public Surface {
-public:
-    Box(const QColor &ground, QWidget *parent = nullptr) : Surface(ground, parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color());
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
-};
-
-// One picking line: pressed anywhere when it can be.
-class PickLine final : public QWidget {
-public:
-    PickLine(bool pressable, std::function<void()> onPress, QWidget *parent = nullptr)
-        : QWidget(parent), _onPress(std::move(onPress)) {
-        if (pressable)
-            setCursor(Qt::PointingHandCursor);
-        _pressable = pressable;
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *e) override {
-        if (_pressable && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onPress)
-            _onPress();
-    }
-    void mousePressEvent(QMouseEvent *e) override { e->accept(); }
-
-private:
-    std::function<void()> _onPress;
-    bool _pressable = false;
-};
-
-// The check box of a picking line: a rounded square, filled green with a white tick while ticked.
-class CheckMark final : public QWidget {
-public:
-    CheckMark(bool ticked, QWidget *parent = nullptr) : QWidget(parent), _ticked(ticked) {
-        setFixedSize(detailStyle().checkSize, detailStyle().checkSize);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(ticked ? QStringLiteral("담음") : QStringLiteral("안 담음"));
-    }
-    bool ticked() const { return _ticked; }
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &st = detailStyle();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        if (_ticked) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(st.check);
-            p.drawRoundedRect(box, 6, 6);
-            p.drawPixmap(QPoint(2, 2),
-                         icons::pixmap(Icon::check, width() - 4, Rada::theme().onBrand, devicePixelRatioF()));
-        } else {
-            p.setPen(QPen(st.checkBorder, 1.6));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box, 6, 6);
-        }
-    }
-
-private:
-    bool _ticked;
-};
 
 // A small rounded label in one of the style's tones (the count badge, the quantity pill).
 Pill *badge(const QString &text, const theme::Tone &tone, QWidget *parent) {
@@ -169,8 +81,10 @@ QHBoxLayout *row(int spacing = 8) {
 
 OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, std::chrono::milliseconds courierPeriod,
                          QWidget *parent)
-    : QWidget(parent), onChanged(std::move(onChanged)), _courierPeriod(courierPeriod) {
+    : QWidget(parent) {
     setObjectName(QStringLiteral("orderDetail"));
+    _board = new OrderDetailBoard(std::move(onChanged), this);
+    _maps = new OrderMaps(this);
     const auto &st = detailStyle();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -223,53 +137,36 @@ OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, std::chrono::
     column->addWidget(_bar);
     connect(_cancelButton, &QAbstractButton::clicked, this, [this] { detach(_cancel(), "cancelling an order"); });
     connect(_main, &QAbstractButton::clicked, this, [this] {
-        if (_order)
-            if (const auto target = _nextStatus(*_order))
-                detach(_confirmMove(*target, _mainLabel(*_order)), "moving an order");
+        if (const auto &o = order())
+            if (const auto target = OrderDetailBoard::nextStatus(*o))
+                detach(_confirmMove(*target, OrderDetailBoard::mainLabel(*o)), "moving an order");
     });
     _stack->addWidget(shown);
-    _state._courierTimer = new QTimer(this);
-    _state._courierTimer->setObjectName(QStringLiteral("courierTimer"));
-    _state._courierTimer->setInterval(_courierPeriod);
-    connect(_state._courierTimer, &QTimer::timeout, this, [this] { detach(_pollCourier(), "the courier poll"); });
+    _courierTimer = new QTimer(this);
+    _courierTimer->setObjectName(QStringLiteral("courierTimer"));
+    _courierTimer->setInterval(courierPeriod);
+    connect(_courierTimer, &QTimer::timeout, this, [this] { detach(_board->pollCourier(), "the courier poll"); });
+
+    connect(_board, &OrderDetailBoard::changed, this, &OrderDetail::_redraw);
+    connect(_board, &OrderDetailBoard::busyChanged, this, &OrderDetail::_actions);
+    connect(_board, &OrderDetailBoard::failed, this, [this](const QString &text) {
+        if (stillShown(this))
+            Toast::show(this, text);
+    });
+    // A destination's map that failed is left out from now on, after the current frame.
+    connect(_maps, &OrderMaps::died, this, [this] { QTimer::singleShot(0, this, &OrderDetail::_redraw); });
     _redraw();
     _watchCourier();
 }
 
-OrderDetail::~OrderDetail() {
-    if (_state._courierTimer)
-        _state._courierTimer->stop();
-}
+OrderDetail::~OrderDetail() { _courierTimer->stop(); }
+
+const std::optional<RadaOrder> &OrderDetail::order() const { return _board->order(); }
 
 void OrderDetail::setOrder(std::optional<RadaOrder> order) {
     // Another order, or the same in another status: the courier is watched anew.
-    const bool same =
-        (!order && !_order) || (order && _order && order->id == _order->id && order->status == _order->status);
-    _order = std::move(order);
-    if (!same)
-        _state._spot.reset();
-    _redraw();
-    if (!same)
+    if (_board->setOrder(std::move(order)))
         _watchCourier();
-}
-
-bool OrderDetail::_canPick(const RadaOrder &o) { return !o.items.isEmpty() && !o.finished(); }
-
-QSet<int> OrderDetail::_pickedOf(const RadaOrder &o) const {
-    if (_state._ticked && _state._tickedFor == o.id)
-        return *_state._ticked;
-    return QSet<int>(o.picked.begin(), o.picked.end());
-}
-
-QString OrderDetail::_took(const QDateTime &from, const QDateTime &to) {
-    const qint64 m = from.secsTo(to) / 60;
-    if (m < 1)
-        return {};
-    return m < 60 ? QStringLiteral("%1분").arg(m) : QStringLiteral("%1시간 %2분").arg(m / 60).arg(m % 60);
-}
-
-QString OrderDetail::_pickCountText(int picked, int lines) {
-    return picked >= lines ? QStringLiteral("다 담았어요") : QStringLiteral("%1/%2 담음").arg(picked).arg(lines);
 }
 
 void OrderDetail::_call(const QString &phone) {
@@ -290,50 +187,11 @@ void OrderDetail::_call(const QString &phone) {
         Toast::show(this, QStringLiteral("전화를 걸 수 없어요 · %1").arg(phone));
 }
 
-QCoro::Task<> OrderDetail::_togglePick(RadaOrder order, int index) {
-    QPointer self(this);
-    const QSet<int> base = _pickedOf(order);
-    QSet<int> next = base;
-    if (!next.remove(index))
-        next.insert(index);
-    // At once, before the server answers: the tick changes under the owner's finger.
-    _state._ticked = next;
-    _state._tickedFor = order.id;
-    _redraw();
-    QString failure;
-    bool failed = false;
-    try {
-        const QSet<int> stored = co_await RadaApi::i().setPicked(order.id, next);
-        if (!stillShown(self))
-            co_return;
-        _state._ticked = stored;
-        _state._tickedFor = order.id;
-        _redraw();
-    } catch (const Failure &f) {
-        failed = true;
-        failure = f.text();
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!stillShown(self))
-        co_return;
-    if (!failed) {
-        // Stored: the list is loaded again (a failure of that reload is the reload's own).
-        if (onChanged)
-            co_await onChanged();
-        co_return;
-    }
-    _state._ticked = base;
-    _state._tickedFor = order.id;
-    _redraw();
-    Toast::show(this, failure);
-}
-
 // ---------------------------------------------------------------- drawing
 
 void OrderDetail::_redraw() {
-    if (!_order) {
+    const std::optional<RadaOrder> &shownOrder = order();
+    if (!shownOrder) {
         _stack->setCurrentWidget(_empty);
         _actions();
         if (_content) {
@@ -341,17 +199,30 @@ void OrderDetail::_redraw() {
             _scroll->takeWidget();
             _content = nullptr;
         }
+        _drawn.reset();
+        _lines.clear();
+        _pickCount = nullptr;
+        _smallMap = nullptr;
+        return;
+    }
+    const RadaOrder &o = *shownOrder;
+    const bool withMap = o.hasSpot() && !_maps->isDead(o);
+    if (_content && _drawn == o && _drawnWithMap == withMap) {
+        _update(o); // the same order: its picked lines and the courier change in place
+        _actions();
         return;
     }
     const auto &st = detailStyle();
     const int scrolled = _scroll->verticalScrollBar()->value();
+    _lines.clear();
+    _pickCount = nullptr;
+    _smallMap = nullptr;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("detailContent"));
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(st.padding);
     column->setSpacing(st.blockGap);
-    const RadaOrder &o = *_order;
     column->addWidget(_head(o));
     column->addWidget(_who(o));
     column->addWidget(_items(o));
@@ -364,7 +235,34 @@ void OrderDetail::_redraw() {
     _content = content;
     _stack->setCurrentWidget(_scroll->parentWidget());
     _scroll->verticalScrollBar()->setValue(scrolled);
+    _drawn = o;
+    _drawnWithMap = withMap;
     _actions();
+}
+
+void OrderDetail::_update(const RadaOrder &o) {
+    const QSet<int> picked = _board->pickedOf(o);
+    for (qsizetype k = 0; k < _lines.size(); ++k)
+        _tick(_lines[k], picked.contains(int(k)));
+    if (_pickCount)
+        _countPicked(_pickCount, int(picked.size()), int(o.items.size()));
+    if (_smallMap)
+        _smallMap->spotMoved();
+}
+
+void OrderDetail::_tick(const DrawnLine &line, bool ticked) {
+    const auto &st = detailStyle();
+    if (line.mark)
+        line.mark->setTicked(ticked);
+    ui::setTextColor(line.name, ticked ? st.namePicked : st.name);
+    QFont f = st.nameFont;
+    f.setStrikeOut(ticked);
+    line.name->setFont(f);
+}
+
+void OrderDetail::_countPicked(Pill *count, int picked, int lines) {
+    const auto &st = detailStyle();
+    count->set(OrderDetailBoard::pickCountText(picked, lines), picked >= lines ? st.allPicked : st.somePicked);
 }
 
 QWidget *OrderDetail::_head(const RadaOrder &o) {
@@ -387,7 +285,7 @@ QWidget *OrderDetail::_head(const RadaOrder &o) {
 
 QWidget *OrderDetail::_who(const RadaOrder &o) {
     const auto &st = detailStyle();
-    auto *card = new Card;
+    auto *card = new Card(detailStyle());
     card->setObjectName(QStringLiteral("detailWho"));
     auto *top = row(12);
     auto *lines = new QVBoxLayout;
@@ -425,13 +323,17 @@ QWidget *OrderDetail::_who(const RadaOrder &o) {
         connect(call, &QAbstractButton::clicked, this, [this, phone] { _call(phone); });
         top->addWidget(call, 0, Qt::AlignTop);
     }
-    card->column->addLayout(top);
-    if (o.hasSpot() && !_deadMaps.contains(_mapUrl(o))) {
-        card->column->addSpacing(12 - st.lineGap);
-        card->column->addWidget(new MapArea(this, o, st.smallMapHeight, {}, card));
+    card->column()->addLayout(top);
+    if (o.hasSpot() && !_maps->isDead(o)) {
+        card->column()->addSpacing(12 - st.lineGap);
+        auto *map = new MapArea(_maps, _board, o, st.smallMapHeight, {}, card);
+        _smallMap = map;
+        connect(map, &MapArea::opened, this, [this, o] { _bigMap(o); });
+        connect(map, &MapArea::routePressed, this, [this, o] { _openMap(o); });
+        card->column()->addWidget(map);
         if (o.courierLat && o.courierLng) {
-            card->column->addSpacing(8 - st.lineGap);
-            card->column->addWidget(_courierLine(o));
+            card->column()->addSpacing(8 - st.lineGap);
+            card->column()->addWidget(_courierLine(o));
         }
     }
     return card;
@@ -439,31 +341,30 @@ QWidget *OrderDetail::_who(const RadaOrder &o) {
 
 QWidget *OrderDetail::_items(const RadaOrder &o) {
     const auto &st = detailStyle();
-    auto *card = new Card;
+    auto *card = new Card(detailStyle());
     card->setObjectName(QStringLiteral("detailItems"));
-    card->column->setSpacing(0);
-    const bool canPick = _canPick(o);
-    const QSet<int> picked = _pickedOf(o);
+    card->column()->setSpacing(0);
+    const bool canPick = OrderDetailBoard::canPick(o);
+    const QSet<int> picked = _board->pickedOf(o);
     if (canPick) {
         auto *header = row(10);
         header->addWidget(ui::label(QStringLiteral("담을 것"), st.itemsTitleFont, Rada::theme().text, card));
         header->addWidget(ui::label(QStringLiteral("봉투에 넣은 줄을 눌러 표를 하세요"), st.hintFont, st.hint, card));
         header->addStretch(1);
-        const bool all = picked.size() >= o.items.size();
-        const theme::Tone &tone = all ? st.allPicked : st.somePicked;
-        auto *count = badge(_pickCountText(int(picked.size()), int(o.items.size())), tone, card);
-        count->setObjectName(QStringLiteral("detailPickCount"));
-        header->addWidget(count);
-        card->column->addLayout(header);
-        card->column->addSpacing(12);
+        _pickCount = new Pill(st.badge, card);
+        _pickCount->setObjectName(QStringLiteral("detailPickCount"));
+        _countPicked(_pickCount, int(picked.size()), int(o.items.size()));
+        header->addWidget(_pickCount);
+        card->column()->addLayout(header);
+        card->column()->addSpacing(12);
     }
     for (int k = 0; k < o.items.size(); ++k) {
         if (k > 0)
-            card->column->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
-        card->column->addWidget(_item(o, k, canPick, picked.contains(k)));
+            card->column()->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
+        card->column()->addWidget(_item(o, k, canPick, picked.contains(k)));
     }
     if (const QString extras = o.extrasLine(); !extras.isEmpty()) {
-        card->column->addSpacing(12);
+        card->column()->addSpacing(12);
         auto *box = new Box(st.extrasGround, card);
         auto *inside = new QHBoxLayout(box);
         inside->setContentsMargins(12, 10, 12, 10);
@@ -472,7 +373,7 @@ QWidget *OrderDetail::_items(const RadaOrder &o) {
         auto *text = ui::label(QStringLiteral("%1 함께 넣어 주세요").arg(extras), st.extrasFont, st.extras, box);
         text->setObjectName(QStringLiteral("detailExtras"));
         inside->addWidget(text, 1);
-        card->column->addWidget(box);
+        card->column()->addWidget(box);
     }
     return card;
 }
@@ -480,30 +381,33 @@ QWidget *OrderDetail::_items(const RadaOrder &o) {
 QWidget *OrderDetail::_item(const RadaOrder &o, int index, bool canPick, bool ticked) {
     const auto &st = detailStyle();
     const OrderItem &item = o.items[index];
-    QPointer self(this);
+    QPointer<OrderDetailBoard> board(_board);
     const RadaOrder order = o;
-    auto *line = new PickLine(canPick, [self, order, index] {
-        if (self)
-            detach(self->_togglePick(order, index), "picking a line");
+    auto *line = new PickLine(canPick, [board, order, index] {
+        if (board)
+            detach(board->togglePick(order, index), "picking a line");
     });
     line->setObjectName(QStringLiteral("detailLine%1").arg(index));
     auto *r = row(12);
     r->setContentsMargins(0, st.lineSpacing / 2, 0, st.lineSpacing / 2);
     line->setLayout(r);
-    if (canPick)
-        r->addWidget(new CheckMark(ticked, line));
+    DrawnLine drawn;
+    if (canPick) {
+        drawn.mark = new CheckMark(ticked, st, line);
+        r->addWidget(drawn.mark);
+    }
     auto *thumb = new NetImage(st.thumb, st.thumbRadius, Icon::basket, line);
     thumb->setObjectName(QStringLiteral("detailThumb%1").arg(index));
     thumb->setUrl(links::thumbUrl(item.image, 160), 176);
     r->addWidget(thumb);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = ui::label(item.name, st.nameFont, ticked ? st.namePicked : st.name, line);
-    name->setObjectName(QStringLiteral("detailName%1").arg(index));
-    QFont f = st.nameFont;
-    f.setStrikeOut(ticked);
-    name->setFont(f);
-    name->setWordWrap(true);
+    drawn.name = new QLabel(item.name, line);
+    drawn.name->setObjectName(QStringLiteral("detailName%1").arg(index));
+    drawn.name->setWordWrap(true);
+    _tick(drawn, ticked);
+    _lines << drawn;
+    auto *name = drawn.name;
     texts->addStretch(1);
     texts->addWidget(name);
     if (!item.size.isEmpty())
@@ -511,7 +415,7 @@ QWidget *OrderDetail::_item(const RadaOrder &o, int index, bool canPick, bool ti
     texts->addStretch(1);
     r->addLayout(texts, 1);
     r->addWidget(badge(QStringLiteral("%1개").arg(item.qty), st.qty, line));
-    auto *amount = ui::label(won(item.amount()), st.amountFont, Rada::theme().text, line);
+    auto *amount = ui::label(money::won(item.amount()), st.amountFont, Rada::theme().text, line);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFixedWidth(st.amountWidth);
     r->addWidget(amount);
@@ -520,7 +424,7 @@ QWidget *OrderDetail::_item(const RadaOrder &o, int index, bool canPick, bool ti
 
 QWidget *OrderDetail::_money(const RadaOrder &o) {
     const auto &st = detailStyle();
-    auto *card = new Card;
+    auto *card = new Card(detailStyle());
     card->setObjectName(QStringLiteral("detailMoney"));
     auto addRow = [&](const QString &label, qint64 amount, const QString &name) {
         auto *r = row();
@@ -528,39 +432,39 @@ QWidget *OrderDetail::_money(const RadaOrder &o) {
         l->setObjectName(name + QStringLiteral("Label"));
         r->addWidget(l);
         r->addStretch(1);
-        auto *a = ui::label(won(amount), st.moneyFont, Rada::theme().text, card);
+        auto *a = ui::label(money::won(amount), st.moneyFont, Rada::theme().text, card);
         a->setObjectName(name);
         r->addWidget(a);
-        card->column->addLayout(r);
+        card->column()->addLayout(r);
     };
     addRow(QStringLiteral("상품 가격"), o.total - o.deliveryFee - o.extraFee, QStringLiteral("moneyGoods"));
     if (o.extraFee > 0)
         addRow(o.extrasLine(), o.extraFee, QStringLiteral("moneyExtras"));
     if (!o.pickup)
         addRow(QStringLiteral("배달비"), o.deliveryFee, QStringLiteral("moneyDelivery"));
-    card->column->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
+    card->column()->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
     auto *total = row();
     total->addWidget(ui::label(QStringLiteral("합계"), st.totalLabelFont, Rada::theme().text, card));
     total->addWidget(ui::label(QStringLiteral("만나서 결제"), st.payNoteFont, st.hint, card));
     total->addStretch(1);
-    auto *sum = ui::label(won(o.total), st.totalFont, Rada::theme().text, card);
+    auto *sum = ui::label(money::won(o.total), st.totalFont, Rada::theme().text, card);
     sum->setObjectName(QStringLiteral("moneyTotal"));
     total->addWidget(sum);
-    card->column->addLayout(total);
+    card->column()->addLayout(total);
     return card;
 }
 
 QWidget *OrderDetail::_timeline(const RadaOrder &o) {
     const auto &st = detailStyle();
-    auto *card = new Card;
+    auto *card = new Card(detailStyle());
     card->setObjectName(QStringLiteral("detailTimeline"));
-    card->column->setSpacing(st.stepGap);
-    card->column->addWidget(ui::label(QStringLiteral("진행"), st.timelineTitleFont, Rada::theme().text, card));
-    card->column->addWidget(_step(QStringLiteral("주문 들어옴"), o.createdAt, false, std::nullopt));
-    card->column->addWidget(_step(QStringLiteral("접수"), o.acceptedAt, false, o.createdAt));
-    card->column->addWidget(_step(o.pickup ? QStringLiteral("준비 완료") : QStringLiteral("배송 시작"), o.deliveringAt,
-                                  false, o.acceptedAt));
-    card->column->addWidget(
+    card->column()->setSpacing(st.stepGap);
+    card->column()->addWidget(ui::label(QStringLiteral("진행"), st.timelineTitleFont, Rada::theme().text, card));
+    card->column()->addWidget(_step(QStringLiteral("주문 들어옴"), o.createdAt, false, std::nullopt));
+    card->column()->addWidget(_step(QStringLiteral("접수"), o.acceptedAt, false, o.createdAt));
+    card->column()->addWidget(_step(o.pickup ? QStringLiteral("준비 완료") : QStringLiteral("배송 시작"),
+                                    o.deliveringAt, false, o.acceptedAt));
+    card->column()->addWidget(
         _step(o.pickup ? QStringLiteral("수령 완료") : QStringLiteral("배송 완료"), o.doneAt, true, o.deliveringAt));
     if (o.status == OrderStatus::canceled) {
         auto *r = new QWidget(card);
@@ -573,7 +477,7 @@ QWidget *OrderDetail::_timeline(const RadaOrder &o) {
         text->setObjectName(QStringLiteral("detailCanceled"));
         text->setWordWrap(true);
         line->addWidget(text, 1);
-        card->column->addWidget(r);
+        card->column()->addWidget(r);
     }
     return card;
 }
@@ -600,7 +504,7 @@ QWidget *OrderDetail::_step(const QString &label, const std::optional<QDateTime>
     time->setObjectName(QStringLiteral("stepTime"));
     line->addWidget(time);
     if (reached && before && before->isValid()) {
-        if (const QString took = _took(*before, *at); !took.isEmpty()) {
+        if (const QString took = OrderDetailBoard::took(*before, *at); !took.isEmpty()) {
             auto *t = ui::label(QStringLiteral("(%1 걸림)").arg(took), st.tookFont, st.hint, w);
             t->setObjectName(QStringLiteral("stepTook"));
             line->addWidget(t);
@@ -612,81 +516,44 @@ QWidget *OrderDetail::_step(const QString &label, const std::optional<QDateTime>
 
 // ---------------------------------------------------------------- actions
 
-bool OrderDetail::_stillShows(const RadaOrder &o) const {
-    // A reload while a question was open may have put another order (or this one in another status)
-    // in the pane: the answer was given for the order asked about, and moves nothing else.
-    return _order && _order->id == o.id && _order->status == o.status;
-}
-
-std::optional<OrderStatus> OrderDetail::_nextStatus(const RadaOrder &o) {
-    switch (o.status) {
-    case OrderStatus::newOrder:
-        return OrderStatus::accepted;
-    case OrderStatus::accepted:
-        return OrderStatus::delivering;
-    case OrderStatus::delivering:
-        return OrderStatus::done;
-    case OrderStatus::done:
-    case OrderStatus::canceled:
-        break;
-    }
-    return std::nullopt;
-}
-
-QString OrderDetail::_mainLabel(const RadaOrder &o) {
-    switch (o.status) {
-    case OrderStatus::newOrder:
-        return QStringLiteral("주문 접수");
-    case OrderStatus::accepted:
-        return o.pickup ? QStringLiteral("준비 완료") : QStringLiteral("배송 시작");
-    case OrderStatus::delivering:
-        return o.pickup ? QStringLiteral("수령 완료") : QStringLiteral("배송 완료");
-    case OrderStatus::done:
-        return QStringLiteral("끝난 주문이에요");
-    case OrderStatus::canceled:
-        return QStringLiteral("취소된 주문이에요");
-    }
-    return {};
-}
-
 void OrderDetail::_actions() {
     const auto &st = detailStyle();
-    if (!_order)
+    if (!order())
         return;
-    const RadaOrder &o = *_order;
+    const RadaOrder &o = *order();
     const bool live = !o.finished();
+    const bool busy = _board->busy();
     _cancelButton->setVisible(live);
-    _cancelButton->setText(o.status == OrderStatus::newOrder ? QStringLiteral("거절") : QStringLiteral("주문 취소"));
-    _cancelButton->setEnabled(!_state._busy);
+    _cancelButton->setText(OrderDetailBoard::cancelLabel(o));
+    _cancelButton->setEnabled(!busy);
     if (!live) {
         _main->setLook(st.endedButton);
-        _main->setText(_mainLabel(o));
+        _main->setText(OrderDetailBoard::mainLabel(o));
         _main->setEnabled(false);
         return;
     }
     _main->setLook(st.mainButton[int(o.status)]);
-    _main->setText(_state._busy ? QStringLiteral("보내는 중…") : _mainLabel(o));
-    _main->setEnabled(!_state._busy);
+    _main->setText(busy ? QStringLiteral("보내는 중…") : OrderDetailBoard::mainLabel(o));
+    _main->setEnabled(!busy);
 }
 
 QCoro::Task<> OrderDetail::_confirmMove(OrderStatus target, QString label) {
     QPointer self(this);
-    if (!_order)
+    if (!order())
         co_return;
-    const RadaOrder o = *_order;
-    if (target == OrderStatus::delivering && _canPick(o)) {
-        const qsizetype left = o.items.size() - _pickedOf(o).size();
-        if (!_pickedOf(o).isEmpty() && left > 0) {
+    const RadaOrder o = *order();
+    if (target == OrderStatus::delivering) {
+        if (const qsizetype left = _board->leftUnpicked(o)) {
             Dialog::Spec spec{QStringLiteral("아직 안 담은 것이 있어요"),
                               QStringLiteral("%1가지가 표가 안 되어 있습니다.\n그대로 보내시겠어요?").arg(left)};
             spec.buttons = {{QStringLiteral("다시 볼게요"), Dialog::Kind::text}, {label, Dialog::Kind::filled}};
             const int answer = co_await Dialog::ask(this, spec);
-            if (!stillShown(self) || answer != 1 || !_stillShows(o))
+            if (!stillShown(self) || answer != 1 || !_board->stillShows(o))
                 co_return;
         }
     }
     if (target != OrderStatus::done) {
-        co_await _move(target);
+        co_await _board->move(target);
         co_return;
     }
     Dialog::Spec spec{QStringLiteral("%1 처리할까요?").arg(label),
@@ -695,16 +562,16 @@ QCoro::Task<> OrderDetail::_confirmMove(OrderStatus target, QString label) {
                           : QStringLiteral("문 앞에 두고 오셨나요?\n손님에게 도착 알림이 가고, 되돌릴 수 없어요.")};
     spec.buttons = {{QStringLiteral("아직이에요"), Dialog::Kind::text}, {label, Dialog::Kind::filled}};
     const int answer = co_await Dialog::ask(this, spec);
-    if (!stillShown(self) || answer != 1 || !_stillShows(o))
+    if (!stillShown(self) || answer != 1 || !_board->stillShows(o))
         co_return;
-    co_await _move(OrderStatus::done);
+    co_await _board->move(OrderStatus::done);
 }
 
 QCoro::Task<> OrderDetail::_cancel() {
     QPointer self(this);
-    if (!_order)
+    if (!order())
         co_return;
-    const RadaOrder asked = *_order;
+    const RadaOrder asked = *order();
     const bool rejecting = asked.status == OrderStatus::newOrder;
     const auto &st = detailStyle();
     auto *body = new QWidget;
@@ -735,58 +602,12 @@ QCoro::Task<> OrderDetail::_cancel() {
     QPointer<TextField> reasonField(field);
     const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
     const QString reason = reasonField ? reasonField->text().trimmed() : QString();
-    if (!stillShown(self) || answer != 1 || !_stillShows(asked))
+    if (!stillShown(self) || answer != 1 || !_board->stillShows(asked))
         co_return;
-    co_await _move(OrderStatus::canceled, reason);
-}
-
-QCoro::Task<> OrderDetail::_move(OrderStatus target, QString reason) {
-    QPointer self(this);
-    if (!_order)
-        co_return;
-    const RadaOrder o = *_order;
-    _state._busy = true;
-    _actions();
-    QString failure;
-    bool failed = false;
-    try {
-        co_await RadaApi::i().setStatus(o, target, reason);
-    } catch (const Failure &f) {
-        failed = true;
-        failure = f.text();
-    } catch (const std::exception &e) {
-        failed = true;
-        failure = QString::fromUtf8(e.what());
-    }
-    if (failed && !self)
-        co_return;
-    if (failed)
-        Toast::show(this, failure);
-    // The list is loaded again in both cases, so that the pane shows the order as the server has it.
-    try {
-        if (self && onChanged)
-            co_await onChanged();
-    } catch (...) {
-        if (self) {
-            _state._busy = false;
-            _actions();
-        }
-        throw;
-    }
-    if (!stillShown(self))
-        co_return;
-    _state._busy = false;
-    _actions();
+    co_await _board->move(OrderStatus::canceled, reason);
 }
 
 // ---------------------------------------------------------------- courier and maps
-
-int OrderDetail::_snap(int step, int lo, int hi, qreal x) {
-    const int up = step * int(std::ceil(x / step));
-    return qBound(lo, up, hi);
-}
-
-QString OrderDetail::_mapUrl(const RadaOrder &o) { return links::orderMapUrl(o.lat.value_or(0), o.lng.value_or(0)); }
 
 void OrderDetail::showEvent(QShowEvent *e) {
     QWidget::showEvent(e);
@@ -795,44 +616,30 @@ void OrderDetail::showEvent(QShowEvent *e) {
 
 void OrderDetail::hideEvent(QHideEvent *e) {
     QWidget::hideEvent(e);
-    _state._courierTimer->stop();
+    _courierTimer->stop();
 }
 
 void OrderDetail::_watchCourier() {
-    _state._courierTimer->stop();
-    if (isVisible() && _order && _order->status == OrderStatus::delivering) {
-        detach(_pollCourier(), "the courier poll");
-        _state._courierTimer->start();
+    _courierTimer->stop();
+    if (isVisible() && order() && order()->status == OrderStatus::delivering) {
+        detach(_board->pollCourier(), "the courier poll");
+        _courierTimer->start();
     }
 }
 
-QCoro::Task<> OrderDetail::_pollCourier() {
-    QPointer self(this);
-    if (!_order)
-        co_return;
-    const qint64 asked = _order->id;
-    const std::optional<CourierSpot> spot = co_await RadaApi::i().courierSpot(asked);
-    if (!stillShown(self) || !_order || _order->id != asked)
-        co_return; // an answer for an order no longer shown
-    if (spot == _state._spot)
-        co_return;
-    _state._spot = spot;
-    _redraw();
-}
-
 void OrderDetail::_zoom(int step) {
-    const int next = qBound(1, _level + step, 8);
-    if (next == _level)
+    if (!_maps->zoom(step))
         return;
-    _level = next;
     _redraw();
-    _warm(next + step, _state._bigH, _state._bigW); // the next level in the same direction, ahead
+    const QSize big = _maps->bigSize();
+    _warm(_maps->level() + step, big.height(), big.width()); // the next level in the same direction, ahead
 }
 
 void OrderDetail::_warm(int level, int h, int w) {
-    if (!_order || !_order->hasSpot() || level < 1 || level > 8)
+    const std::optional<RadaOrder> &o = order();
+    if (!o || !o->hasSpot() || level < OrderMaps::minLevel || level > OrderMaps::maxLevel)
         return;
-    ImageLoader::i().warm(QUrl(links::orderMapUrl(*_order->lat, *_order->lng, w, h, level)), w);
+    ImageLoader::i().warm(QUrl(links::orderMapUrl(*o->lat, *o->lng, w, h, level)), w);
 }
 
 void OrderDetail::_bigMap(const RadaOrder &o) {
@@ -858,17 +665,18 @@ void OrderDetail::_bigMap(const RadaOrder &o) {
     // The zoom callback: the step, then the dialog's map asks for the image of the new level.
     auto area = std::make_shared<QPointer<MapArea>>();
     auto *zoomable = new MapArea(
-        this, o, st.bigMapHeight,
+        _maps, _board, o, st.bigMapHeight,
         [self, area](int step) {
             if (!stillShown(self))
                 return;
-            const int before = _level;
+            const int before = self->_maps->level();
             self->_zoom(step);
-            if (_level != before && *area)
+            if (self->_maps->level() != before && *area)
                 (*area)->refresh(); // the dialog drawn again only when the level changed
         },
         body);
     *area = zoomable;
+    connect(zoomable, &MapArea::routePressed, this, [this, o] { _openMap(o); });
     column->addWidget(zoomable);
     Dialog::Spec spec;
     spec.body = body;
@@ -895,26 +703,6 @@ void OrderDetail::_openMap(const RadaOrder &o) {
         Toast::show(this, QStringLiteral("지도를 열 수 없어요."));
 }
 
-QString OrderDetail::_courierText(const RadaOrder &o, const QDateTime &now) {
-    QString distance;
-    if (o.lat && o.lng && o.courierLat && o.courierLng)
-        distance = links::distanceFigure(*o.lat, *o.lng, *o.courierLat, *o.courierLng);
-    if (o.status == OrderStatus::done)
-        return distance.isEmpty() ? QStringLiteral("배달 완료 — 도착한 자리")
-                                  : QStringLiteral("배달 완료 — 도착한 자리 (배달지에서 %1)").arg(distance);
-    QString text = QStringLiteral("배달 중");
-    if (o.courierAt) {
-        const qint64 m = o.courierAt->secsTo(now) / 60;
-        const QString age = m <= 0   ? QStringLiteral("방금")
-                            : m < 60 ? QStringLiteral("%1분 전").arg(m)
-                                     : QStringLiteral("%1시간 전").arg(m / 60);
-        text += QStringLiteral(" · %1 자리").arg(age);
-    }
-    if (!distance.isEmpty())
-        text += QStringLiteral(" — 배달지까지 약 %1").arg(distance);
-    return text;
-}
-
 QWidget *OrderDetail::_courierLine(const RadaOrder &o) {
     const auto &st = detailStyle();
     const bool done = o.status == OrderStatus::done;
@@ -923,7 +711,7 @@ QWidget *OrderDetail::_courierLine(const RadaOrder &o) {
     auto *line = row(6);
     w->setLayout(line);
     line->addWidget(new IconView(done ? Icon::checkCircle : Icon::scooter, 18, color, w));
-    auto *text = ui::label(_courierText(o), st.courierLineFont, color, w);
+    auto *text = ui::label(OrderDetailBoard::courierText(o), st.courierLineFont, color, w);
     text->setObjectName(QStringLiteral("courierLine"));
     text->setWordWrap(true);
     line->addWidget(text, 1);

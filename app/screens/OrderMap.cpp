@@ -1,7 +1,8 @@
 #include "OrderMap.h"
 
+#include "boards/OrderDetailBoard.h"
+#include "boards/OrderMaps.h"
 #include "config/Links.h"
-#include "screens/OrderDetail.h"
 #include "theme/Theme.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageLoader.h"
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -97,11 +97,13 @@ private:
 
 } // namespace
 
-MapArea::MapArea(OrderDetail *pane, const RadaOrder &order, int displayHeight, std::function<void(int)> onZoom,
-                 QWidget *parent)
-    : QWidget(parent), _pane(pane), _order(order), _displayHeight(displayHeight), _onZoom(std::move(onZoom)) {
+MapArea::MapArea(OrderMaps *maps, const OrderDetailBoard *board, const RadaOrder &order, int displayHeight,
+                 std::function<void(int)> onZoom, QWidget *parent)
+    : QWidget(parent), _maps(maps), _board(board), _order(order), _displayHeight(displayHeight),
+      _onZoom(std::move(onZoom)) {
     const auto &st = mapStyle();
-    _spot = pane->_state._spot;
+    if (_board)
+        _spot = _board->spot();
     setObjectName(_onZoom ? QStringLiteral("bigMapArea") : QStringLiteral("smallMap"));
     setFixedHeight(displayHeight);
     setMinimumWidth(120);
@@ -113,12 +115,7 @@ MapArea::MapArea(OrderDetail *pane, const RadaOrder &order, int displayHeight, s
     const auto distance = links::distanceText(order.lat, order.lng, order.martLat, order.martLng);
     auto *route = new RouteButton(distance.value_or(QString()), this);
     _routeLabel = route->text() + (distance ? QStringLiteral(" · ") + *distance : QString());
-    QPointer<OrderDetail> self(pane);
-    const RadaOrder o = order;
-    connect(route, &QAbstractButton::clicked, this, [self, o] {
-        if (self)
-            self->_openMap(o);
-    });
+    connect(route, &QAbstractButton::clicked, this, &MapArea::routePressed);
     _route = route;
     if (_onZoom) {
         _zoomIn = new ZoomButton(Icon::plus, QStringLiteral("당겨 보기"), this);
@@ -130,7 +127,7 @@ MapArea::MapArea(OrderDetail *pane, const RadaOrder &order, int displayHeight, s
     }
 }
 
-int MapArea::level() const { return _onZoom ? OrderDetail::_level : 3; }
+int MapArea::level() const { return _onZoom && _maps ? _maps->level() : 3; }
 
 void MapArea::resizeEvent(QResizeEvent *) {
     refresh();
@@ -138,17 +135,15 @@ void MapArea::resizeEvent(QResizeEvent *) {
 }
 
 void MapArea::refresh() {
-    const int w = OrderDetail::_snap(100, 200, 1600, width());
-    const int h = OrderDetail::_snap(50, 120, 700, _displayHeight);
-    if (_pane)
-        _spot = _pane->_state._spot;
-    if (_onZoom && _pane) {
-        _pane->_state._bigW = w;
-        _pane->_state._bigH = h;
-    }
+    const int w = OrderMaps::snap(100, 200, 1600, width());
+    const int h = OrderMaps::snap(50, 120, 700, _displayHeight);
+    if (_board)
+        _spot = _board->spot();
+    if (_onZoom && _maps)
+        _maps->setBigSize(QSize(w, h));
     if (_zoomIn) {
-        _zoomIn->setEnabled(OrderDetail::_level > 1);
-        _zoomOut->setEnabled(OrderDetail::_level < 8);
+        _zoomIn->setEnabled(level() > OrderMaps::minLevel);
+        _zoomOut->setEnabled(level() < OrderMaps::maxLevel);
     }
     const QString url = links::orderMapUrl(*_order.lat, *_order.lng, w, h, level());
     if (url == _url)
@@ -156,7 +151,7 @@ void MapArea::refresh() {
     _url = url;
     _imageSize = QSize(w, h);
     _previous.reset();
-    const QString last = OrderDetail::_lastMap.value(_order.id);
+    const QString last = _maps ? _maps->lastImage(_order.id) : QString();
     if (!last.isEmpty() && last != url) {
         // At the width it was loaded at, so that it comes from memory; drawn as soon as it is there.
         const int lastWidth = QUrlQuery(QUrl(last)).queryItemValue(QStringLiteral("w")).toInt();
@@ -168,6 +163,13 @@ void MapArea::refresh() {
     _ticketChanged();
 }
 
+void MapArea::spotMoved() {
+    if (!_board)
+        return;
+    _spot = _board->spot();
+    update();
+}
+
 void MapArea::_ticketChanged() {
     if (!_ticket)
         return;
@@ -177,21 +179,14 @@ void MapArea::_ticketChanged() {
         break;
     case ImageTicket::State::loaded:
         _spinner->hide();
-        OrderDetail::_lastMap.insert(_order.id, _url);
+        if (_maps)
+            _maps->setLastImage(_order.id, _url);
         _previous.reset();
         break;
     case ImageTicket::State::failed: {
         _spinner->hide();
-        const QString key = OrderDetail::_mapUrl(_order);
-        if (!OrderDetail::_deadMaps.contains(key)) {
-            OrderDetail::_deadMaps.insert(key);
-            // The pane leaves this destination's map out from now on, after the current frame.
-            QPointer<OrderDetail> pane = _pane;
-            QTimer::singleShot(0, pane, [pane] {
-                if (pane)
-                    pane->_redraw();
-            });
-        }
+        if (_maps)
+            _maps->markDead(_order); // the pane leaves this destination's map out from now on
         break;
     }
     }
@@ -281,20 +276,18 @@ void MapArea::paintEvent(QPaintEvent *) {
 
 void MapArea::mouseReleaseEvent(QMouseEvent *e) {
     // The small map opens the big one (the route button takes its own presses).
-    if (!_onZoom && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _pane)
-        _pane->_bigMap(_order);
+    if (!_onZoom && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        Q_EMIT opened();
 }
 
 void MapArea::wheelEvent(QWheelEvent *e) {
-    if (!_onZoom || !_pane) {
+    if (!_onZoom || !_maps) {
         QWidget::wheelEvent(e);
         return;
     }
     e->accept();
-    const QDateTime now = QDateTime::currentDateTime();
-    if (_pane->_state._lastWheel.msecsTo(now) < 180)
+    if (!_maps->wheelStep(QDateTime::currentDateTime()))
         return; // at most one level per 180 ms
-    _pane->_state._lastWheel = now;
     // A turn away from the owner (a negative scroll amount) zooms in; towards, or sideways, out.
     _onZoom(e->angleDelta().y() > 0 ? -1 : +1);
 }

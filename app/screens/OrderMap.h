@@ -2,8 +2,9 @@
 // The map of an order's destination: the map image (the service's rendering centred on the
 // destination), the "배달 장소" label over the destination, the courier's marker where the last poll
 // saw them, the route button and, on the big map, the zoom buttons. The image's size follows the
-// area's width in steps (`OrderDetail::_snap`), so that nearby widths ask for the same address; while a
-// new image loads the last one of the order stays under a small spinner.
+// area's width in steps (`OrderMaps::snap`), so that nearby widths ask for the same address; while a
+// new image loads the last one of the order stays under a small spinner. The area reads the maps'
+// state (`OrderMaps`) and the courier's position (`OrderDetailBoard::spot`) and reports presses.
 
 #include "AppExport.h"
 #include "models/Order.h"
@@ -16,7 +17,8 @@
 #include <optional>
 
 class ImageTicket;
-class OrderDetail;
+class OrderDetailBoard;
+class OrderMaps;
 class Spinner;
 class QAbstractButton;
 
@@ -24,8 +26,8 @@ class APP_EXPORT MapArea final : public QWidget {
     Q_OBJECT
 public:
     // `onZoom` is given for the big map only (zoom buttons, the wheel, the level of the big map).
-    MapArea(OrderDetail *pane, const RadaOrder &order, int displayHeight, std::function<void(int)> onZoom,
-            QWidget *parent = nullptr);
+    MapArea(OrderMaps *maps, const OrderDetailBoard *board, const RadaOrder &order, int displayHeight,
+            std::function<void(int)> onZoom, QWidget *parent = nullptr);
 
     // The image asked for now, its size and level.
     QString imageUrl() const { return _url; }
@@ -42,6 +44,14 @@ public:
 
     // Asks for the image that fits the area now (after a zoom).
     void refresh();
+    // Draws the courier where the board saw them last.
+    void spotMoved();
+
+Q_SIGNALS:
+    // The small map was pressed (to open the big one).
+    void opened();
+    // The route button was pressed.
+    void routePressed();
 
 protected:
     void resizeEvent(QResizeEvent *) override;
@@ -53,7 +63,8 @@ private:
     void _place();
     void _ticketChanged();
 
-    QPointer<OrderDetail> _pane;      // the big map's dialog may outlive the pane
+    QPointer<OrderMaps> _maps; // the big map's dialog may outlive the pane
+    QPointer<const OrderDetailBoard> _board;
     std::optional<CourierSpot> _spot; // the courier as it was when the area was last drawn anew
     RadaOrder _order;
     int _displayHeight;

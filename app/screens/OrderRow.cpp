@@ -1,6 +1,6 @@
 #include "OrderRow.h"
 
-#include "screens/Shell.h"
+#include "models/Money.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -26,9 +26,9 @@ Lines linesOf(const theme::OrderRowLook &look) {
 
 } // namespace
 
-QColor OrderRow::_c() const { return status::color(order.status); }
+QColor OrderRow::statusColor() const { return status::color(order.status); }
 
-theme::Edge OrderRow::_edge() const {
+theme::Edge OrderRow::edge() const {
     const auto &st = style();
     if (selected)
         return st.selected;
@@ -39,13 +39,13 @@ theme::Edge OrderRow::_edge() const {
     return st.plain;
 }
 
-QColor OrderRow::_strip() const { return _live() ? _c() : style().finishedStrip; }
+QColor OrderRow::strip() const { return live() ? statusColor() : style().finishedStrip; }
 
-const theme::OrderRowLook &OrderRow::_look() const { return _live() ? style().live : style().finished; }
+const theme::OrderRowLook &OrderRow::look() const { return live() ? style().live : style().finished; }
 
-TagLook OrderRow::_tag(const QColor &color, bool strong) const { return {color, strong, order.finished()}; }
+TagLook OrderRow::tag(const QColor &color, bool strong) const { return {color, strong, order.finished()}; }
 
-QString OrderRow::_ago(const QDateTime &t, const QDateTime &now) {
+QString OrderRow::ago(const QDateTime &t, const QDateTime &now) {
     const qint64 m = t.secsTo(now) / 60; // whole minutes, truncated toward zero
     if (m < 1)
         return QStringLiteral("방금");
@@ -56,9 +56,9 @@ QString OrderRow::_ago(const QDateTime &t, const QDateTime &now) {
     return QStringLiteral("%1일 전").arg(m / 1440);
 }
 
-QString OrderRow::_timeText(const QDateTime &now) const {
-    if (_live())
-        return _ago(order.createdAt, now);
+QString OrderRow::timeText(const QDateTime &now) const {
+    if (live())
+        return ago(order.createdAt, now);
     static const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
     return korean.toString(order.createdAt.toLocalTime(),
                            showDate ? QStringLiteral("M/d HH:mm") : QStringLiteral("HH:mm"));
@@ -66,33 +66,34 @@ QString OrderRow::_timeText(const QDateTime &now) const {
 
 int OrderRow::height() const {
     const auto &st = style();
-    const theme::OrderRowLook &look = _look();
-    const Lines l = linesOf(look);
-    const qreal card =
-        st.padding.top() + l.status + look.gapAfterStatus + l.items + look.gapAfterItems + l.qty + st.padding.bottom();
+    const theme::OrderRowLook &rowLook = look();
+    const Lines l = linesOf(rowLook);
+    const qreal card = st.padding.top() + l.status + rowLook.gapAfterStatus + l.items + rowLook.gapAfterItems + l.qty +
+                       st.padding.bottom();
     return int(std::ceil(card)) + st.gapBelow;
 }
 
 void OrderRow::paint(QPainter &p, const QRect &box, const QDateTime &now, bool hovered, bool pressed) const {
     const auto &st = style();
-    const theme::OrderRowLook &look = _look();
-    const Lines l = linesOf(look);
-    const theme::Edge edge = _edge();
+    const theme::OrderRowLook &rowLook = look();
+    const Lines l = linesOf(rowLook);
+    const theme::Edge cardEdge = edge();
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(box).adjusted(0, 0, 0, -st.gapBelow);
     QPainterPath shape;
-    shape.addRoundedRect(card.adjusted(edge.width / 2, edge.width / 2, -edge.width / 2, -edge.width / 2), st.radius,
-                         st.radius);
+    shape.addRoundedRect(
+        card.adjusted(cardEdge.width / 2, cardEdge.width / 2, -cardEdge.width / 2, -cardEdge.width / 2), st.radius,
+        st.radius);
     p.setPen(Qt::NoPen);
-    p.setBrush(selected ? look.backgroundSelected : look.background);
+    p.setBrush(selected ? rowLook.backgroundSelected : rowLook.background);
     p.drawPath(shape);
 
     // The strip and the press feedback, clipped to the rounded card.
     p.save();
     p.setClipPath(shape);
-    p.fillRect(QRectF(card.left(), card.top(), st.stripWidth, card.height()), _strip());
+    p.fillRect(QRectF(card.left(), card.top(), st.stripWidth, card.height()), strip());
     if (pressed)
         p.fillRect(card, st.pressOverlay);
     else if (hovered)
@@ -100,7 +101,7 @@ void OrderRow::paint(QPainter &p, const QRect &box, const QDateTime &now, bool h
     p.restore();
 
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(edge.color, edge.width));
+    p.setPen(QPen(cardEdge.color, cardEdge.width));
     p.drawPath(shape);
 
     const qreal left = card.left() + st.padding.left();
@@ -113,39 +114,38 @@ void OrderRow::paint(QPainter &p, const QRect &box, const QDateTime &now, bool h
     qreal x = left + chip.width();
     if (order.pickup) {
         const QString pickupText = QStringLiteral("직접 수령");
-        const TagLook tag = _tag();
+        const TagLook plain = tag();
         x += st.pickupGap;
-        paintTag(p, QPointF(x, y + (l.status - tagSize(pickupText, tag).height()) / 2), pickupText, tag);
-        x += tagSize(pickupText, tag).width();
+        paintTag(p, QPointF(x, y + (l.status - tagSize(pickupText, plain).height()) / 2), pickupText, plain);
+        x += tagSize(pickupText, plain).width();
     }
     const bool isNew = order.status == OrderStatus::newOrder;
     p.setFont(isNew ? st.timeNewFont : st.timeFont);
     p.setPen(isNew ? st.timeNew : st.time);
-    p.drawText(QRectF(x, y, right - x, l.status), Qt::AlignRight | Qt::AlignVCenter, _timeText(now));
-    y += l.status + look.gapAfterStatus;
+    p.drawText(QRectF(x, y, right - x, l.status), Qt::AlignRight | Qt::AlignVCenter, timeText(now));
+    y += l.status + rowLook.gapAfterStatus;
 
     // 2. Items line, cut with an ellipsis.
-    p.setFont(look.itemsFont);
-    p.setPen(look.items);
-    const QFontMetricsF items(look.itemsFont);
+    p.setFont(rowLook.itemsFont);
+    p.setPen(rowLook.items);
+    const QFontMetricsF items(rowLook.itemsFont);
     p.drawText(QRectF(left, y, right - left, l.items), Qt::AlignLeft | Qt::AlignVCenter,
                items.elidedText(order.itemsLine(), Qt::ElideRight, right - left));
-    y += l.items + look.gapAfterItems;
+    y += l.items + rowLook.gapAfterItems;
 
     // 3. Quantity (strong while live), extras in blue, the total on the right.
-    const TagLook qty = _tag({}, _live());
+    const TagLook qty = tag({}, live());
     const QSize qtySize = tagSize(order.qtyLine(), qty);
     paintTag(p, QPointF(left, y + (l.qty - qtySize.height()) / 2), order.qtyLine(), qty);
     x = left + qtySize.width();
     if (const QString extras = order.extrasLine(); !extras.isEmpty()) {
-        const TagLook blue = _tag(st.extras);
+        const TagLook blue = tag(st.extras);
         x += st.extrasGap;
         paintTag(p, QPointF(x, y + (l.qty - tagSize(extras, blue).height()) / 2), extras, blue);
         x += tagSize(extras, blue).width();
     }
-    p.setFont(look.totalFont);
-    p.setPen(look.total);
-    p.drawText(QRectF(x, y, right - x, l.qty), Qt::AlignRight | Qt::AlignVCenter,
-               Shell::_won(order.total) + QStringLiteral("원"));
+    p.setFont(rowLook.totalFont);
+    p.setPen(rowLook.total);
+    p.drawText(QRectF(x, y, right - x, l.qty), Qt::AlignRight | Qt::AlignVCenter, money::won(order.total));
     p.restore();
 }

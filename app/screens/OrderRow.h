@@ -10,35 +10,40 @@
 #include "widgets/StatusChip.h"
 
 #include <QDateTime>
-
-#include <functional>
+#include <QPair>
 
 class QPainter;
 
 struct APP_EXPORT OrderRow {
     RadaOrder order;
     bool selected = false;
-    bool showDate = false;       // finished orders show "M/d HH:mm" instead of "HH:mm"
-    std::function<void()> onTap; // called by the list when the row is pressed
+    bool showDate = false; // finished orders show "M/d HH:mm" instead of "HH:mm"
+
+    // What makes it the same row across reloads: the order, and whether it is finished (a row that
+    // turns finished changes its height, which a view takes only at a new layout).
+    QPair<qint64, bool> key() const { return {order.id, order.finished()}; }
+    // What it says, for accessibility.
+    QString text() const { return order.itemsLine(); }
+    bool operator==(const OrderRow &) const = default;
 
     // The order is live (new, accepted, delivering).
-    bool _live() const { return !order.finished(); }
+    bool live() const { return !order.finished(); }
     // The status colour of the order.
-    QColor _c() const;
+    QColor statusColor() const;
     // The border of the card: selected, then new, then finished, then plain.
-    theme::Edge _edge() const;
+    theme::Edge edge() const;
     // The left strip: the status colour on a live row, pale grey on a finished one.
-    QColor _strip() const;
+    QColor strip() const;
     // The look of the row: live or finished.
-    const theme::OrderRowLook &_look() const;
+    const theme::OrderRowLook &look() const;
     // A tag of this row: grey unless `color` is given; 7 % ground on a finished row, 10 % otherwise.
-    TagLook _tag(const QColor &color = {}, bool strong = false) const;
-    // The time text: `_ago` of the creation for a live order; "M/d HH:mm" (with `showDate`) or "HH:mm"
+    TagLook tag(const QColor &color = {}, bool strong = false) const;
+    // The time text: `ago` of the creation for a live order; "M/d HH:mm" (with `showDate`) or "HH:mm"
     // of the local creation time for a finished one.
-    QString _timeText(const QDateTime &now) const;
+    QString timeText(const QDateTime &now) const;
 
     // How long ago `t` was, as of `now`: "방금", "{m}분 전", "{h}시간 전", "{d}일 전".
-    static QString _ago(const QDateTime &t, const QDateTime &now = QDateTime::currentDateTime());
+    static QString ago(const QDateTime &t, const QDateTime &now = QDateTime::currentDateTime());
 
     // The height of the row, the space below the card included.
     int height() const;

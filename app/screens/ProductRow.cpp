@@ -1,6 +1,6 @@
 #include "ProductRow.h"
 
-#include "screens/Shell.h"
+#include "models/Money.h"
 #include "widgets/Button.h"
 #include "widgets/Icons.h"
 #include "widgets/StatusChip.h"
@@ -35,7 +35,7 @@ const Columns &columns() {
 
 } // namespace
 
-QString ProductRow::_won(qint64 amount) { return Shell::_won(amount) + QStringLiteral("원"); }
+QString ProductRow::_won(qint64 amount) { return money::won(amount); }
 
 QList<ProductRow::_Tag> ProductRow::_tags() const {
     QList<_Tag> tags;

@@ -1,6 +1,7 @@
 #include "Shell.h"
 
 #include "TolvaneApp.h"
+#include "models/Money.h"
 #include "platform/Platform.h"
 #include "screens/OrdersScreen.h"
 #include "screens/ProductsScreen.h"
@@ -89,21 +90,21 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     // 4. All four working screens at once; only the selected one is shown and takes clicks.
     _panes = new QStackedWidget(this);
     _panes->setObjectName(QStringLiteral("panes"));
-    QPointer<Shell> self(this);
-    _panes->addWidget(new OrdersScreen(
-        [self](int n) {
-            if (!stillShown(self) || n == self->_toHandle)
-                return;
-            self->_toHandle = n;
-            self->_redraw();
-        },
-        [self](int count, qint64 amount) {
-            if (!stillShown(self) || (count == self->_todayCount && amount == self->_todayAmount))
-                return;
-            self->_todayCount = count;
-            self->_todayAmount = amount;
-            self->_redraw();
-        }));
+    auto *orders = new OrdersScreen;
+    _panes->addWidget(orders);
+    connect(orders->board(), &OrdersBoard::liveChanged, this, [this](int n) {
+        if (!stillShown(this) || n == _toHandle)
+            return;
+        _toHandle = n;
+        _redraw();
+    });
+    connect(orders->board(), &OrdersBoard::todayChanged, this, [this](int count, qint64 amount) {
+        if (!stillShown(this) || (count == _todayCount && amount == _todayAmount))
+            return;
+        _todayCount = count;
+        _todayAmount = amount;
+        _redraw();
+    });
     _panes->addWidget(new StatsScreen);
     _panes->addWidget(new ProductsScreen);
     _panes->addWidget(new SettingsScreen);
@@ -128,11 +129,6 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
 Shell::~Shell() {
     _clockTimer->stop();
     _updateTimer->stop();
-}
-
-QString Shell::_won(qint64 amount) {
-    static const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
-    return korean.toString(amount);
 }
 
 // ---------------------------------------------------------------- rail
@@ -414,7 +410,7 @@ void Shell::_topBarInner() {
     for (QLabel *l : _statLabels)
         ui::setTextColor(l, look.secondary);
     _todayCountText->setText(QStringLiteral("%1건").arg(_todayCount));
-    _todayAmountText->setText(_won(_todayAmount) + QStringLiteral("원"));
+    _todayAmountText->setText(money::won(_todayAmount));
     ui::setTextColor(_todayCountText, look.main);
     ui::setTextColor(_todayAmountText, look.main);
     for (Surface *sep : _separators)

@@ -42,9 +42,6 @@ public:
     explicit Shell(Periods periods, QWidget *parent = nullptr);
     ~Shell() override;
 
-    // Amounts with thousands grouped by commas ("#,###"); 0 gives "0".
-    static QString _won(qint64 amount);
-
     int pane() const { return _pane; }
 
 private:

@@ -78,10 +78,10 @@ int main(int argc, char *argv[]) {
     window.resize(1280, 820);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *screen = new OrdersScreen([](int) {}, [](int, qint64) {});
+    auto *screen = new OrdersScreen;
     layout->addWidget(screen);
     window.show();
-    if (!QTest::qWaitFor([screen] { return !screen->_loading; }, 5000)) {
+    if (!QTest::qWaitFor([screen] { return !screen->board()->loading(); }, 5000)) {
         std::fprintf(stderr, "bench_orders: the screen's first load did not end\n");
         return 1;
     }
@@ -96,7 +96,7 @@ int main(int argc, char *argv[]) {
         const auto doc = json::Document::parse(bytes);
         const OrderPage orders = OrderPage::fromJson(doc->object());
         const double readMs = clock.nsecsElapsed() / 1e6;
-        screen->_show(orders, std::nullopt);
+        screen->board()->setPage(orders);
         window.repaint();
         const double ms = clock.nsecsElapsed() / 1e6;
         if (n >= 0) {

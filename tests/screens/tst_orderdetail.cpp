@@ -5,6 +5,7 @@
 
 #include "Frame.h"
 
+#include "boards/OrderDetailBoard.h"
 #include "screens/OrderDetail.h"
 #include "widgets/Button.h"
 #include "widgets/Dialog.h"
@@ -66,6 +67,8 @@ class TestOrderDetail : public QObject {
     }
 
     template <class T> T *part(const QString &name) const { return detail->findChild<T *>(name); }
+    // The lines of the shown order that the pane shows picked.
+    QSet<int> picked() const { return detail->board()->pickedOf(*detail->order()); }
     QString text(const QString &name) const {
         auto *l = part<QLabel>(name);
         return l ? l->text() : QString();
@@ -142,7 +145,7 @@ private Q_SLOTS:
         QFETCH(int, seconds);
         QFETCH(QString, text);
         const QDateTime at(QDate(2026, 3, 3), QTime(12, 0));
-        QCOMPARE(OrderDetail::_took(at, at.addSecs(seconds)), text);
+        QCOMPARE(OrderDetailBoard::took(at, at.addSecs(seconds)), text);
     }
 
     void timelineAndCancel() {
@@ -173,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(part<QWidget>(u"detailThumb0"_s)->x(), 0); // nothing before the picture
         press(0);
         QTest::qWait(50);
-        QVERIFY(!detail->_state._ticked);
+        QCOMPARE(picked(), QSet<int>{1});
         // An order without lines: no header, and the extras box still shows.
         RadaOrder none = order(12, u"new"_s, 0);
         none.wantIce = true;
@@ -182,16 +185,21 @@ private Q_SLOTS:
         QCOMPARE(text(u"detailExtras"_s), u"아이스팩 함께 넣어 주세요"_s);
     }
 
-    // Offline: ticked at once, put back when the failure arrives, with the network message.
+    // Offline: ticked at once, put back when the failure arrives, with the network message; the
+    // pane changes the line in place (its content is not built again).
     void pickingOfflineIsPutBack() {
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
         open();
         detail->setOrder(order(20, u"accepted"_s));
+        const QPointer<QWidget> content = detail->content();
         press(1);
-        QCOMPARE(detail->_state._ticked, std::optional<QSet<int>>(QSet<int>{1})); // at once
+        QCOMPARE(picked(), QSet<int>{1}); // at once
         QCOMPARE(pickCount(), u"1/3 담음"_s);
-        QTRY_COMPARE(detail->_state._ticked, std::optional<QSet<int>>(QSet<int>{}));
+        QVERIFY(part<QLabel>(u"detailName1"_s)->font().strikeOut());
+        QTRY_COMPARE(picked(), QSet<int>{});
         QCOMPARE(pickCount(), u"0/3 담음"_s);
+        QVERIFY(!part<QLabel>(u"detailName1"_s)->font().strikeOut());
+        QCOMPARE(detail->content(), content.data());
         QVERIFY(Toast::shown(detail));
         QCOMPARE(Toast::shown(detail)->text(), NoNetwork::offline);
         QCOMPARE(changes, 0);
@@ -210,8 +218,7 @@ private Q_SLOTS:
         press(2);
         QTRY_COMPARE(changes, 1);
         QCOMPARE(bodies, QList<QByteArray>{R"({"picked":[0,2]})"});
-        QCOMPARE(detail->_state._tickedFor, 30);
-        QCOMPARE(detail->_state._ticked, std::optional<QSet<int>>(QSet<int>{2})); // the server's answer
+        QCOMPARE(picked(), QSet<int>{2}); // the server's answer
         detail->setOrder(order(31, u"accepted"_s, 3, {1}));
         QCOMPARE(pickCount(), u"1/3 담음"_s);                  // B's own set
         detail->setOrder(order(30, u"accepted"_s, 3, {0, 1})); // a reload that says otherwise
@@ -431,19 +438,20 @@ private Q_SLOTS:
         detail->setOrder(c);
         window->grab().save(frame::screenshotPath(u"detail-pickup-canceled"_s));
         detail->setOrder(order(53, u"accepted"_s, 3, {1}));
-        auto warning = detail->_confirmMove(OrderStatus::delivering, u"배송 시작"_s);
+        QCOMPARE(detail->mainButton()->text(), u"배송 시작"_s);
+        QTest::mouseClick(detail->mainButton(), Qt::LeftButton);
         QTRY_VERIFY(Dialog::openOver(window.get()));
         window->grab().save(frame::screenshotPath(u"detail-unpicked-warning"_s));
         Dialog::openOver(window.get())->finish(Dialog::noAnswer);
-        await::run(std::move(warning));
+        QTRY_VERIFY(!Dialog::openOver(window.get()));
         RadaOrder d = order(52, u"accepted"_s, 2, {});
         detail->setOrder(d);
-        auto cancel = detail->_cancel();
+        QTest::mouseClick(detail->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(Dialog::openOver(window.get()));
         QTest::qWait(300); // the field's label has floated onto its border
         window->grab().save(frame::screenshotPath(u"detail-cancel-dialog"_s));
         Dialog::openOver(window.get())->finish(Dialog::noAnswer);
-        await::run(std::move(cancel));
+        QTRY_VERIFY(!Dialog::openOver(window.get()));
         QVERIFY(QFile::exists(frame::screenshotPath(u"detail-pickup-canceled"_s)));
     }
 };

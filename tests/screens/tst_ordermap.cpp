@@ -5,6 +5,8 @@
 
 #include "Frame.h"
 
+#include "boards/OrderDetailBoard.h"
+#include "boards/OrderMaps.h"
 #include "config/Links.h"
 #include "screens/OrderDetail.h"
 #include "screens/OrderMap.h"
@@ -88,9 +90,6 @@ private Q_SLOTS:
         spots = 0;
         mapsFail = false;
         spot = R"({"live":false})";
-        OrderDetail::_level = 3;
-        OrderDetail::_deadMaps.clear();
-        OrderDetail::_lastMap.clear();
         server->on("GET", u"/marts/map"_s, [this](const HttpRequest &r) {
             const QUrlQuery q(r.query());
             const QSize size(q.queryItemValue(u"w"_s).toInt(), q.queryItemValue(u"h"_s).toInt());
@@ -132,7 +131,7 @@ private Q_SLOTS:
         QFETCH(int, hi);
         QFETCH(int, x);
         QFETCH(int, out);
-        QCOMPARE(OrderDetail::_snap(step, lo, hi, x), out);
+        QCOMPARE(OrderMaps::snap(step, lo, hi, x), out);
     }
 
     // The small map asks for its width rounded up at 200 high, level 3; the big map in a 1400 window
@@ -167,8 +166,7 @@ private Q_SLOTS:
         QCOMPARE(bigMap()->width(), bigWidth);
         QCOMPARE(bigMap()->height(), 560);
         QTRY_VERIFY(maps.contains(bigImage));
-        QCOMPARE(detail->_state._bigW, bigImage.section(u'×', 0, 0).toInt());
-        QCOMPARE(detail->_state._bigH, 600);
+        QCOMPARE(detail->maps()->bigSize(), QSize(bigImage.section(u'×', 0, 0).toInt(), 600));
         // A narrower window: the dialog follows, and its map asks for the new size.
         window->resize(700, 900);
         QTRY_COMPARE(bigMap()->width(), 652);
@@ -184,14 +182,14 @@ private Q_SLOTS:
         QCOMPARE(big->zoomInButton()->toolTip(), u"당겨 보기"_s);
         QCOMPARE(big->zoomOutButton()->toolTip(), u"넓게 보기"_s);
         QTest::mouseClick(big->zoomInButton(), Qt::LeftButton);
-        QCOMPARE(OrderDetail::_level, 2);
+        QCOMPARE(detail->maps()->level(), 2);
         QTRY_VERIFY(maps.contains(u"1100×600@2"_s));
         QTRY_VERIFY(maps.contains(u"1100×600@1"_s)); // the next level fetched ahead
         QTest::mouseClick(big->zoomInButton(), Qt::LeftButton);
-        QCOMPARE(OrderDetail::_level, 1);
+        QCOMPARE(detail->maps()->level(), 1);
         QVERIFY(!big->zoomInButton()->isEnabled());
         QTest::mouseClick(big->zoomInButton(), Qt::LeftButton); // disabled: nothing
-        QCOMPARE(OrderDetail::_level, 1);
+        QCOMPARE(detail->maps()->level(), 1);
 
         // Two wheel events 100 ms apart change the level once.
         auto wheel = [big](int dy) {
@@ -203,18 +201,18 @@ private Q_SLOTS:
         wheel(-120); // towards the owner: out
         QTest::qWait(100);
         wheel(-120);
-        QCOMPARE(OrderDetail::_level, 2);
+        QCOMPARE(detail->maps()->level(), 2);
         // At level 8, a turn out changes nothing and fetches nothing.
-        OrderDetail::_level = 8;
+        detail->maps()->setLevel(8);
         QTest::qWait(400); // the requests of the steps before have all arrived
         const qsizetype asked = maps.size();
         wheel(-120);
-        QCOMPARE(OrderDetail::_level, 8);
+        QCOMPARE(detail->maps()->level(), 8);
         QTest::qWait(100);
         QCOMPARE(maps.size(), asked);
         QTest::qWait(200);
         wheel(120); // away: in
-        QCOMPARE(OrderDetail::_level, 7);
+        QCOMPARE(detail->maps()->level(), 7);
     }
 
     // One failed image hides the destination's map (and the courier line) for the rest of the run.
@@ -244,16 +242,17 @@ private Q_SLOTS:
         spot = uR"({"live":true,"lat":%1,"lng":%2})"_s.arg(destLat + 0.018).arg(destLng).toUtf8();
         open();
         detail->setOrder(delivering());
+        const QPointer<MapArea> first = smallMap();
         QTRY_COMPARE(spots, 1);
-        QTRY_VERIFY(detail->_state._spot.has_value());
-        QVERIFY(smallMap());
+        QTRY_VERIFY(detail->board()->spot().has_value());
+        QCOMPARE(smallMap(), first.data()); // the courier moves on the map shown
         QVERIFY(!smallMap()->markerAt());
         QTest::mouseClick(smallMap(), Qt::LeftButton, {}, QPoint(20, 20));
         QTRY_VERIFY(bigMap());
         QVERIFY(!bigMap()->markerAt());
         for (int k = 0; k < 3; ++k)
             QTest::mouseClick(bigMap()->zoomOutButton(), Qt::LeftButton);
-        QCOMPARE(OrderDetail::_level, 6);
+        QCOMPARE(detail->maps()->level(), 6);
         const auto at = bigMap()->markerAt();
         QVERIFY(at.has_value());
         QVERIFY(at->y() < bigMap()->height() / 2.0); // north of the destination
@@ -265,16 +264,16 @@ private Q_SLOTS:
         o.status = OrderStatus::done;
         o.courierLat = destLat + 0.00036; // about 40 m north
         o.courierLng = destLng;
-        QCOMPARE(OrderDetail::_courierText(o), u"배달 완료 — 도착한 자리 (배달지에서 40m)"_s);
+        QCOMPARE(OrderDetailBoard::courierText(o), u"배달 완료 — 도착한 자리 (배달지에서 40m)"_s);
         o.status = OrderStatus::delivering;
         const QDateTime now = QDateTime::currentDateTime();
         o.courierAt = now.addSecs(-1500 * 60);
-        QCOMPARE(OrderDetail::_courierText(o, now), u"배달 중 · 25시간 전 자리 — 배달지까지 약 40m"_s);
+        QCOMPARE(OrderDetailBoard::courierText(o, now), u"배달 중 · 25시간 전 자리 — 배달지까지 약 40m"_s);
         o.courierAt = now.addSecs(-125);
-        QCOMPARE(OrderDetail::_courierText(o, now), u"배달 중 · 2분 전 자리 — 배달지까지 약 40m"_s);
+        QCOMPARE(OrderDetailBoard::courierText(o, now), u"배달 중 · 2분 전 자리 — 배달지까지 약 40m"_s);
         o.courierAt.reset();
         o.courierLat.reset();
-        QCOMPARE(OrderDetail::_courierText(o, now), u"배달 중"_s);
+        QCOMPARE(OrderDetailBoard::courierText(o, now), u"배달 중"_s);
     }
 
     void routeLink() {
@@ -327,7 +326,7 @@ private Q_SLOTS:
         other.status = OrderStatus::accepted;
         detail->setOrder(other);
         QTest::qWait(700);
-        QVERIFY(!detail->_state._spot.has_value());
+        QVERIFY(!detail->board()->spot().has_value());
     }
 
     // At the real period: the first poll at once, the second 30 s later.
@@ -349,7 +348,7 @@ private Q_SLOTS:
         o.courierLng = destLng + 0.0012;
         o.courierAt = QDateTime::currentDateTime().addSecs(-120);
         detail->setOrder(o);
-        QTRY_VERIFY(detail->_state._spot.has_value());
+        QTRY_VERIFY(detail->board()->spot().has_value());
         QTRY_VERIFY(smallMap()->markerAt().has_value()); // close by: drawn on the small map too
         QTest::qWait(300);
         window->grab().save(frame::screenshotPath(u"detail-map"_s));

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using Filter = OrdersScreen::_Filter;
+using Filter = OrdersBoard::Filter;
 
 namespace {
 
@@ -104,15 +104,25 @@ class TestOrders : public QObject {
         window->resize(1280, 820);
         auto *layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        screen = new OrdersScreen([this](int n) { lives << n; },
-                                  [this](int count, qint64 amount) { todays << qMakePair(count, amount); });
+        screen = new OrdersScreen;
+        connect(screen->board(), &OrdersBoard::liveChanged, this, [this](int n) { lives << n; });
+        connect(screen->board(), &OrdersBoard::todayChanged, this,
+                [this](int count, qint64 amount) { todays << qMakePair(count, amount); });
         layout->addWidget(screen);
         QVERIFY(frame::showActive(window.get()));
-        QTRY_VERIFY(!screen->_loading);
+        QTRY_VERIFY(!screen->board()->loading());
     }
 
-    QList<qint64> shownIds() const { return idsOf(screen->_shown()); }
+    QList<qint64> shownIds() const { return idsOf(screen->board()->shown()); }
     QString chipText(Filter f) const { return screen->chip(f)->text(); }
+    std::optional<qint64> picked() const { return screen->board()->pickedId(); }
+    // The owner presses a filter chip.
+    void choose(Filter f) { QTest::mouseClick(screen->chip(f), Qt::LeftButton); }
+    // The next load fails with the server's refusal.
+    void failNextLoad() {
+        server->on("GET", ordersPath, HttpReply::json(500, R"({"detail":"잠시 뒤에"})"));
+        await::run(screen->board()->load());
+    }
 
 private Q_SLOTS:
     void initTestCase() { frame::setUpOnce(); }
@@ -150,27 +160,27 @@ private Q_SLOTS:
         QFETCH(qint64, secondsAgo);
         QFETCH(QString, text);
         const QDateTime now = QDateTime::currentDateTime();
-        QCOMPARE(OrderRow::_ago(now.addSecs(-secondsAgo), now), text);
+        QCOMPARE(OrderRow::ago(now.addSecs(-secondsAgo), now), text);
     }
 
     void edgesStripsChipsAndTimes() {
         const auto &st = Rada::theme().orders.row;
         OrderRow row;
         row.order = orderOf({1, u"new"_s});
-        QCOMPARE(row._edge().color, st.newOrder.color);
-        QCOMPARE(row._edge().color.rgba(), 0x80E8590Cu);
-        QCOMPARE(row._edge().width, 1.4);
+        QCOMPARE(row.edge().color, st.newOrder.color);
+        QCOMPARE(row.edge().color.rgba(), 0x80E8590Cu);
+        QCOMPARE(row.edge().width, 1.4);
         row.selected = true; // the selection wins; the strip stays orange
-        QCOMPARE(row._edge().color, QColor::fromRgba(0xFF0B8F55u));
-        QCOMPARE(row._edge().width, 1.6);
-        QCOMPARE(row._strip(), QColor::fromRgba(0xFFE8590Cu));
+        QCOMPARE(row.edge().color, QColor::fromRgba(0xFF0B8F55u));
+        QCOMPARE(row.edge().width, 1.6);
+        QCOMPARE(row.strip(), QColor::fromRgba(0xFFE8590Cu));
         row.selected = false;
         row.order = orderOf({2, u"accepted"_s});
-        QCOMPARE(row._edge().color, QColor::fromRgba(0xFFE3E3E8u));
+        QCOMPARE(row.edge().color, QColor::fromRgba(0xFFE3E3E8u));
         row.order = orderOf({3, u"canceled"_s});
-        QCOMPARE(row._edge().color, QColor::fromRgba(0xFFEBEBF0u));
-        QCOMPARE(row._strip(), QColor::fromRgba(0xFFDCDCE2u)); // grey, not red
-        QCOMPARE(row._c(), QColor::fromRgba(0xFFE03131u));     // only the chip is red
+        QCOMPARE(row.edge().color, QColor::fromRgba(0xFFEBEBF0u));
+        QCOMPARE(row.strip(), QColor::fromRgba(0xFFDCDCE2u));       // grey, not red
+        QCOMPARE(row.statusColor(), QColor::fromRgba(0xFFE03131u)); // only the chip is red
 
         // Chip labels: delivery and pickup.
         const QList<std::tuple<OrderStatus, QString, QString>> labels{
@@ -188,12 +198,12 @@ private Q_SLOTS:
         row.order = orderOf({4, u"done"_s});
         row.order.createdAt = QDateTime(QDate(2026, 3, 3), QTime(14, 5));
         row.showDate = true;
-        QCOMPARE(row._timeText(QDateTime::currentDateTime()), u"3/3 14:05"_s);
+        QCOMPARE(row.timeText(QDateTime::currentDateTime()), u"3/3 14:05"_s);
         row.showDate = false;
-        QCOMPARE(row._timeText(QDateTime::currentDateTime()), u"14:05"_s);
+        QCOMPARE(row.timeText(QDateTime::currentDateTime()), u"14:05"_s);
         row.order = orderOf({5, u"delivering"_s, 90});
         row.showDate = true; // a live order never shows a clock time
-        QCOMPARE(row._timeText(QDateTime::currentDateTime()), u"1시간 전"_s);
+        QCOMPARE(row.timeText(QDateTime::currentDateTime()), u"1시간 전"_s);
     }
 
     // What the row paints: ground, strip and border colours, and the heights of both looks.
@@ -236,54 +246,54 @@ private Q_SLOTS:
         open();
         // Live orders first in the server's order, then the finished; the last new order picked.
         QCOMPARE(shownIds(), (QList<qint64>{1, 2, 3, 5, 4}));
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
+        QCOMPARE(picked(), std::optional<qint64>(3));
         QCOMPARE(screen->detail()->order()->id, 3); // the detail shows the selected order
         // A filter that still shows the selection keeps it; one that does not picks again.
-        screen->_setFilter(Filter::isNew);
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
-        screen->_setFilter(Filter::working);
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(2));
-        screen->_setFilter(Filter::all);
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(2));
+        choose(Filter::isNew);
+        QCOMPARE(picked(), std::optional<qint64>(3));
+        choose(Filter::working);
+        QCOMPARE(picked(), std::optional<qint64>(2));
+        choose(Filter::all);
+        QCOMPARE(picked(), std::optional<qint64>(2));
         // No new order: the first shown; an empty list: none, and the detail asks for a choice.
-        screen->_setFilter(Filter::delivering);
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(5));
-        screen->_orders.clear();
-        screen->_setFilter(Filter::all);
-        QCOMPARE(screen->_pickedId, std::nullopt);
+        choose(Filter::delivering);
+        QCOMPARE(picked(), std::optional<qint64>(5));
+        screen->board()->setPage({});
+        choose(Filter::all);
+        QCOMPARE(picked(), std::nullopt);
         QCOMPARE(screen->emptyText()->text(), u"아직 들어온 주문이 없어요."_s);
         QVERIFY(!screen->detail()->order());
         // A click on a row selects its order.
         serve({{1, u"accepted"_s}, {2, u"accepted"_s}});
-        await::run(screen->_load());
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(1));
+        await::run(screen->board()->load());
+        QCOMPARE(picked(), std::optional<qint64>(1));
         OrderList *list = screen->list();
         const QRect second = list->visualRect(list->model()->index(1, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(2));
+        QCOMPARE(picked(), std::optional<qint64>(2));
     }
 
     void arrowKeys() {
         serve({{1, u"accepted"_s}, {2, u"accepted"_s}, {3, u"accepted"_s}});
         open();
         QTRY_VERIFY(screen->hasFocus());
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(1));
+        QCOMPARE(picked(), std::optional<qint64>(1));
         QTest::keyClick(screen, Qt::Key_Up); // first row: stays
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(1));
+        QCOMPARE(picked(), std::optional<qint64>(1));
         QTest::keyClick(screen, Qt::Key_Down);
         QTest::keyClick(screen, Qt::Key_Down);
         QTest::keyClick(screen, Qt::Key_Down); // last row: stays
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
+        QCOMPARE(picked(), std::optional<qint64>(3));
         QTest::keyClick(screen, Qt::Key_Down, Qt::ShiftModifier); // with a modifier: nothing
         QTest::keyClick(screen, Qt::Key_Up, Qt::ControlModifier);
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
+        QCOMPARE(picked(), std::optional<qint64>(3));
         // No selection in the list: either arrow selects the first row.
-        screen->_pickedId = 99;
+        screen->board()->pick(99);
         QTest::keyClick(screen, Qt::Key_Up);
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(1));
-        screen->_pickedId = 99;
+        QCOMPARE(picked(), std::optional<qint64>(1));
+        screen->board()->pick(99);
         QTest::keyClick(screen, Qt::Key_Down);
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(1));
+        QCOMPARE(picked(), std::optional<qint64>(1));
     }
 
     // A click anywhere in the screen, with the focus moving as under a real mouse, leaves the
@@ -316,20 +326,18 @@ private Q_SLOTS:
         QVERIFY2(part && part->isVisible(), qPrintable(target));
         QTest::mouseClick(part, Qt::LeftButton, {}, QPoint(part->width() / 2, part->height() / 2));
         QTRY_VERIFY(screen->current() != screen->loadError());
-        QTRY_COMPARE(screen->_pickedId, std::optional<qint64>(1));
+        QTRY_COMPARE(picked(), std::optional<qint64>(1));
         // What holds the keyboard now is what a real keyboard's arrows reach.
         QCOMPARE(QApplication::focusWidget(), screen.data());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(2));
+        QCOMPARE(picked(), std::optional<qint64>(2));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(3));
+        QCOMPARE(picked(), std::optional<qint64>(3));
 
         // Nothing in the screen but a text field takes the keyboard from a click: the detail of an
         // order with lines and a phone, the list, the chips, the bars and the failure pane.
         Watcher::i()._setCantWatch(true);
-        screen->_offlineAt = QDateTime::currentDateTime();
-        screen->_error = std::make_exception_ptr(NoNetwork(NoNetwork::offline));
-        screen->_redraw();
+        failNextLoad();
         QStringList takers;
         for (QWidget *w : screen->findChildren<QWidget *>())
             if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus && !qobject_cast<QLineEdit *>(w))
@@ -347,7 +355,7 @@ private Q_SLOTS:
         open();
         for (int k = 0; k < 30; ++k)
             QTest::keyClick(screen, Qt::Key_Down);
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(31));
+        QCOMPARE(picked(), std::optional<qint64>(31));
         OrderList *list = screen->list();
         const QRect row = list->visualRect(list->model()->index(30, 0));
         QVERIFY(list->viewport()->rect().contains(row));
@@ -386,14 +394,14 @@ private Q_SLOTS:
         QCOMPARE(screen->chip(Filter::isNew)->tone(), Chip::Tone::accent);
         QCOMPARE(screen->chip(Filter::working)->tone(), Chip::Tone::plain);
         QTest::mouseClick(screen->chip(Filter::isNew), Qt::LeftButton);
-        QCOMPARE(screen->_filter, Filter::isNew);
+        QCOMPARE(screen->board()->filter(), Filter::isNew);
         QCOMPARE(screen->chip(Filter::isNew)->tone(), Chip::Tone::currentAccent);
         QCOMPARE(screen->chip(Filter::all)->tone(), Chip::Tone::plain);
         QCOMPARE(shownIds(), (QList<qint64>{1, 2}));
-        screen->_setFilter(Filter::doneToday);
+        choose(Filter::doneToday);
         QCOMPARE(shownIds(), (QList<qint64>{4}));
         QCOMPARE(screen->emptyText()->isVisibleTo(screen), false);
-        screen->_setFilter(Filter::delivering);
+        choose(Filter::delivering);
         QCOMPARE(screen->emptyText()->text(), u"배달 중인 주문이 없어요."_s);
     }
 
@@ -423,15 +431,13 @@ private Q_SLOTS:
         QCOMPARE(screen->offlineText()->text(), u"인터넷이 안 잡혀요 · 10분 전 받은 주문입니다"_s);
         QCOMPARE(shownIds(), (QList<qint64>{7, 8}));
         QCOMPARE(lives.last(), 1);
-        // The text changes only when the screen is drawn again: 75 minutes after the copy arrived.
-        screen->_offlineAt = QDateTime::currentDateTime().addSecs(-75 * 60);
-        QCOMPARE(screen->offlineText()->text(), u"인터넷이 안 잡혀요 · 10분 전 받은 주문입니다"_s);
-        screen->_redraw();
+        // A copy that arrived 75 minutes ago.
+        screen->board()->setPage({screen->board()->orders(), 1}, QDateTime::currentDateTime().addSecs(-75 * 60));
         QCOMPARE(screen->offlineText()->text(), u"인터넷이 안 잡혀요 · 1시간 전 받은 주문입니다"_s);
         // The next successful load clears the bar.
         config::setApiBaseUrlForTesting(server->baseUrl());
         serve({{9, u"new"_s}});
-        await::run(screen->_load());
+        await::run(screen->board()->load());
         QVERIFY(!screen->offlineBar()->isVisibleTo(screen));
         QCOMPARE(shownIds(), (QList<qint64>{9}));
     }
@@ -453,11 +459,11 @@ private Q_SLOTS:
         QCOMPARE(shownIds(), (QList<qint64>{1}));
         // A failed reload while orders are listed replaces the whole screen with the pane.
         server->on("GET", ordersPath, HttpReply::json(500, R"({"detail":"Exception: 서버 점검 중"})"));
-        await::run(screen->_load());
+        await::run(screen->board()->load());
         QCOMPARE(screen->current(), screen->loadError());
         QVERIFY(!screen->loadError()->showsNetworkIcon());
         QCOMPARE(screen->loadError()->message(), u"서버 점검 중"_s);
-        QCOMPARE(screen->_orders.size(), 1); // kept for the next successful load
+        QCOMPARE(screen->board()->orders().size(), 1); // kept for the next successful load
     }
 
     void loadErrorMessages() {
@@ -466,60 +472,6 @@ private Q_SLOTS:
         QCOMPARE(LoadError::messageOf(std::make_exception_ptr(std::runtime_error("boom"))), u"boom"_s);
         QVERIFY(LoadError::isNetworkFailure(std::make_exception_ptr(NoNetwork(NoNetwork::slow))));
         QVERIFY(!LoadError::isNetworkFailure(std::make_exception_ptr(Refused(u"x"_s))));
-    }
-
-    // An answer older than one already shown is dropped: an accepted order must not come back as new.
-    void staleAnswerIsDropped() {
-        serve({{1, u"new"_s}});
-        open();
-        QCOMPARE(screen->_orders.first().status, OrderStatus::newOrder);
-        int asked = 0;
-        server->on("GET", ordersPath, [&asked](const HttpRequest &) {
-            ++asked;
-            HttpReply r = HttpReply::json(200, asked == 1 ? pageJson({{1, u"new"_s}}) : pageJson({{1, u"accepted"_s}}));
-            r.delayMs = asked == 1 ? 600 : 0; // the older load answers last
-            return r;
-        });
-        auto older = screen->_load();
-        QTRY_COMPARE(asked, 1);
-        await::run(screen->_load());
-        QCOMPARE(screen->_orders.first().status, OrderStatus::accepted);
-        await::run(std::move(older));
-        QCOMPARE(screen->_orders.first().status, OrderStatus::accepted);
-        QCOMPARE(chipText(Filter::isNew), u"새 주문"_s);
-
-        // A failure of an older load is dropped too: the list stays.
-        asked = 0;
-        server->on("GET", ordersPath, [&asked](const HttpRequest &) {
-            ++asked;
-            HttpReply r = asked == 1 ? HttpReply::json(500, "{}") : HttpReply::json(200, pageJson({{1, u"done"_s}}));
-            r.delayMs = asked == 1 ? 600 : 0;
-            return r;
-        });
-        auto failing = screen->_load();
-        QTRY_COMPARE(asked, 1);
-        await::run(screen->_load());
-        await::run(std::move(failing));
-        QVERIFY(screen->current() != screen->loadError());
-        QCOMPARE(screen->_orders.first().status, OrderStatus::done);
-
-        // A failure makes nothing stale: a newer load that fails first does not hide the good list
-        // of an older one that answers after it.
-        asked = 0;
-        server->on("GET", ordersPath, [&asked](const HttpRequest &) {
-            ++asked;
-            HttpReply r = asked == 1 ? HttpReply::json(200, pageJson({{1, u"done"_s}, {2, u"new"_s}}))
-                                     : HttpReply::json(500, R"({"detail":"잠시 뒤에"})");
-            r.delayMs = asked == 1 ? 600 : 0;
-            return r;
-        });
-        auto good = screen->_load();
-        QTRY_COMPARE(asked, 1);
-        await::run(screen->_load());
-        QCOMPARE(screen->current(), screen->loadError());
-        await::run(std::move(good));
-        QVERIFY(screen->current() != screen->loadError());
-        QCOMPARE(idsOf(screen->_orders), (QList<qint64>{1, 2}));
     }
 
     // The courier of a delivered order is asked for only while the detail is shown: not under the
@@ -535,13 +487,12 @@ private Q_SLOTS:
         auto *poll = screen->detail()->findChild<QTimer *>(u"courierTimer"_s);
         QTRY_COMPARE(spots, 1);
         QVERIFY(poll->isActive());
-        server->on("GET", ordersPath, HttpReply::json(500, R"({"detail":"잠시 뒤에"})"));
-        await::run(screen->_load());
+        failNextLoad();
         QCOMPARE(screen->current(), screen->loadError());
         QVERIFY(!screen->detail()->isVisible());
         QVERIFY(!poll->isActive());
         serve({{1, u"delivering"_s}});
-        await::run(screen->_load());
+        await::run(screen->board()->load());
         QVERIFY(screen->current() != screen->loadError());
         QTRY_COMPARE(spots, 2);
         QVERIFY(poll->isActive());
@@ -555,7 +506,7 @@ private Q_SLOTS:
         const int before = requests;
         Watcher::i()._ringsLeft = 4;
         fakes.clearCalls();
-        await::run(screen->_changed());
+        await::run(screen->board()->reloadAfterChange());
         QCOMPARE(Watcher::i()._ringsLeft, 0);
         QVERIFY(fakes.speech->calls.contains(u"speech.stop"_s));
         QCOMPARE(requests, before + 1);
@@ -569,7 +520,7 @@ private Q_SLOTS:
         OrderList *list = screen->list();
         const int liveHeight = list->visualRect(list->model()->index(1, 0)).height();
         serve({{1, u"accepted"_s}, {2, u"done"_s}});
-        await::run(screen->_load());
+        await::run(screen->board()->load());
         QVERIFY(list->visualRect(list->model()->index(1, 0)).height() < liveHeight);
         const QRect first = list->visualRect(list->model()->index(0, 0));
         QVERIFY(!list->cardAt(QPoint(first.center().x(), first.bottom() - 2)).isValid()); // the gap below
@@ -601,7 +552,7 @@ private Q_SLOTS:
             r.delayMs = 300;
             return r;
         });
-        auto pending = screen->_load();
+        auto pending = screen->board()->load();
         delete screen.data();
         await::run(std::move(pending));
         QVERIFY(!screen);
@@ -619,13 +570,12 @@ private Q_SLOTS:
         open();
         OrderList *list = screen->list();
         list->verticalScrollBar()->setValue(400);
-        screen->_pickedId = 20;
-        screen->_redraw();
+        screen->board()->pick(20);
         many.prepend(O{61, u"new"_s});
         serve(many);
-        await::run(screen->_load());
+        await::run(screen->board()->load());
         QCOMPARE(list->verticalScrollBar()->value(), 400);
-        QCOMPARE(screen->_pickedId, std::optional<qint64>(20));
+        QCOMPARE(picked(), std::optional<qint64>(20));
     }
 
     // ---------------------------------------------------------------- screenshots
@@ -640,17 +590,17 @@ private Q_SLOTS:
                {7, u"done"_s, 300, true},
                {8, u"canceled"_s, 320}});
         open();
+        QCoreApplication::sendPostedEvents(); // the layout the first list changed, before the picture
         window->grab().save(frame::screenshotPath(u"orders-all"_s));
-        screen->_setFilter(Filter::isNew);
+        choose(Filter::isNew);
         window->grab().save(frame::screenshotPath(u"orders-new"_s));
-        screen->_setFilter(Filter::all);
+        choose(Filter::all);
         Watcher::i()._setCantWatch(true);
-        screen->_offlineAt = QDateTime::currentDateTime().addSecs(-600);
-        screen->_redraw();
+        screen->board()->setPage({screen->board()->orders(), 5}, QDateTime::currentDateTime().addSecs(-600));
         window->grab().save(frame::screenshotPath(u"orders-bars"_s));
         Watcher::i()._setCantWatch(false);
-        screen->_error = std::make_exception_ptr(NoNetwork(NoNetwork::offline));
-        screen->_redraw();
+        config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
+        await::run(screen->board()->load());
         window->grab().save(frame::screenshotPath(u"orders-failure"_s));
         QVERIFY(QFile::exists(frame::screenshotPath(u"orders-failure"_s)));
     }

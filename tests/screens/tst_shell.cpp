@@ -139,7 +139,7 @@ private Q_SLOTS:
         QFETCH(QColor, pillTextColor);
         QFETCH(QColor, pillGround);
         open();
-        orders()->onLive(toHandle);
+        orders()->board()->setPage({{}, toHandle}); // a list with this many orders to handle
         Watcher::i()._setCantWatch(cantWatch);
         QCOMPARE(shown(badge()), toHandle > 0);
         if (toHandle > 0)
@@ -153,7 +153,7 @@ private Q_SLOTS:
     void redBarWhileWatchFails() {
         open();
         RadaApi::i().martName = u"행복마트"_s;
-        orders()->onLive(2);
+        orders()->board()->setPage({{}, 2}); // a list with this many orders to handle
         QCOMPARE(topBarGround(), white);
         Watcher::i()._setCantWatch(true);
         QCOMPARE(topBarGround(), red);
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QFETCH(QString, amountText);
         RadaApi::i().martName = martName;
         open();
-        orders()->onToday(count, amount);
+        Q_EMIT orders()->board()->todayChanged(count, amount);
         QCOMPARE(part<ElidedLabel>(u"martName"_s)->text(), shownName);
         QCOMPARE(text(u"todayCount"_s), countText);
         QCOMPARE(text(u"todayAmount"_s), amountText);
@@ -434,8 +434,8 @@ private Q_SLOTS:
         server->on("GET", latestPath, latest(u"1.2.0"_s, u"주문 목록이 더 빨라졌어요"_s));
         RadaApi::i().martName = u"행복한 우리마트"_s;
         open();
-        orders()->onLive(3);
-        orders()->onToday(27, 1284500);
+        Q_EMIT orders()->board()->liveChanged(3);
+        Q_EMIT orders()->board()->todayChanged(27, 1284500);
         QTRY_VERIFY(shown(updateBar()));
         QTest::qWait(50);
         QVERIFY(window->grab().save(frame::screenshotPath(u"shell"_s)));

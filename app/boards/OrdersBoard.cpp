@@ -1,0 +1,244 @@
+#include "OrdersBoard.h"
+
+#include "services/Failure.h"
+#include "services/Log.h"
+#include "services/RadaApi.h"
+#include "services/Tasks.h"
+#include "services/Watcher.h"
+
+#include <QPointer>
+
+namespace {
+
+// The failure is network trouble (the stored copy may stand in for the list).
+bool networkTrouble(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const NoNetwork &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+} // namespace
+
+OrdersBoard::OrdersBoard(bool loadNow, QObject *parent) : QObject(parent) {
+    // Listening while the board exists: Qt disconnects a destroyed board by itself.
+    connect(&Watcher::i(), &Watcher::arrivalsChanged, this, [this] { detach(load(), "loading the orders"); });
+    if (loadNow)
+        detach(load(), "loading the orders");
+}
+
+// ---------------------------------------------------------------- loading
+
+QCoro::Task<> OrdersBoard::load() {
+    QPointer self(this);
+    const quint64 mine = _loads.begin();
+    std::exception_ptr failure;
+    try {
+        const OrderPage page = co_await RadaApi::i().orders();
+        // A late answer for a discarded board changes nothing; neither does the answer of a load
+        // started before one whose list is already shown (it would put an older list back).
+        if (!self || _loads.stale(mine))
+            co_return;
+        _loads.shown(mine);
+        setPage(page);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A failure older than a list shown is dropped; a failure itself makes nothing stale, so an
+    // older list that arrives after it still replaces the failure pane.
+    if (!self || _loads.stale(mine))
+        co_return;
+    if (networkTrouble(failure) && _orders.isEmpty()) {
+        std::optional<QPair<QDateTime, OrderPage>> copy;
+        try {
+            copy = RadaApi::i().cachedOrders();
+        } catch (const std::exception &) {
+            swallowed(lcApp(), "reading the stored orders");
+        }
+        if (copy && !copy->second.items.isEmpty()) {
+            setPage(copy->second, copy->first);
+            co_return;
+        }
+    }
+    _error = failure; // the orders listed so far stay for the next successful load
+    _loading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> OrdersBoard::reloadAfterChange() {
+    QPointer self(this);
+    co_await Watcher::i().quiet(); // handling an order stops any ringing at once
+    if (!self)
+        co_return;
+    co_await load();
+}
+
+void OrdersBoard::setPage(const OrderPage &page, std::optional<QDateTime> offlineAt) {
+    _orders = page.items;
+    _offlineAt = offlineAt;
+    _error = nullptr;
+    _loading = false;
+    _pickDefault();
+    Q_EMIT changed();
+    _tell(int(page.live));
+}
+
+void OrdersBoard::_tell(int live) {
+    if (live != _live) {
+        _live = live;
+        Q_EMIT liveChanged(_live);
+    }
+    const QDate today = QDate::currentDate();
+    int count = 0;
+    qint64 amount = 0;
+    for (const RadaOrder &o : std::as_const(_orders))
+        if (createdToday(o, today) && o.status != OrderStatus::canceled) {
+            ++count;
+            amount += o.total;
+        }
+    if (count != _todayCount || amount != _todayAmount) {
+        _todayCount = count;
+        _todayAmount = amount;
+        Q_EMIT todayChanged(_todayCount, _todayAmount);
+    }
+}
+
+// ---------------------------------------------------------------- lists and selection
+
+bool OrdersBoard::createdToday(const RadaOrder &o, const QDate &today) {
+    return o.createdAt.toLocalTime().date() == today;
+}
+
+QList<RadaOrder> OrdersBoard::shownWith(Filter filter) const {
+    QList<RadaOrder> out;
+    const QDate today = QDate::currentDate();
+    switch (filter) {
+    case Filter::all:
+        for (const RadaOrder &o : _orders)
+            if (!o.finished())
+                out << o;
+        for (const RadaOrder &o : _orders)
+            if (o.finished())
+                out << o;
+        break;
+    case Filter::isNew:
+    case Filter::working:
+    case Filter::delivering: {
+        const OrderStatus wanted = filter == Filter::isNew     ? OrderStatus::newOrder
+                                   : filter == Filter::working ? OrderStatus::accepted
+                                                               : OrderStatus::delivering;
+        for (const RadaOrder &o : _orders)
+            if (o.status == wanted)
+                out << o;
+        break;
+    }
+    case Filter::doneToday:
+        for (const RadaOrder &o : _orders)
+            if (o.finished() && createdToday(o, today))
+                out << o;
+        break;
+    }
+    return out;
+}
+
+std::optional<RadaOrder> OrdersBoard::picked() const {
+    if (!_pickedId)
+        return std::nullopt;
+    for (const RadaOrder &o : shown())
+        if (o.id == *_pickedId)
+            return o;
+    return std::nullopt;
+}
+
+void OrdersBoard::_pickDefault() {
+    const QList<RadaOrder> list = shown();
+    if (list.isEmpty()) {
+        _pickedId.reset();
+        return;
+    }
+    if (picked())
+        return;
+    for (qsizetype k = list.size() - 1; k >= 0; --k)
+        if (list[k].status == OrderStatus::newOrder) {
+            _pickedId = list[k].id; // the last new order
+            return;
+        }
+    _pickedId = list.first().id;
+}
+
+void OrdersBoard::setFilter(Filter filter) {
+    _filter = filter;
+    _pickDefault();
+    Q_EMIT changed();
+}
+
+void OrdersBoard::pick(qint64 id) {
+    _pickedId = id;
+    Q_EMIT changed();
+}
+
+void OrdersBoard::move(int step) {
+    const QList<RadaOrder> list = shown();
+    if (list.isEmpty())
+        return;
+    qsizetype i = -1;
+    for (qsizetype k = 0; k < list.size(); ++k)
+        if (_pickedId && list[k].id == *_pickedId)
+            i = k;
+    const qsizetype next = i < 0 ? 0 : qBound<qsizetype>(0, i + step, list.size() - 1);
+    _pickedId = list[next].id;
+    Q_EMIT changed();
+}
+
+// ---------------------------------------------------------------- texts
+
+QString OrdersBoard::chipText(Filter filter) const {
+    const qsizetype n = shownWith(filter).size();
+    return n ? QStringLiteral("%1 %2").arg(chipLabel(filter)).arg(n) : chipLabel(filter);
+}
+
+bool OrdersBoard::calling(Filter filter) const { return filter == Filter::isNew && !shownWith(filter).isEmpty(); }
+
+QString OrdersBoard::chipLabel(Filter filter) {
+    switch (filter) {
+    case Filter::all:
+        return QStringLiteral("전체");
+    case Filter::isNew:
+        return QStringLiteral("새 주문");
+    case Filter::working:
+        return QStringLiteral("담는 중");
+    case Filter::delivering:
+        return QStringLiteral("배달 중");
+    case Filter::doneToday:
+        return QStringLiteral("오늘 끝");
+    }
+    return {};
+}
+
+QString OrdersBoard::emptyText(Filter filter) {
+    switch (filter) {
+    case Filter::all:
+        return QStringLiteral("아직 들어온 주문이 없어요.");
+    case Filter::isNew:
+        return QStringLiteral("새 주문이 없어요.");
+    case Filter::working:
+        return QStringLiteral("담는 중인 주문이 없어요.");
+    case Filter::delivering:
+        return QStringLiteral("배달 중인 주문이 없어요.");
+    case Filter::doneToday:
+        return QStringLiteral("오늘 끝낸 주문이 없어요.");
+    }
+    return {};
+}
+
+QString OrdersBoard::offlineText(const QDateTime &at, const QDateTime &now) {
+    const qint64 m = at.secsTo(now) / 60;
+    const QString ago = m <= 0   ? QStringLiteral("방금")
+                        : m < 60 ? QStringLiteral("%1분 전").arg(m)
+                                 : QStringLiteral("%1시간 전").arg(m / 60);
+    return QStringLiteral("인터넷이 안 잡혀요 · %1 받은 주문입니다").arg(ago);
+}

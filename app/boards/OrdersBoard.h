@@ -1,0 +1,117 @@
+#pragma once
+// What the orders screen shows, without a widget: the orders of the last list shown, the chosen
+// filter, the selected order, the load in flight or its failure, the stored copy's age, and the
+// rules between them. It loads the newest orders when it is made, whenever the watcher reports new
+// orders, after an order was changed (`reloadAfterChange`) and when asked (`load`).
+//
+// - Loads overlap (F5, the watcher, a retry): each takes a number, and once a list is shown the
+//   answers of older loads are dropped, successes and failures alike; a failure makes nothing
+//   stale. A failed load keeps the orders listed so far, for the next successful one.
+// - A network failure while nothing is listed shows the stored copy (with the time it arrived),
+//   when there is one.
+// - The selection: kept while the filter still shows it, else the last new order shown, else the
+//   first order shown, else none.
+// - After every list shown it reports the orders still to handle (`live`) and today's count and
+//   amount (`todayCount`, `todayAmount`), each signal on a change only.
+//
+// The orders screen draws it (`changed`) and forwards the owner's clicks and keys.
+
+#include "CoreExport.h"
+#include "models/Order.h"
+#include "services/LoadOrder.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+
+#include <array>
+#include <exception>
+#include <optional>
+
+class CORE_EXPORT OrdersBoard final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(Filter filter READ filter WRITE setFilter NOTIFY changed)
+    Q_PROPERTY(int live READ live NOTIFY liveChanged)
+    Q_PROPERTY(int todayCount READ todayCount NOTIFY todayChanged)
+    Q_PROPERTY(qint64 todayAmount READ todayAmount NOTIFY todayChanged)
+public:
+    // The filters, in the order of their chips.
+    enum class Filter { all, isNew, working, delivering, doneToday };
+    Q_ENUM(Filter)
+    static constexpr std::array<Filter, 5> filters{Filter::all, Filter::isNew, Filter::working, Filter::delivering,
+                                                   Filter::doneToday};
+
+    // `loadNow` false: the first load waits for a call of `load` (a board made to be shown data).
+    explicit OrdersBoard(QObject *parent = nullptr) : OrdersBoard(true, parent) {}
+    OrdersBoard(bool loadNow, QObject *parent);
+
+    // The orders of the last list shown, in the server's order.
+    const QList<RadaOrder> &orders() const { return _orders; }
+    Filter filter() const { return _filter; }
+    // The selected order's id (it may name an order the filter does not show).
+    std::optional<qint64> pickedId() const { return _pickedId; }
+    // The first load has not ended.
+    bool loading() const { return _loading; }
+    // The failure of the last load, while it is to be shown.
+    std::exception_ptr error() const { return _error; }
+    // When the stored copy shown arrived; none while the server's list is shown.
+    std::optional<QDateTime> offlineAt() const { return _offlineAt; }
+    // The orders still to handle, as the server counted them in the last list shown.
+    int live() const { return _live; }
+    // Today's orders (created today, not canceled) and their amount in won.
+    int todayCount() const { return _todayCount; }
+    qint64 todayAmount() const { return _todayAmount; }
+
+    // The orders the filter shows: with `all` the live ones first, then the finished, each in the
+    // server's order; `doneToday` the finished ones created today.
+    QList<RadaOrder> shownWith(Filter filter) const;
+    QList<RadaOrder> shown() const { return shownWith(_filter); }
+    // The selected order as shown now, or none when the filter does not show it.
+    std::optional<RadaOrder> picked() const;
+    // A chip's text: its label, and the number of orders it shows unless that is 0.
+    QString chipText(Filter filter) const;
+    // A chip calls the owner when it is the new orders' chip and shows any.
+    bool calling(Filter filter) const;
+
+    static bool createdToday(const RadaOrder &o, const QDate &today = QDate::currentDate());
+    static QString chipLabel(Filter filter);
+    // The message in place of an empty list.
+    static QString emptyText(Filter filter);
+    // "인터넷이 안 잡혀요 · {ago} 받은 주문입니다" for a copy that arrived at `at`.
+    static QString offlineText(const QDateTime &at, const QDateTime &now = QDateTime::currentDateTime());
+
+    // Loads the newest orders.
+    QCoro::Task<> load();
+    // After an order was changed: quiets the watcher (any ringing stops at once), then loads.
+    QCoro::Task<> reloadAfterChange();
+    // Shows a page: the server's, or the stored copy that arrived at `offlineAt`.
+    void setPage(const OrderPage &page, std::optional<QDateTime> offlineAt = std::nullopt);
+    void setFilter(Filter filter);
+    // Selects the order `id` (a tap on its row).
+    void pick(qint64 id);
+    // Moves the selection `step` rows through the orders shown, held at the ends; without a
+    // selection among them, to the first row.
+    void move(int step);
+
+Q_SIGNALS:
+    // Something shown changed: the screen draws the board again.
+    void changed();
+    void liveChanged(int live);
+    void todayChanged(int count, qint64 amount);
+
+private:
+    void _pickDefault();
+    void _tell(int live);
+
+    QList<RadaOrder> _orders;
+    Filter _filter = Filter::all;
+    std::optional<qint64> _pickedId;
+    bool _loading = true;
+    std::exception_ptr _error;
+    std::optional<QDateTime> _offlineAt;
+    int _live = 0;
+    int _todayCount = 0;
+    qint64 _todayAmount = 0;
+    LoadOrder _loads; // overlapping loads: an answer older than a success shown is dropped
+};

@@ -1,0 +1,33 @@
+#include "CheckMark.h"
+
+#include "widgets/Icons.h"
+
+#include <QPainter>
+
+CheckMark::CheckMark(bool ticked, const theme::OrderDetailStyle &st, QWidget *parent) : QWidget(parent), _st(st) {
+    setFixedSize(st.checkSize, st.checkSize);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setTicked(ticked);
+}
+
+void CheckMark::setTicked(bool ticked) {
+    _ticked = ticked;
+    setAccessibleName(ticked ? QStringLiteral("담음") : QStringLiteral("안 담음"));
+    update();
+}
+
+void CheckMark::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    if (_ticked) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(_st.check);
+        p.drawRoundedRect(box, 6, 6);
+        p.drawPixmap(QPoint(2, 2), icons::pixmap(Icon::check, width() - 4, Rada::theme().onBrand, devicePixelRatioF()));
+    } else {
+        p.setPen(QPen(_st.checkBorder, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, 6, 6);
+    }
+}
