@@ -2,8 +2,8 @@
 
 #include "config/Links.h"
 #include "models/Failure.h"
+#include "models/Money.h"
 #include "platform/Platform.h"
-#include "screens/ProductsScreen.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
@@ -173,7 +173,7 @@ void _ProductDialog::_pick() {
 QCoro::Task<> _ProductDialog::_save() {
     QPointer self(this);
     const QString name = _name->text().trimmed();
-    const std::optional<qint64> price = ProductsScreen::_digits(_priceC->text());
+    const std::optional<qint64> price = money::typed(_priceC->text());
     if (name.isEmpty()) {
         _error = QStringLiteral("상품 이름을 적어 주세요.");
         _redraw();

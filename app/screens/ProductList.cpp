@@ -127,7 +127,7 @@ ProductList::ProductList(QWidget *parent) : QListView(parent) {
     setAutoFillBackground(true);
 }
 
-void ProductList::show(const QList<MartProduct> &products, std::optional<qint64> editId) {
+void ProductList::setProducts(const QList<MartProduct> &products, std::optional<qint64> editId) {
     const int scroll = verticalScrollBar()->value();
     if (_model->setProducts(products, editId)) {
         _hoveredRow = QPersistentModelIndex();

@@ -63,7 +63,7 @@ public:
 
     ProductListModel *productModel() const { return _model; }
     // Replaces the rows, keeping the scroll position.
-    void show(const QList<MartProduct> &products, std::optional<qint64> editId);
+    void setProducts(const QList<MartProduct> &products, std::optional<qint64> editId);
     // The widget laid over the price column of the product `editId` while that row is in the list
     // (the list does not own it).
     void setEditor(QWidget *editor);

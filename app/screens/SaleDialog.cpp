@@ -1,8 +1,8 @@
 #include "SaleDialog.h"
 
 #include "models/Failure.h"
+#include "models/Money.h"
 #include "screens/ProductRow.h"
-#include "screens/ProductsScreen.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
@@ -99,7 +99,7 @@ QCoro::Task<bool> _SaleDialog::run(QWidget *over, MartProduct product) {
 
 _SaleDialog *_SaleDialog::shownOver(QWidget *window) { return Dialog::bodyOver<_SaleDialog>(window); }
 
-qint64 _SaleDialog::_sale() const { return ProductsScreen::_digits(_priceC->text()).value_or(0); }
+qint64 _SaleDialog::_sale() const { return money::typed(_priceC->text()).value_or(0); }
 
 void _SaleDialog::_choose(int hours) {
     _hours = hours; // choosing the chosen chip again keeps it

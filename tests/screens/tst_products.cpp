@@ -9,6 +9,7 @@
 #include "Frame.h"
 #include "OverlappingLoads.h"
 
+#include "boards/ProductsBoard.h"
 #include "config/Links.h"
 #include "screens/ProductDialog.h"
 #include "screens/ProductList.h"
@@ -136,12 +137,12 @@ class TestProducts : public QObject {
         screen = new ProductsScreen;
         layout->addWidget(screen);
         QVERIFY(frame::showActive(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->_loading, loadLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->board()->loading(), loadLimitMs);
     }
 
     QList<qint64> shownIds() const {
         QList<qint64> ids;
-        for (const MartProduct &p : screen->_shown())
+        for (const MartProduct &p : screen->board()->shown())
             ids << p.id;
         return ids;
     }
@@ -300,25 +301,25 @@ private Q_SLOTS:
         server->on("PATCH", productsPath + u"/1"_s, HttpReply::json(200, itemJson(catalogue[0])));
         open();
         press(1, ProductRow::Part::price);
-        QCOMPARE(screen->_editId, std::optional<qint64>(1));
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(1));
         QVERIFY(screen->priceField()->isVisible());
         QCOMPARE(screen->priceField()->edit()->text(), u"2900"_s);
         QCOMPARE(screen->priceField()->edit()->selectedText(), u"2900"_s); // all selected
         QVERIFY(screen->priceField()->edit()->hasFocus());
         typePrice(typed);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QCOMPARE(screen->_savingPrice, stored != 0); // refused or unchanged: no save started
+        QCOMPARE(screen->board()->savingPrice(), stored != 0); // refused or unchanged: no save started
         if (stored) {
-            QTRY_VERIFY(!screen->_savingPrice && !screen->_editId);
+            QTRY_VERIFY(!screen->board()->savingPrice() && !screen->board()->editId());
             const auto sent = server->requestsTo("PATCH", productsPath + u"/1"_s);
             QCOMPARE(sent.size(), 1);
             QCOMPARE(bodyOf(sent[0]).value("price").toInteger(), stored);
-            QCOMPARE(screen->_products[0].price, stored);
+            QCOMPARE(screen->board()->products()[0].price, stored);
         } else {
             QTest::qWait(50);
             QVERIFY(server->requestsTo("PATCH", productsPath + u"/1"_s).isEmpty());
         }
-        QCOMPARE(screen->_editId.has_value(), stillOpen);
+        QCOMPARE(screen->board()->editId().has_value(), stillOpen);
         QCOMPARE(screen->priceField()->isVisible(), stillOpen);
         QCOMPARE(toast(), toastText);
         if (stillOpen)
@@ -330,11 +331,11 @@ private Q_SLOTS:
         serve(catalogue);
         server->on("PATCH", productsPath + u"/3"_s, HttpReply::json(200, itemJson(catalogue[2])));
         open();
-        screen->_startEdit(screen->_products[2]);
+        press(3, ProductRow::Part::price);
         typePrice(u"4200"_s);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QTRY_VERIFY(!screen->_editId);
-        const MartProduct &p = screen->_products[2];
+        QTRY_VERIFY(!screen->board()->editId());
+        const MartProduct &p = screen->board()->products()[2];
         QCOMPARE(p.price, 4200);
         QCOMPARE(p.priceNow, 2900);
         QVERIFY(p.onSale);
@@ -347,17 +348,17 @@ private Q_SLOTS:
         serve(catalogue);
         server->on("PATCH", productsPath + u"/1"_s, HttpReply::json(400, R"({"detail":"값이 너무 커요"})"));
         open();
-        screen->_startEdit(screen->_products[0]);
+        press(1, ProductRow::Part::price);
         typePrice(u"3100"_s);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QVERIFY(screen->_savingPrice);
+        QVERIFY(screen->board()->savingPrice());
         QVERIFY(!screen->priceField()->edit()->isEnabled()); // disabled while storing
-        QTRY_VERIFY(!screen->_savingPrice);
+        QTRY_VERIFY(!screen->board()->savingPrice());
         QCOMPARE(toast(), u"값이 너무 커요"_s);
-        QCOMPARE(screen->_editId, std::optional<qint64>(1));
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(1));
         QCOMPARE(screen->priceField()->edit()->text(), u"3100"_s);
         QVERIFY(screen->priceField()->edit()->isEnabled());
-        QCOMPARE(screen->_products[0].price, 2900);
+        QCOMPARE(screen->board()->products()[0].price, 2900);
     }
 
     void aPressOutsideStoresAndAnotherRowMovesTheEdit() {
@@ -369,13 +370,13 @@ private Q_SLOTS:
         // A press on the bar outside the field stores the price.
         QTest::mouseClick(screen->countLabel(), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo("PATCH", productsPath + u"/1"_s).size(), 1);
-        QTRY_VERIFY(!screen->_editId);
-        QCOMPARE(screen->_products[0].price, 3000);
+        QTRY_VERIFY(!screen->board()->editId());
+        QCOMPARE(screen->board()->products()[0].price, 3000);
         // A press on another row's price moves the edit there (the first one, unchanged, closes
         // without a request).
         press(1, ProductRow::Part::price);
         press(5, ProductRow::Part::price);
-        QCOMPARE(screen->_editId, std::optional<qint64>(5));
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(5));
         QCOMPARE(screen->priceField()->edit()->text(), u"1500"_s);
         QCOMPARE(server->requestsTo("PATCH", productsPath + u"/1"_s).size(), 1);
         // The field lies over the edited row's price column.
@@ -391,13 +392,13 @@ private Q_SLOTS:
         open();
         press(3, ProductRow::Part::price);
         typePrice(u"3500"_s);
-        await::run(screen->_load());
-        QCOMPARE(screen->_editId, std::optional<qint64>(3));
+        await::run(screen->board()->load());
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(3));
         QCOMPARE(screen->priceField()->edit()->text(), u"3500"_s);
         serve({catalogue[0], catalogue[1], catalogue[3]});
-        await::run(screen->_load());
+        await::run(screen->board()->load());
         QCOMPARE(shownIds(), (QList<qint64>{1, 2, 4}));
-        QVERIFY(!screen->_editId);
+        QVERIFY(!screen->board()->editId());
         QVERIFY(!screen->priceField()->isVisible());
         QVERIFY(!screen->priceField()->edit()->hasFocus());
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
@@ -410,7 +411,7 @@ private Q_SLOTS:
         press(4, ProductRow::Part::price);
         typePrice(u"2200"_s);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QTRY_COMPARE(screen->_products[2].price, 2200);
+        QTRY_COMPARE(screen->board()->products()[2].price, 2200);
     }
 
     // A price stored while the row's switch is on its way goes out after the switch's answer, built
@@ -436,13 +437,13 @@ private Q_SLOTS:
         open();
         const bool stored = switchStatus == 200;
         press(2, ProductRow::Part::stock); // sold out → for sale, at once
-        QVERIFY(screen->_products[1].inStock);
+        QVERIFY(screen->board()->products()[1].inStock);
         QTRY_COMPARE(asked, 1);
         press(2, ProductRow::Part::price); // the row does not wait: its price opens
-        QCOMPARE(screen->_editId, std::optional<qint64>(2));
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(2));
         typePrice(u"4800"_s);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QVERIFY(screen->_savingPrice);
+        QVERIFY(screen->board()->savingPrice());
         QTest::qWait(250);
         QCOMPARE(asked, 1); // the price waits for the switch's answer
         QTRY_COMPARE(asked, 2);
@@ -451,9 +452,9 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(sent[0]).value("price").toInteger(), 4500);
         QCOMPARE(bodyOf(sent[1]).value("in_stock").toBool(), stored);
         QCOMPARE(bodyOf(sent[1]).value("price").toInteger(), 4800);
-        QTRY_VERIFY(!screen->_editId);
-        QCOMPARE(screen->_products[1].inStock, stored);
-        QCOMPARE(screen->_products[1].price, 4800);
+        QTRY_VERIFY(!screen->board()->editId());
+        QCOMPARE(screen->board()->products()[1].inStock, stored);
+        QCOMPARE(screen->board()->products()[1].price, 4800);
         QCOMPARE(toast(), stored ? QString() : u"잠시 뒤에"_s);
     }
 
@@ -468,13 +469,13 @@ private Q_SLOTS:
         press(1, ProductRow::Part::price);
         typePrice(u"3100"_s);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QVERIFY(screen->_savingPrice);
+        QVERIFY(screen->board()->savingPrice());
         press(1, ProductRow::Part::stock);
-        QVERIFY(!screen->_products[0].inStock); // at once
+        QVERIFY(!screen->board()->products()[0].inStock); // at once
         press(5, ProductRow::Part::price);
-        QCOMPARE(screen->_editId, std::optional<qint64>(5));
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(5));
         QCOMPARE(screen->priceField()->edit()->text(), u"1500"_s);
-        QVERIFY(!screen->_savingPrice);
+        QVERIFY(!screen->board()->savingPrice());
         QVERIFY(screen->priceField()->edit()->isEnabled());
         QTRY_COMPARE(server->requestsTo("PATCH", productsPath + u"/1"_s).size(), 2);
         // The price first, then the switch, built from the list after the price was stored.
@@ -483,9 +484,9 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(sent[0]).value("in_stock").toBool(), true);
         QCOMPARE(bodyOf(sent[1]).value("price").toInteger(), 3100);
         QCOMPARE(bodyOf(sent[1]).value("in_stock").toBool(), false);
-        QTRY_COMPARE(screen->_products[0].price, 3100);
-        QVERIFY(!screen->_products[0].inStock);
-        QCOMPARE(screen->_editId, std::optional<qint64>(5)); // the edit moved on stays open
+        QTRY_COMPARE(screen->board()->products()[0].price, 3100);
+        QVERIFY(!screen->board()->products()[0].inStock);
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(5)); // the edit moved on stays open
     }
 
     // ---------------------------------------------------------------- stock switch
@@ -495,14 +496,14 @@ private Q_SLOTS:
         server->on("PATCH", productsPath + u"/2"_s, HttpReply::json(200, itemJson(catalogue[1])));
         open();
         press(2, ProductRow::Part::stock);
-        QVERIFY(screen->_products[1].inStock); // at once
+        QVERIFY(screen->board()->products()[1].inStock); // at once
         QTRY_COMPARE(server->requestsTo("PATCH", productsPath + u"/2"_s).size(), 1);
         const QJsonObject body = bodyOf(server->requestsTo("PATCH", productsPath + u"/2"_s)[0]);
         QCOMPARE(body.value("in_stock").toBool(), true);
         QCOMPARE(body.value("price").toInteger(), 4500);
         QCOMPARE(body.value("name").toString(), u"신라면"_s);
         QTest::qWait(50);
-        QVERIFY(screen->_products[1].inStock);
+        QVERIFY(screen->board()->products()[1].inStock);
         QCOMPARE(screen->soldOutLabel()->text(), u"품절 1"_s);
         QCOMPARE(loads, 1);
     }
@@ -512,9 +513,9 @@ private Q_SLOTS:
         open();
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
         press(1, ProductRow::Part::stock);
-        QVERIFY(!screen->_products[0].inStock); // flipped at once
+        QVERIFY(!screen->board()->products()[0].inStock); // flipped at once
         QCOMPARE(screen->soldOutLabel()->text(), u"품절 3"_s);
-        QTRY_VERIFY(screen->_products[0].inStock); // and back when the request fails
+        QTRY_VERIFY(screen->board()->products()[0].inStock); // and back when the request fails
         QCOMPARE(toast(), NoNetwork::offline);
         QCOMPARE(screen->soldOutLabel()->text(), u"품절 2"_s);
     }
@@ -568,7 +569,7 @@ private Q_SLOTS:
         server->on("GET", productsPath,
                    overlap::olderLast(asked, olderFails ? refused : HttpReply::json(200, listJson({catalogue[0]})),
                                       newerFails ? refused : HttpReply::json(200, listJson({catalogue[1]}))));
-        QVERIFY(overlap::run([this] { return screen->_load(); }, asked));
+        QVERIFY(overlap::run([this] { return screen->board()->load(); }, asked));
         QCOMPARE(screen->current() == screen->loadError(), shown.isEmpty());
         if (!shown.isEmpty())
             QCOMPARE(shownIds(), shown);
@@ -887,7 +888,7 @@ private Q_SLOTS:
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
         RadaApi::i().token = demo.token();
         open(10000);
-        const qsizetype before = screen->_products.size();
+        const qsizetype before = screen->board()->products().size();
         QVERIFY(before > 0);
 
         // A file that is not a picture: the service refuses the upload.
@@ -906,9 +907,9 @@ private Q_SLOTS:
         writePicture(path, Qt::yellow);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!Dialog::openOver(window.get()), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->_products.size(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->board()->products().size(), before + 1, 10000);
         int named = 0;
-        for (const MartProduct &p : screen->_products)
+        for (const MartProduct &p : screen->board()->products())
             if (p.name == u"새 참외"_s) {
                 ++named;
                 QVERIFY(p.photoWaiting());
@@ -1046,27 +1047,26 @@ private Q_SLOTS:
         RadaApi::i().token = demo.token();
         open(10000);
         // A sold-out row, a sale and a pending photo among the first rows; the first row's price open.
-        QVERIFY(!screen->_products.isEmpty());
-        screen->_startEdit(screen->_products[0]);
+        QVERIFY(!screen->board()->products().isEmpty());
+        press(screen->board()->products()[0].id, ProductRow::Part::price);
         QTest::qWait(1500); // the thumbnails
         window->grab().save(frame::screenshotPath(u"products-list"_s));
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Escape);
-        screen->_editId.reset();
-        screen->_redraw();
+        screen->board()->closeEdit();
 
-        detach(screen->_open(), "the product dialog");
+        detach(screen->openProduct(), "the product dialog");
         QTRY_VERIFY(_ProductDialog::shownOver(window.get()));
         QTest::qWait(100);
         window->grab().save(frame::screenshotPath(u"products-dialog-new"_s));
         Dialog::openOver(window.get())->finish(Dialog::noAnswer);
 
-        MartProduct withPhoto = screen->_products[0];
-        for (const MartProduct &p : screen->_products)
+        MartProduct withPhoto = screen->board()->products()[0];
+        for (const MartProduct &p : screen->board()->products())
             if (!p.photoUrl.isEmpty()) {
                 withPhoto = p;
                 break;
             }
-        detach(screen->_open(withPhoto), "the product dialog");
+        detach(screen->openProduct(withPhoto), "the product dialog");
         QTRY_VERIFY(_ProductDialog::shownOver(window.get()));
         QTest::qWait(800);
         _ProductDialog::shownOver(window.get())->_error = u"인터넷 연결을 확인해 주세요."_s;
@@ -1075,13 +1075,13 @@ private Q_SLOTS:
         window->grab().save(frame::screenshotPath(u"products-dialog-edit"_s));
         Dialog::openOver(window.get())->finish(Dialog::noAnswer);
 
-        MartProduct onSale = screen->_products[0];
-        for (const MartProduct &p : screen->_products)
+        MartProduct onSale = screen->board()->products()[0];
+        for (const MartProduct &p : screen->board()->products())
             if (p.onSale) {
                 onSale = p;
                 break;
             }
-        detach(screen->_sale(onSale), "the sale dialog");
+        detach(screen->openSale(onSale), "the sale dialog");
         QTRY_VERIFY(_SaleDialog::shownOver(window.get()));
         QTest::qWait(100);
         window->grab().save(frame::screenshotPath(u"products-sale"_s));
@@ -1095,7 +1095,7 @@ private Q_SLOTS:
 
         // A low window: the product dialog scrolls.
         window->resize(1100, 460);
-        detach(screen->_open(withPhoto), "the product dialog");
+        detach(screen->openProduct(withPhoto), "the product dialog");
         QTRY_VERIFY(_ProductDialog::shownOver(window.get()));
         QTest::qWait(100);
         Dialog *low = Dialog::openOver(window.get());
