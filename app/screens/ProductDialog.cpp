@@ -27,7 +27,7 @@ const theme::ProductsStyle &looks() { return Rada::theme().products; }
 
 } // namespace
 
-_ProductDialog::_ProductDialog(std::optional<MartProduct> product, QWidget *parent)
+ProductDialog::ProductDialog(std::optional<MartProduct> product, QWidget *parent)
     : QWidget(parent), _isNew(!product), _product(std::move(product)) {
     const Theme &t = Rada::theme();
     const auto &st = looks();
@@ -69,7 +69,7 @@ _ProductDialog::_ProductDialog(std::optional<MartProduct> product, QWidget *pare
     _redraw();
 }
 
-void _ProductDialog::_photoPicker(QWidget *area) {
+void ProductDialog::_photoPicker(QWidget *area) {
     const auto &st = looks();
     auto *row = new QHBoxLayout(area);
     row->setContentsMargins(0, 0, 0, 4);
@@ -99,17 +99,17 @@ void _ProductDialog::_photoPicker(QWidget *area) {
 }
 
 // The buttons are always "지우기" (hidden while the product is new), "닫기" and "저장".
-Button *_ProductDialog::deleteButton() const { return _frame && !_isNew ? _frame->button(0) : nullptr; }
-Button *_ProductDialog::closeButton() const { return _frame ? _frame->button(1) : nullptr; }
-Button *_ProductDialog::saveButton() const { return _frame ? _frame->button(2) : nullptr; }
+Button *ProductDialog::deleteButton() const { return _frame && !_isNew ? _frame->button(0) : nullptr; }
+Button *ProductDialog::closeButton() const { return _frame ? _frame->button(1) : nullptr; }
+Button *ProductDialog::saveButton() const { return _frame ? _frame->button(2) : nullptr; }
 
-QString _ProductDialog::_title(bool isNew) {
+QString ProductDialog::_title(bool isNew) {
     return isNew ? QStringLiteral("상품 추가") : QStringLiteral("상품 고치기");
 }
 
-QCoro::Task<bool> _ProductDialog::run(QWidget *over, std::optional<MartProduct> product) {
+QCoro::Task<bool> ProductDialog::run(QWidget *over, std::optional<MartProduct> product) {
     const bool isNew = !product;
-    auto *body = new _ProductDialog(std::move(product));
+    auto *body = new ProductDialog(std::move(product));
     Dialog::Spec spec{_title(isNew), QString()};
     spec.body = body;
     spec.width = looks().productDialogWidth;
@@ -138,9 +138,9 @@ QCoro::Task<bool> _ProductDialog::run(QWidget *over, std::optional<MartProduct> 
     co_return answer == stored || *storedSomething;
 }
 
-_ProductDialog *_ProductDialog::shownOver(QWidget *window) { return Dialog::bodyOver<_ProductDialog>(window); }
+ProductDialog *ProductDialog::shownOver(QWidget *window) { return Dialog::bodyOver<ProductDialog>(window); }
 
-void _ProductDialog::_redraw() {
+void ProductDialog::_redraw() {
     if (_frame) {
         _frame->setBusy(_busy);
         _frame->setTitle(_title(_isNew));
@@ -160,7 +160,7 @@ void _ProductDialog::_redraw() {
     }
 }
 
-void _ProductDialog::_pick() {
+void ProductDialog::_pick() {
     QPointer self(this);
     const std::optional<QString> picked = platform::filePicker().pickImage();
     if (!self || !picked)
@@ -170,7 +170,7 @@ void _ProductDialog::_pick() {
     _redraw();
 }
 
-QCoro::Task<> _ProductDialog::_save() {
+QCoro::Task<> ProductDialog::_save() {
     QPointer self(this);
     const QString name = _name->text().trimmed();
     const std::optional<qint64> price = money::typed(_priceC->text());
@@ -234,7 +234,7 @@ QCoro::Task<> _ProductDialog::_save() {
         _frame->finish(stored);
 }
 
-QCoro::Task<> _ProductDialog::_delete() {
+QCoro::Task<> ProductDialog::_delete() {
     QPointer self(this);
     if (!_product)
         co_return;

@@ -273,7 +273,7 @@ bool ProductsScreen::eventFilter(QObject *watched, QEvent *event) {
 
 QCoro::Task<> ProductsScreen::openProduct(std::optional<MartProduct> product) {
     QPointer self(this);
-    const bool stored = co_await _ProductDialog::run(this, std::move(product));
+    const bool stored = co_await ProductDialog::run(this, std::move(product));
     if (!stillShown(self) || !stored)
         co_return;
     co_await _board->load();
@@ -281,7 +281,7 @@ QCoro::Task<> ProductsScreen::openProduct(std::optional<MartProduct> product) {
 
 QCoro::Task<> ProductsScreen::openSale(MartProduct product) {
     QPointer self(this);
-    const bool stored = co_await _SaleDialog::run(this, std::move(product));
+    const bool stored = co_await SaleDialog::run(this, std::move(product));
     if (!stillShown(self) || !stored)
         co_return;
     co_await _board->load();

@@ -22,7 +22,7 @@ namespace {
 const theme::ProductsStyle &looks() { return Rada::theme().products; }
 } // namespace
 
-_SaleDialog::_SaleDialog(MartProduct product, QWidget *parent) : QWidget(parent), _product(std::move(product)) {
+SaleDialog::SaleDialog(MartProduct product, QWidget *parent) : QWidget(parent), _product(std::move(product)) {
     const Theme &t = Rada::theme();
     const auto &st = looks();
     setObjectName(QStringLiteral("saleDialog"));
@@ -30,8 +30,8 @@ _SaleDialog::_SaleDialog(MartProduct product, QWidget *parent) : QWidget(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(st.fieldGap);
 
-    _line = ui::label(QStringLiteral("%1 · 평소 %2").arg(_product.name, ProductRow::_won(_product.price)),
-                      st.saleLineFont, st.saleLine, this);
+    _line = ui::label(QStringLiteral("%1 · 평소 %2").arg(_product.name, money::won(_product.price)), st.saleLineFont,
+                      st.saleLine, this);
     _line->setObjectName(QStringLiteral("saleLine"));
     _line->setWordWrap(true);
     column->addWidget(_line);
@@ -53,7 +53,7 @@ _SaleDialog::_SaleDialog(MartProduct product, QWidget *parent) : QWidget(parent)
     auto *chips = new ChipRow(st.hourChip.spacing, this);
     for (int k = 0; k < 5; ++k) {
         const int hours = durations[k];
-        _chips[k] = new Chip(_chipLabel(hours), st.hourChip);
+        _chips[k] = new Chip(chipLabel(hours), st.hourChip);
         _chips[k]->setObjectName(QStringLiteral("hours%1").arg(hours));
         connect(_chips[k], &QAbstractButton::clicked, this, [this, hours] { _choose(hours); });
         chips->add(_chips[k]);
@@ -67,17 +67,17 @@ _SaleDialog::_SaleDialog(MartProduct product, QWidget *parent) : QWidget(parent)
     _redraw();
 }
 
-QString _SaleDialog::_chipLabel(int hours) {
+QString SaleDialog::chipLabel(int hours) {
     return hours > 0 ? QStringLiteral("%1시간").arg(hours) : QStringLiteral("내릴 때까지");
 }
 
-Button *_SaleDialog::endButton() const { return _frame && _product.onSale ? _frame->button(0) : nullptr; }
-Button *_SaleDialog::closeButton() const { return _frame ? _frame->button(_product.onSale ? 1 : 0) : nullptr; }
-Button *_SaleDialog::sendButton() const { return _frame ? _frame->button(_product.onSale ? 2 : 1) : nullptr; }
+Button *SaleDialog::endButton() const { return _frame && _product.onSale ? _frame->button(0) : nullptr; }
+Button *SaleDialog::closeButton() const { return _frame ? _frame->button(_product.onSale ? 1 : 0) : nullptr; }
+Button *SaleDialog::sendButton() const { return _frame ? _frame->button(_product.onSale ? 2 : 1) : nullptr; }
 
-QCoro::Task<bool> _SaleDialog::run(QWidget *over, MartProduct product) {
+QCoro::Task<bool> SaleDialog::run(QWidget *over, MartProduct product) {
     const bool onSale = product.onSale;
-    auto *body = new _SaleDialog(std::move(product));
+    auto *body = new SaleDialog(std::move(product));
     Dialog::Spec spec{QStringLiteral("타임세일"), QString()};
     spec.body = body;
     spec.width = looks().saleDialogWidth;
@@ -97,16 +97,16 @@ QCoro::Task<bool> _SaleDialog::run(QWidget *over, MartProduct product) {
     co_return answer == accepted;
 }
 
-_SaleDialog *_SaleDialog::shownOver(QWidget *window) { return Dialog::bodyOver<_SaleDialog>(window); }
+SaleDialog *SaleDialog::shownOver(QWidget *window) { return Dialog::bodyOver<SaleDialog>(window); }
 
-qint64 _SaleDialog::_sale() const { return money::typed(_priceC->text()).value_or(0); }
+qint64 SaleDialog::_sale() const { return money::typed(_priceC->text()).value_or(0); }
 
-void _SaleDialog::_choose(int hours) {
+void SaleDialog::_choose(int hours) {
     _hours = hours; // choosing the chosen chip again keeps it
     _redraw();
 }
 
-void _SaleDialog::_redraw() {
+void SaleDialog::_redraw() {
     if (_frame)
         _frame->setBusy(_busy);
     for (int k = 0; k < 5; ++k)
@@ -122,13 +122,13 @@ void _SaleDialog::_redraw() {
     }
 }
 
-std::optional<QDateTime> _SaleDialog::_endAt(bool end, const QDateTime &now) const {
+std::optional<QDateTime> SaleDialog::_endAt(bool end, const QDateTime &now) const {
     if (end || _hours == 0)
         return std::nullopt;
     return now.addSecs(qint64(_hours) * 3600);
 }
 
-QCoro::Task<> _SaleDialog::_send(bool end) {
+QCoro::Task<> SaleDialog::_send(bool end) {
     QPointer self(this);
     if (!end) {
         if (_sale() < 1) {

@@ -243,24 +243,24 @@ private Q_SLOTS:
 
     void rowLooks() {
         const ProductRow onSale{productOf(catalogue[2])};
-        QCOMPARE(onSale._regularText(), u"3,900원"_s);
-        QCOMPARE(onSale._priceText(), u"2,900원"_s);
-        QCOMPARE(onSale._saleLabel(), u"세일 중"_s);
-        QCOMPARE(onSale._tags().size(), 1);
-        QCOMPARE(onSale._tags()[0].text, u"타임세일"_s);
-        QCOMPARE(onSale._tags()[0].color, QColor::fromRgba(0xFFE03131u));
+        QCOMPARE(onSale.regularText(), u"3,900원"_s);
+        QCOMPARE(onSale.priceText(), u"2,900원"_s);
+        QCOMPARE(onSale.saleLabel(), u"세일 중"_s);
+        QCOMPARE(onSale.tags().size(), 1);
+        QCOMPARE(onSale.tags()[0].text, u"타임세일"_s);
+        QCOMPARE(onSale.tags()[0].color, QColor::fromRgba(0xFFE03131u));
         const ProductRow waiting{productOf(catalogue[3])};
-        QCOMPARE(waiting._tags().size(), 1);
-        QCOMPARE(waiting._tags()[0].text, u"사진 확인 중"_s);
-        QCOMPARE(waiting._tags()[0].color, QColor::fromRgba(0xFFCC4E0Au));
-        QCOMPARE(waiting._regularText(), QString());
-        QCOMPARE(waiting._saleLabel(), u"세일"_s);
+        QCOMPARE(waiting.tags().size(), 1);
+        QCOMPARE(waiting.tags()[0].text, u"사진 확인 중"_s);
+        QCOMPARE(waiting.tags()[0].color, QColor::fromRgba(0xFFCC4E0Au));
+        QCOMPARE(waiting.regularText(), QString());
+        QCOMPARE(waiting.saleLabel(), u"세일"_s);
         const ProductRow soldOut{productOf(catalogue[1])};
-        QCOMPARE(soldOut._stockLabel(), u"품절"_s);
-        QCOMPARE(soldOut._priceColor(), QColor::fromRgba(0xFF55555Fu));
-        QCOMPARE(ProductRow{productOf(catalogue[0])}._stockLabel(), u"판매"_s);
-        QCOMPARE(ProductRow::_won(0), u"0원"_s);
-        QCOMPARE(ProductRow::_won(12500), u"12,500원"_s);
+        QCOMPARE(soldOut.stockLabel(), u"품절"_s);
+        QCOMPARE(soldOut.priceColor(), QColor::fromRgba(0xFF55555Fu));
+        QCOMPARE(ProductRow{productOf(catalogue[0])}.stockLabel(), u"판매"_s);
+        QCOMPARE(ProductRow{productOf({9, u"생수"_s, u"2L"_s, 0})}.priceText(), u"0원"_s);
+        QCOMPARE(ProductRow{productOf({9, u"생수"_s, u"2L"_s, 12500})}.priceText(), u"12,500원"_s);
 
         // Painted: a sold-out row's ground is pale grey, the edited row's border green.
         QImage image(1000, ProductRow::height(), QImage::Format_ARGB32);
@@ -340,8 +340,8 @@ private Q_SLOTS:
         QCOMPARE(p.priceNow, 2900);
         QVERIFY(p.onSale);
         const ProductRow row{p};
-        QCOMPARE(row._regularText(), u"4,200원"_s);
-        QCOMPARE(row._priceText(), u"2,900원"_s);
+        QCOMPARE(row.regularText(), u"4,200원"_s);
+        QCOMPARE(row.priceText(), u"2,900원"_s);
     }
 
     void priceFailureKeepsTheTypedText() {
@@ -582,7 +582,7 @@ private Q_SLOTS:
         QVERIFY(screen->current() != screen->loadError());
         server->on("GET", productsPath, HttpReply::json(500, R"({"detail":"서버 점검 중"})"));
         press(1, ProductRow::Part::sale);
-        _SaleDialog *sale = _SaleDialog::shownOver(window.get());
+        SaleDialog *sale = SaleDialog::shownOver(window.get());
         QVERIFY(sale);
         setText(sale->priceField(), u"2000"_s);
         QTest::mouseClick(sale->sendButton(), Qt::LeftButton);
@@ -598,16 +598,16 @@ private Q_SLOTS:
         serve(catalogue);
         open();
         press(1, ProductRow::Part::edit);
-        _ProductDialog *product = _ProductDialog::shownOver(window.get());
+        ProductDialog *product = ProductDialog::shownOver(window.get());
         QVERIFY(product);
         QTest::mouseClick(product->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         press(1, ProductRow::Part::sale);
-        QVERIFY(_SaleDialog::shownOver(window.get()));
+        QVERIFY(SaleDialog::shownOver(window.get()));
         QTest::keyClick(Dialog::openOver(window.get()), Qt::Key_Escape);
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        QVERIFY(_ProductDialog::shownOver(window.get()));
+        QVERIFY(ProductDialog::shownOver(window.get()));
         QTest::mouseClick(Dialog::openOver(window.get()), Qt::LeftButton, {}, QPoint(5, 5)); // outside the card
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         QTest::qWait(50);
@@ -654,18 +654,18 @@ private Q_SLOTS:
         serve(catalogue);
         open();
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QVERIFY(d);
-        QVERIFY(d->_isNew);
+        QVERIFY(d->isNew());
         QVERIFY(d->nameField()->edit()->hasFocus());
         QVERIFY(!d->deleteButton());
         QCOMPARE(d->photoButton()->text(), u"사진 고르기"_s);
         setText(d->nameField(), name);
         setText(d->priceField(), price);
         QTest::keyClick(d->priceField()->edit(), Qt::Key_Return); // Enter in the price field stores
-        QCOMPARE(d->_error, error);
+        QCOMPARE(d->error(), error);
         QVERIFY(d->errorLabel()->isVisibleTo(d));
-        QVERIFY(!d->_busy);
+        QVERIFY(!d->busy());
         QTest::qWait(30);
         QVERIFY(server->requestsTo("POST", productsPath).isEmpty());
         QVERIFY(Dialog::openOver(window.get()));
@@ -679,7 +679,7 @@ private Q_SLOTS:
         open();
         fakes.filePicker->picked = writePicture(files.filePath(u"berry.png"_s));
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QVERIFY(d);
         QVERIFY(d->preview()->showsPlaceholder());
         QTest::mouseClick(d->photoButton(), Qt::LeftButton);
@@ -690,7 +690,7 @@ private Q_SLOTS:
         setText(d->sizeField(), u" 500g "_s);
         setText(d->priceField(), u"8,900원"_s);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        QVERIFY(d->_busy);
+        QVERIFY(d->busy());
         QCOMPARE(d->saveButton()->text(), u"저장하는 중…"_s);
         QVERIFY(!d->saveButton()->isEnabled() && !d->closeButton()->isEnabled() && !d->photoButton()->isEnabled());
         QVERIFY(d->nameField()->edit()->isEnabled());
@@ -722,18 +722,18 @@ private Q_SLOTS:
         open();
         fakes.filePicker->picked = writePicture(files.filePath(u"grape.png"_s));
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QTest::mouseClick(d->photoButton(), Qt::LeftButton);
         setText(d->nameField(), u"포도"_s);
         setText(d->priceField(), u"9900"_s);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        QVERIFY(d->_busy);
+        QVERIFY(d->busy());
         Dialog *frame = Dialog::openOver(window.get());
         QTest::keyClick(frame, Qt::Key_Escape);
         QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(Dialog::openOver(window.get()), frame); // still open
-        QTRY_VERIFY(!d->_busy);
-        QCOMPARE(d->_error, u"사진이 너무 커요"_s);
+        QTRY_VERIFY(!d->busy());
+        QCOMPARE(d->error(), u"사진이 너무 커요"_s);
         QTest::mouseClick(d->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         QTRY_COMPARE(loads, 2); // the added product is loaded
@@ -760,7 +760,7 @@ private Q_SLOTS:
         }
         fakes.filePicker->picked = path;
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QVERIFY(d);
         QTest::mouseClick(d->photoButton(), Qt::LeftButton);
         QCOMPARE(d->photoButton()->text(), u"다른 사진"_s);
@@ -790,7 +790,7 @@ private Q_SLOTS:
         open();
         fakes.filePicker->picked = writePicture(files.filePath(u"plum.png"_s));
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         auto *title = d->frame()->findChild<QLabel *>(u"dialogTitle"_s);
         QCOMPARE(title->text(), u"상품 추가"_s);
         QVERIFY(!d->deleteButton());
@@ -799,8 +799,8 @@ private Q_SLOTS:
         setText(d->nameField(), u"자두"_s);
         setText(d->priceField(), u"7900"_s);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!d->_busy);
-        QCOMPARE(d->_error, u"사진이 너무 커요"_s);
+        QTRY_VERIFY(!d->busy());
+        QCOMPARE(d->error(), u"사진이 너무 커요"_s);
         QCOMPARE(title->text(), u"상품 고치기"_s);
         QVERIFY(d->deleteButton());
         QVERIFY(d->deleteButton()->isVisible());
@@ -821,9 +821,9 @@ private Q_SLOTS:
         server->on("PATCH", productsPath + u"/4"_s, HttpReply::json(200, itemJson(catalogue[3])));
         open();
         press(4, ProductRow::Part::edit);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QVERIFY(d);
-        QVERIFY(!d->_isNew);
+        QVERIFY(!d->isNew());
         QCOMPARE(d->nameField()->text(), u"Coca Cola"_s);
         QCOMPARE(d->sizeField()->text(), u"500ml"_s);
         QCOMPARE(d->priceField()->text(), u"2000"_s);
@@ -844,11 +844,11 @@ private Q_SLOTS:
         server->on("PATCH", productsPath + u"/1"_s, HttpReply::json(409, R"({"detail":"같은 이름이 있어요"})"));
         open();
         press(1, ProductRow::Part::edit);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         setText(d->nameField(), u"서울우유 큰것"_s);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!d->_busy);
-        QCOMPARE(d->_error, u"같은 이름이 있어요"_s);
+        QTRY_VERIFY(!d->busy());
+        QCOMPARE(d->error(), u"같은 이름이 있어요"_s);
         QCOMPARE(d->errorLabel()->text(), u"같은 이름이 있어요"_s);
         QCOMPARE(d->nameField()->text(), u"서울우유 큰것"_s);
         QVERIFY(d->saveButton()->isEnabled());
@@ -860,7 +860,7 @@ private Q_SLOTS:
         server->on("DELETE", productsPath + u"/2"_s, HttpReply::json(200, "{}"));
         open();
         press(2, ProductRow::Part::edit);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QVERIFY(d && d->deleteButton());
         QCOMPARE(d->deleteButton()->text(), u"지우기"_s);
         QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
@@ -871,7 +871,7 @@ private Q_SLOTS:
                  u"내일 다시 들어올 물건이면 지우지 말고 품절로 꺼 두세요."_s);
         QTest::mouseClick(confirm->button(0), Qt::LeftButton); // 닫기
         QTRY_COMPARE(Dialog::openOver(window.get()), d->frame());
-        QVERIFY(!d->_busy);
+        QVERIFY(!d->busy());
         QVERIFY(server->requestsTo("DELETE", productsPath + u"/2"_s).isEmpty());
         // Confirmed: deleted, closed, reloaded.
         QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
@@ -895,13 +895,13 @@ private Q_SLOTS:
         const QString path = writeNotAPicture(files.filePath(u"photo.png"_s));
         fakes.filePicker->picked = path;
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QTest::mouseClick(d->photoButton(), Qt::LeftButton);
         setText(d->nameField(), u"새 참외"_s);
         setText(d->priceField(), u"6900"_s);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!d->_busy, 10000);
-        QVERIFY(!d->_error.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!d->busy(), 10000);
+        QVERIFY(!d->error().isEmpty());
         QVERIFY(Dialog::openOver(window.get()));
         // The picture is fixed on disk; storing again uploads it for the product created.
         writePicture(path, Qt::yellow);
@@ -925,12 +925,12 @@ private Q_SLOTS:
         serve(catalogue);
         open();
         press(3, ProductRow::Part::sale); // on sale, sale price 2900
-        _SaleDialog *d = _SaleDialog::shownOver(window.get());
+        SaleDialog *d = SaleDialog::shownOver(window.get());
         QVERIFY(d);
         QCOMPARE(d->lineLabel()->text(), u"바나나 · 평소 3,900원"_s);
         QCOMPARE(d->priceField()->text(), u"2900"_s);
         QVERIFY(d->priceField()->edit()->hasFocus());
-        QCOMPARE(d->_hours, 3);
+        QCOMPARE(d->hours(), 3);
         for (int k = 0; k < 5; ++k)
             QCOMPARE(d->chip(k)->tone(), k == 2 ? Chip::Tone::current : Chip::Tone::plain);
         QCOMPARE(d->chip(4)->text(), u"내릴 때까지"_s);
@@ -941,13 +941,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         // No sale price stored, not on sale: an empty field and no "세일 걷기".
         press(1, ProductRow::Part::sale);
-        d = _SaleDialog::shownOver(window.get());
+        d = SaleDialog::shownOver(window.get());
         QCOMPARE(d->priceField()->text(), QString());
         QVERIFY(!d->endButton());
         // Choosing the chosen chip again keeps it chosen.
         QTest::mouseClick(d->chip(3), Qt::LeftButton);
         QTest::mouseClick(d->chip(3), Qt::LeftButton);
-        QCOMPARE(d->_hours, 6);
+        QCOMPARE(d->hours(), 6);
         QCOMPARE(d->chip(3)->tone(), Chip::Tone::current);
         QCOMPARE(d->chip(2)->tone(), Chip::Tone::plain);
     }
@@ -968,13 +968,13 @@ private Q_SLOTS:
         server->on("PUT", productsPath + u"/1/sale"_s, HttpReply::json(200, itemJson(catalogue[0])));
         open();
         press(1, ProductRow::Part::sale);
-        _SaleDialog *d = _SaleDialog::shownOver(window.get());
+        SaleDialog *d = SaleDialog::shownOver(window.get());
         setText(d->priceField(), typed);
         const QDateTime before = QDateTime::currentDateTime();
         QTest::keyClick(d->priceField()->edit(), Qt::Key_Return);
         if (!error.isEmpty()) {
-            QCOMPARE(d->_error, error);
-            QVERIFY(!d->_busy);
+            QCOMPARE(d->error(), error);
+            QVERIFY(!d->busy());
             QTest::qWait(30);
             QVERIFY(server->requestsTo("PUT", productsPath + u"/1/sale"_s).isEmpty());
             return;
@@ -997,12 +997,12 @@ private Q_SLOTS:
         open();
         // "내릴 때까지": no end time.
         press(3, ProductRow::Part::sale);
-        _SaleDialog *d = _SaleDialog::shownOver(window.get());
+        SaleDialog *d = SaleDialog::shownOver(window.get());
         QTest::mouseClick(d->chip(4), Qt::LeftButton);
-        QCOMPARE(d->_hours, 0);
+        QCOMPARE(d->hours(), 0);
         setText(d->priceField(), u"1900"_s);
         QTest::mouseClick(d->sendButton(), Qt::LeftButton);
-        QVERIFY(d->_busy);
+        QVERIFY(d->busy());
         QCOMPARE(d->sendButton()->text(), u"거는 중…"_s);
         QVERIFY(!d->endButton()->isEnabled());
         QVERIFY(d->chip(1)->isEnabled()); // the chips stay usable
@@ -1011,7 +1011,7 @@ private Q_SLOTS:
         // "세일 걷기": price 0 and no end, whatever the field and the chip say.
         QTRY_COMPARE(loads, 2);
         press(3, ProductRow::Part::sale);
-        d = _SaleDialog::shownOver(window.get());
+        d = SaleDialog::shownOver(window.get());
         setText(d->priceField(), u"abc"_s);
         QTest::mouseClick(d->chip(0), Qt::LeftButton);
         QTest::mouseClick(d->endButton(), Qt::LeftButton);
@@ -1027,14 +1027,14 @@ private Q_SLOTS:
                    HttpReply::json(400, R"({"detail":"세일은 하루에 세 번까지예요"})"));
         open();
         press(1, ProductRow::Part::sale);
-        _SaleDialog *d = _SaleDialog::shownOver(window.get());
+        SaleDialog *d = SaleDialog::shownOver(window.get());
         setText(d->priceField(), u"2500"_s);
         QTest::mouseClick(d->chip(0), Qt::LeftButton);
         QTest::mouseClick(d->sendButton(), Qt::LeftButton);
-        QTRY_VERIFY(!d->_busy);
-        QCOMPARE(d->_error, u"세일은 하루에 세 번까지예요"_s);
+        QTRY_VERIFY(!d->busy());
+        QCOMPARE(d->error(), u"세일은 하루에 세 번까지예요"_s);
         QCOMPARE(d->priceField()->text(), u"2500"_s);
-        QCOMPARE(d->_hours, 1);
+        QCOMPARE(d->hours(), 1);
         QCOMPARE(loads, 1);
     }
 
@@ -1055,7 +1055,7 @@ private Q_SLOTS:
         screen->board()->closeEdit();
 
         detach(screen->openProduct(), "the product dialog");
-        QTRY_VERIFY(_ProductDialog::shownOver(window.get()));
+        QTRY_VERIFY(ProductDialog::shownOver(window.get()));
         QTest::qWait(100);
         window->grab().save(frame::screenshotPath(u"products-dialog-new"_s));
         Dialog::openOver(window.get())->finish(Dialog::noAnswer);
@@ -1067,10 +1067,17 @@ private Q_SLOTS:
                 break;
             }
         detach(screen->openProduct(withPhoto), "the product dialog");
-        QTRY_VERIFY(_ProductDialog::shownOver(window.get()));
+        QTRY_VERIFY(ProductDialog::shownOver(window.get()));
         QTest::qWait(800);
-        _ProductDialog::shownOver(window.get())->_error = u"인터넷 연결을 확인해 주세요."_s;
-        _ProductDialog::shownOver(window.get())->_redraw();
+        // The error line, from a save that the test's own server refuses.
+        config::setApiBaseUrlForTesting(server->baseUrl());
+        server->on("PATCH", productsPath + u"/%1"_s.arg(withPhoto.id),
+                   HttpReply::json(400, R"({"detail":"인터넷 연결을 확인해 주세요."})"));
+        ProductDialog *edited = ProductDialog::shownOver(window.get());
+        QTest::keyClick(edited->priceField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(!edited->busy() && !edited->error().isEmpty());
+        QCOMPARE(edited->errorLabel()->text(), u"인터넷 연결을 확인해 주세요."_s);
+        config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
         QTest::qWait(50);
         window->grab().save(frame::screenshotPath(u"products-dialog-edit"_s));
         Dialog::openOver(window.get())->finish(Dialog::noAnswer);
@@ -1082,7 +1089,7 @@ private Q_SLOTS:
                 break;
             }
         detach(screen->openSale(onSale), "the sale dialog");
-        QTRY_VERIFY(_SaleDialog::shownOver(window.get()));
+        QTRY_VERIFY(SaleDialog::shownOver(window.get()));
         QTest::qWait(100);
         window->grab().save(frame::screenshotPath(u"products-sale"_s));
         Dialog::openOver(window.get())->finish(Dialog::noAnswer);
@@ -1096,7 +1103,7 @@ private Q_SLOTS:
         // A low window: the product dialog scrolls.
         window->resize(1100, 460);
         detach(screen->openProduct(withPhoto), "the product dialog");
-        QTRY_VERIFY(_ProductDialog::shownOver(window.get()));
+        QTRY_VERIFY(ProductDialog::shownOver(window.get()));
         QTest::qWait(100);
         Dialog *low = Dialog::openOver(window.get());
         QVERIFY(low->card()->height() <= window->height());
