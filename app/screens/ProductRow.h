@@ -18,6 +18,11 @@ struct APP_EXPORT ProductRow {
     MartProduct product;
     bool editing = false; // the price is open for editing in this row
 
+    qint64 key() const { return product.id; }
+    bool operator==(const ProductRow &) const = default;
+    // The name and the size, for accessibility.
+    QString text() const { return product.size.isEmpty() ? product.name : product.name + u' ' + product.size; }
+
     // The parts of a row that take a press.
     enum class Part { none, price, stock, sale, edit };
     // Where the parts lie in a row painted into `box`.
