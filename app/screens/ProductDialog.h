@@ -6,21 +6,18 @@
 
 #include "AppExport.h"
 #include "models/Product.h"
-#include "widgets/Dialog.h"
+#include "screens/DialogForm.h"
 
 #include <QCoroTask>
-#include <QPointer>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
 
 class Button;
 class NetImage;
-class QLabel;
 class TextField;
 
-class APP_EXPORT ProductDialog final : public QWidget {
+class APP_EXPORT ProductDialog final : public DialogForm {
     Q_OBJECT
 public:
     // Opens the dialog over the window of `over` for `product` (none: a new product) and waits
@@ -34,10 +31,6 @@ public:
     // The product is not created yet ("상품 추가"; an add whose photo upload failed turns the dialog
     // into the created product's).
     bool isNew() const { return _isNew; }
-    // Something is being stored or deleted: the buttons wait.
-    bool busy() const { return _busy; }
-    // The error line: a check that failed, or the failure of the last request.
-    const QString &error() const { return _error; }
 
     // Parts.
     TextField *nameField() const { return _name; }
@@ -45,8 +38,6 @@ public:
     TextField *priceField() const { return _priceC; }
     NetImage *preview() const { return _preview; }
     Button *photoButton() const { return _photo; }
-    QLabel *errorLabel() const { return _errorLine; }
-    Dialog *frame() const { return _frame; }
     Button *deleteButton() const;
     Button *closeButton() const;
     Button *saveButton() const;
@@ -60,14 +51,14 @@ private:
     void _photoPicker(QWidget *area);
     void _pick();
     QCoro::Task<> _save();
+    // Adds or stores the product as typed, then uploads the photo picked, if any.
+    QCoro::Task<> _store();
     QCoro::Task<> _delete();
-    void _redraw();
+    void redraw() override;
 
     bool _isNew;
     std::optional<MartProduct> _product; // the product edited; after an add, the product created
     std::optional<QString> _file;        // the photo picked in this dialog
-    bool _busy = false;
-    QString _error;
     // Something was stored (an add or a save before a failed photo upload): the catalogue changed.
     std::shared_ptr<bool> _storedSomething = std::make_shared<bool>(false);
 
@@ -76,6 +67,4 @@ private:
     TextField *_priceC = nullptr;
     NetImage *_preview = nullptr;
     Button *_photo = nullptr;
-    QLabel *_errorLine = nullptr;
-    QPointer<Dialog> _frame;
 };

@@ -1,6 +1,5 @@
 #include "SaleDialog.h"
 
-#include "models/Failure.h"
 #include "models/Money.h"
 #include "screens/ProductRow.h"
 #include "services/RadaApi.h"
@@ -22,19 +21,17 @@ namespace {
 const theme::ProductsStyle &looks() { return Rada::theme().products; }
 } // namespace
 
-SaleDialog::SaleDialog(MartProduct product, QWidget *parent) : QWidget(parent), _product(std::move(product)) {
+SaleDialog::SaleDialog(MartProduct product, QWidget *parent) : DialogForm(parent), _product(std::move(product)) {
     const Theme &t = Rada::theme();
     const auto &st = looks();
     setObjectName(QStringLiteral("saleDialog"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(st.fieldGap);
+    QVBoxLayout *fields = column();
 
     _line = ui::label(QStringLiteral("%1 · 평소 %2").arg(_product.name, money::won(_product.price)), st.saleLineFont,
                       st.saleLine, this);
     _line->setObjectName(QStringLiteral("saleLine"));
     _line->setWordWrap(true);
-    column->addWidget(_line);
+    fields->addWidget(_line);
 
     _priceC = new TextField(QStringLiteral("세일 값"), t.textField, this);
     _priceC->setObjectName(QStringLiteral("salePrice"));
@@ -43,13 +40,13 @@ SaleDialog::SaleDialog(MartProduct product, QWidget *parent) : QWidget(parent), 
     if (_product.salePrice != 0)
         _priceC->edit()->setText(QString::number(_product.salePrice));
     connect(_priceC->edit(), &QLineEdit::returnPressed, this, [this] {
-        if (!_busy)
+        if (!busy())
             detach(_send(false), "setting a sale");
     });
-    column->addWidget(_priceC);
+    fields->addWidget(_priceC);
 
     auto *how = ui::label(QStringLiteral("얼마 동안"), st.choiceLabelFont, st.choiceLabel, this);
-    column->addWidget(how);
+    fields->addWidget(how);
     auto *chips = new ChipRow(st.hourChip.spacing, this);
     for (int k = 0; k < 5; ++k) {
         const int hours = durations[k];
@@ -58,13 +55,10 @@ SaleDialog::SaleDialog(MartProduct product, QWidget *parent) : QWidget(parent), 
         connect(_chips[k], &QAbstractButton::clicked, this, [this, hours] { _choose(hours); });
         chips->add(_chips[k]);
     }
-    column->addWidget(chips);
+    fields->addWidget(chips);
 
-    _errorLine = ui::label({}, st.errorFont, st.error, this);
-    _errorLine->setObjectName(QStringLiteral("saleError"));
-    _errorLine->setWordWrap(true);
-    column->addWidget(_errorLine);
-    _redraw();
+    addErrorLine(QStringLiteral("saleError"));
+    redraw();
 }
 
 QString SaleDialog::chipLabel(int hours) {
@@ -91,7 +85,7 @@ QCoro::Task<bool> SaleDialog::run(QWidget *over, MartProduct product) {
     body->_frame = dialog;
     connect(dialog, &Dialog::pressed, body,
             [body, onSale](int k) { detach(body->_send(onSale && k == 0), "setting a sale"); });
-    body->_redraw();
+    body->redraw();
     body->_priceC->edit()->setFocus(Qt::OtherFocusReason);
     const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
     co_return answer == accepted;
@@ -103,24 +97,17 @@ qint64 SaleDialog::_sale() const { return money::typed(_priceC->text()).value_or
 
 void SaleDialog::_choose(int hours) {
     _hours = hours; // choosing the chosen chip again keeps it
-    _redraw();
+    redraw();
 }
 
-void SaleDialog::_redraw() {
-    if (_frame)
-        _frame->setBusy(_busy);
+void SaleDialog::redraw() {
     for (int k = 0; k < 5; ++k)
         _chips[k]->setTone(durations[k] == _hours ? Chip::Tone::current : Chip::Tone::plain);
-    _errorLine->setText(_error);
-    _errorLine->setVisible(!_error.isEmpty());
-    for (Button *b : {endButton(), closeButton(), sendButton()})
-        if (b)
-            b->setEnabled(!_busy);
-    if (Button *send = sendButton()) {
-        send->setText(_busy ? QStringLiteral("거는 중…") : QStringLiteral("세일 걸기"));
-        send->updateGeometry();
-    }
+    showWork({endButton(), closeButton(), sendButton()}, sendButton(), QStringLiteral("세일 걸기"),
+             QStringLiteral("거는 중…"));
 }
+
+QCoro::Task<> SaleDialog::_put(bool end) { co_await RadaApi::i().setSale(_product.id, _endAt(end), end ? 0 : _sale()); }
 
 std::optional<QDateTime> SaleDialog::_endAt(bool end, const QDateTime &now) const {
     if (end || _hours == 0)
@@ -129,37 +116,15 @@ std::optional<QDateTime> SaleDialog::_endAt(bool end, const QDateTime &now) cons
 }
 
 QCoro::Task<> SaleDialog::_send(bool end) {
-    QPointer self(this);
     if (!end) {
         if (_sale() < 1) {
-            _error = QStringLiteral("세일 값을 적어 주세요.");
-            _redraw();
+            refuse(QStringLiteral("세일 값을 적어 주세요."));
             co_return;
         }
         if (_sale() >= _product.price) { // against the regular price, not a sale already running
-            _error = QStringLiteral("평소 값보다 싸야 해요.");
-            _redraw();
+            refuse(QStringLiteral("평소 값보다 싸야 해요."));
             co_return;
         }
     }
-    _busy = true;
-    _error.clear();
-    _redraw();
-    const qint64 price = end ? 0 : _sale();
-    std::exception_ptr failure;
-    try {
-        co_await RadaApi::i().setSale(_product.id, _endAt(end), price);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        _busy = false;
-        _error = failureText(failure); // the typed price and the chosen duration stay
-        _redraw();
-        co_return;
-    }
-    if (_frame)
-        _frame->finish(accepted);
+    co_await work([this, end] { return _put(end); }, accepted);
 }

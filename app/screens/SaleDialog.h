@@ -6,19 +6,17 @@
 
 #include "AppExport.h"
 #include "models/Product.h"
-#include "widgets/Dialog.h"
+#include "screens/DialogForm.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QPointer>
-#include <QWidget>
 
 class Button;
 class Chip;
 class QLabel;
 class TextField;
 
-class APP_EXPORT SaleDialog final : public QWidget {
+class APP_EXPORT SaleDialog final : public DialogForm {
     Q_OBJECT
 public:
     // Opens the dialog over the window of `over` and waits until it closes: true when the server
@@ -34,17 +32,11 @@ public:
 
     // The duration chosen, in hours (0: until taken down).
     int hours() const { return _hours; }
-    // The change is on its way: the buttons wait.
-    bool busy() const { return _busy; }
-    // The error line: a check that failed, or the failure of the request.
-    const QString &error() const { return _error; }
 
     // Parts.
     TextField *priceField() const { return _priceC; }
     QLabel *lineLabel() const { return _line; }
-    QLabel *errorLabel() const { return _errorLine; }
     Chip *chip(int index) const { return _chips[index]; }
-    Dialog *frame() const { return _frame; }
     Button *endButton() const;
     Button *closeButton() const;
     Button *sendButton() const;
@@ -53,19 +45,17 @@ public:
 
 private:
     QCoro::Task<> _send(bool end);
+    // Sets the sale as typed and chosen, or ends it.
+    QCoro::Task<> _put(bool end);
     qint64 _sale() const; // the sale price typed (0 when none can be read)
     void _choose(int hours);
-    void _redraw();
+    void redraw() override;
     // The end of a sale set at `now` for `_hours` (none for 0 hours or when ending).
     std::optional<QDateTime> _endAt(bool end, const QDateTime &now = QDateTime::currentDateTime()) const;
 
     const MartProduct _product;
     int _hours = 3;
-    bool _busy = false;
-    QString _error;
     TextField *_priceC = nullptr;
     QLabel *_line = nullptr;
-    QLabel *_errorLine = nullptr;
     Chip *_chips[5] = {};
-    QPointer<Dialog> _frame;
 };

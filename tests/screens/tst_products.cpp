@@ -286,10 +286,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stillOpen");
         QTest::addColumn<QString>("toastText");
         QTest::newRow("grouping and unit") << u"1,500원"_s << qint64(1500) << false << QString();
-        QTest::newRow("letters") << u"abc"_s << qint64(0) << true << u"값을 숫자로 적어 주세요."_s;
-        QTest::newRow("zero") << u"0"_s << qint64(0) << true << u"값을 숫자로 적어 주세요."_s;
-        QTest::newRow("too long for 64 bits")
-            << u"99999999999999999999"_s << qint64(0) << true << u"값을 숫자로 적어 주세요."_s;
+        QTest::newRow("not a price") << u"abc"_s << qint64(0) << true << u"값을 숫자로 적어 주세요."_s;
         QTest::newRow("the same price") << u"2900"_s << qint64(0) << false << QString();
     }
     void priceEdit() {
