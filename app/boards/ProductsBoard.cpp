@@ -77,13 +77,6 @@ void ProductsBoard::setProducts(QList<MartProduct> products) {
 
 // ---------------------------------------------------------------- what is shown
 
-std::optional<MartProduct> ProductsBoard::product(qint64 id) const {
-    for (const MartProduct &p : _products)
-        if (p.id == id)
-            return p;
-    return std::nullopt;
-}
-
 MartProduct *ProductsBoard::_find(qint64 id) {
     for (MartProduct &p : _products)
         if (p.id == id)

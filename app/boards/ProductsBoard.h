@@ -37,8 +37,6 @@ public:
 
     // The whole catalogue as last shown, with the switches and prices changed since.
     const QList<MartProduct> &products() const { return _products; }
-    // The product `id` of the catalogue, if it holds it.
-    std::optional<MartProduct> product(qint64 id) const;
     // The products the search lets through: the query, spaces dropped and in any case, within a
     // product's name followed by its size (spaces dropped); everything for an empty query.
     QList<MartProduct> shown() const;
