@@ -1,13 +1,13 @@
 // The products screen and its two dialogs against a scriptable server on 127.0.0.1 (and the demo
 // service where the whole road matters) with recording fakes: the search filter, the counts, the
 // in-place price edit, the stock switch, the stored catalogue when offline, the failure pane, the
-// reloads after the dialogs; the product dialog's checks, its requests in order and its delete
+// reloads after the dialogs (the rules behind them, overlapping loads among them, are the board's:
+// tst_productsboard); the product dialog's checks, its requests in order and its delete
 // confirmation; the sale dialog's checks and what it sends; a catalogue of thousands of products
 // asking only for the thumbnails in view; and screenshots.
 
 #include "DemoServiceFixture.h"
 #include "Frame.h"
-#include "OverlappingLoads.h"
 
 #include "boards/ProductsBoard.h"
 #include "config/Links.h"
@@ -543,33 +543,6 @@ private Q_SLOTS:
             QCOMPARE(screen->current(), screen->loadError());
             QVERIFY(screen->loadError()->showsNetworkIcon());
         }
-    }
-
-    // Overlapping loads: an answer older than a catalogue shown is dropped, a failure as well as a
-    // success; a failure makes nothing stale, so an older catalogue arriving after it is shown.
-    void overlappingLoads_data() {
-        QTest::addColumn<bool>("olderFails");
-        QTest::addColumn<bool>("newerFails");
-        QTest::addColumn<QList<qint64>>("shown"); // empty: the failure pane
-        QTest::newRow("older list after a newer list") << false << false << QList<qint64>{2};
-        QTest::newRow("older failure after a newer list") << true << false << QList<qint64>{2};
-        QTest::newRow("older list after a newer failure") << false << true << QList<qint64>{1};
-    }
-    void overlappingLoads() {
-        QFETCH(bool, olderFails);
-        QFETCH(bool, newerFails);
-        QFETCH(QList<qint64>, shown);
-        serve(catalogue);
-        open();
-        const HttpReply refused = HttpReply::json(500, R"({"detail":"잠시 뒤에"})");
-        auto asked = overlap::counter();
-        server->on("GET", productsPath,
-                   overlap::olderLast(asked, olderFails ? refused : HttpReply::json(200, listJson({catalogue[0]})),
-                                      newerFails ? refused : HttpReply::json(200, listJson({catalogue[1]}))));
-        QVERIFY(overlap::run([this] { return screen->board()->load(); }, asked));
-        QCOMPARE(screen->current() == screen->loadError(), shown.isEmpty());
-        if (!shown.isEmpty())
-            QCOMPARE(shownIds(), shown);
     }
 
     void failedReloadAfterADialogShowsThePane() {
