@@ -1,9 +1,8 @@
 #include "ProductDialog.h"
 
 #include "config/Links.h"
-#include "models/Failure.h"
+#include "models/Money.h"
 #include "platform/Platform.h"
-#include "screens/ProductsScreen.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
@@ -27,49 +26,43 @@ const theme::ProductsStyle &looks() { return Rada::theme().products; }
 
 } // namespace
 
-_ProductDialog::_ProductDialog(std::optional<MartProduct> product, QWidget *parent)
-    : QWidget(parent), _isNew(!product), _product(std::move(product)) {
+ProductDialog::ProductDialog(std::optional<MartProduct> product, QWidget *parent)
+    : DialogForm(parent), _isNew(!product), _product(std::move(product)) {
     const Theme &t = Rada::theme();
-    const auto &st = looks();
     setObjectName(QStringLiteral("productDialog"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(st.fieldGap);
+    QVBoxLayout *fields = column();
 
     auto *photoArea = new QWidget(this);
     _photoPicker(photoArea);
-    column->addWidget(photoArea);
+    fields->addWidget(photoArea);
 
     _name = new TextField(QStringLiteral("상품 이름"), t.textField, this);
     _name->setObjectName(QStringLiteral("productName"));
-    column->addWidget(_name);
+    fields->addWidget(_name);
     _size = new TextField(QStringLiteral("중량·개수"), t.textField, this);
     _size->setObjectName(QStringLiteral("productSize"));
     _size->edit()->setPlaceholderText(QStringLiteral("예) 500g · 10개입"));
-    column->addWidget(_size);
+    fields->addWidget(_size);
     _priceC = new TextField(QStringLiteral("값"), t.textField, this);
     _priceC->setObjectName(QStringLiteral("productPrice"));
     _priceC->setUnit(QStringLiteral("원"));
     _priceC->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    column->addWidget(_priceC);
+    fields->addWidget(_priceC);
     if (_product) {
         _name->edit()->setText(_product->name);
         _size->edit()->setText(_product->size);
         _priceC->edit()->setText(QString::number(_product->price));
     }
     connect(_priceC->edit(), &QLineEdit::returnPressed, this, [this] {
-        if (!_busy)
+        if (!busy())
             detach(_save(), "storing a product");
     });
 
-    _errorLine = ui::label({}, st.errorFont, st.error, this);
-    _errorLine->setObjectName(QStringLiteral("productError"));
-    _errorLine->setWordWrap(true);
-    column->addWidget(_errorLine);
-    _redraw();
+    addErrorLine(QStringLiteral("productError"));
+    redraw();
 }
 
-void _ProductDialog::_photoPicker(QWidget *area) {
+void ProductDialog::_photoPicker(QWidget *area) {
     const auto &st = looks();
     auto *row = new QHBoxLayout(area);
     row->setContentsMargins(0, 0, 0, 4);
@@ -99,17 +92,17 @@ void _ProductDialog::_photoPicker(QWidget *area) {
 }
 
 // The buttons are always "지우기" (hidden while the product is new), "닫기" and "저장".
-Button *_ProductDialog::deleteButton() const { return _frame && !_isNew ? _frame->button(0) : nullptr; }
-Button *_ProductDialog::closeButton() const { return _frame ? _frame->button(1) : nullptr; }
-Button *_ProductDialog::saveButton() const { return _frame ? _frame->button(2) : nullptr; }
+Button *ProductDialog::deleteButton() const { return _frame && !_isNew ? _frame->button(0) : nullptr; }
+Button *ProductDialog::closeButton() const { return _frame ? _frame->button(1) : nullptr; }
+Button *ProductDialog::saveButton() const { return _frame ? _frame->button(2) : nullptr; }
 
-QString _ProductDialog::_title(bool isNew) {
+QString ProductDialog::_title(bool isNew) {
     return isNew ? QStringLiteral("상품 추가") : QStringLiteral("상품 고치기");
 }
 
-QCoro::Task<bool> _ProductDialog::run(QWidget *over, std::optional<MartProduct> product) {
+QCoro::Task<bool> ProductDialog::run(QWidget *over, std::optional<MartProduct> product) {
     const bool isNew = !product;
-    auto *body = new _ProductDialog(std::move(product));
+    auto *body = new ProductDialog(std::move(product));
     Dialog::Spec spec{_title(isNew), QString()};
     spec.body = body;
     spec.width = looks().productDialogWidth;
@@ -129,7 +122,7 @@ QCoro::Task<bool> _ProductDialog::run(QWidget *over, std::optional<MartProduct> 
         else
             detach(body->_save(), "storing a product");
     });
-    body->_redraw();
+    body->redraw();
     body->_name->edit()->setFocus(Qt::OtherFocusReason); // the name is typed first
     const std::shared_ptr<bool> storedSomething = body->_storedSomething;
     const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
@@ -138,103 +131,74 @@ QCoro::Task<bool> _ProductDialog::run(QWidget *over, std::optional<MartProduct> 
     co_return answer == stored || *storedSomething;
 }
 
-_ProductDialog *_ProductDialog::shownOver(QWidget *window) { return Dialog::bodyOver<_ProductDialog>(window); }
+ProductDialog *ProductDialog::shownOver(QWidget *window) { return Dialog::bodyOver<ProductDialog>(window); }
 
-void _ProductDialog::_redraw() {
+void ProductDialog::redraw() {
     if (_frame) {
-        _frame->setBusy(_busy);
         _frame->setTitle(_title(_isNew));
         _frame->button(0)->setVisible(!_isNew);
     }
     _photo->setText(_file ? QStringLiteral("다른 사진") : QStringLiteral("사진 고르기"));
     _photo->updateGeometry();
-    _photo->setEnabled(!_busy);
-    _errorLine->setText(_error);
-    _errorLine->setVisible(!_error.isEmpty());
-    for (Button *b : {deleteButton(), closeButton(), saveButton()})
-        if (b)
-            b->setEnabled(!_busy);
-    if (Button *save = saveButton()) {
-        save->setText(_busy ? QStringLiteral("저장하는 중…") : QStringLiteral("저장"));
-        save->updateGeometry();
-    }
+    _photo->setEnabled(!busy());
+    showWork({deleteButton(), closeButton(), saveButton()}, saveButton(), QStringLiteral("저장"),
+             QStringLiteral("저장하는 중…"));
 }
 
-void _ProductDialog::_pick() {
+void ProductDialog::_pick() {
     QPointer self(this);
     const std::optional<QString> picked = platform::filePicker().pickImage();
     if (!self || !picked)
         return; // cancelled: nothing changes
     _file = *picked;
     _preview->setFile(*picked, previewDecodeWidth);
-    _redraw();
+    redraw();
 }
 
-QCoro::Task<> _ProductDialog::_save() {
-    QPointer self(this);
+QCoro::Task<> ProductDialog::_save() {
     const QString name = _name->text().trimmed();
-    const std::optional<qint64> price = ProductsScreen::_digits(_priceC->text());
+    const std::optional<qint64> price = money::typed(_priceC->text());
     if (name.isEmpty()) {
-        _error = QStringLiteral("상품 이름을 적어 주세요.");
-        _redraw();
+        refuse(QStringLiteral("상품 이름을 적어 주세요."));
         co_return;
     }
     if (!price || *price <= 0) {
-        _error = QStringLiteral("값을 숫자로 적어 주세요.");
-        _redraw();
+        refuse(QStringLiteral("값을 숫자로 적어 주세요."));
         co_return;
     }
-    _busy = true;
-    _error.clear();
-    _redraw();
+    co_await work([this] { return _store(); }, stored);
+}
 
+QCoro::Task<> ProductDialog::_store() {
+    QPointer self(this);
     MartProduct sent;
     sent.id = _product ? _product->id : 0;
-    sent.name = name;
+    sent.name = _name->text().trimmed();
     sent.size = _size->text().trimmed();
-    sent.price = *price;
+    sent.price = money::typed(_priceC->text()).value_or(0);
     sent.inStock = _product ? _product->inStock : true;
     sent.photoUrl = _product ? _product->photoUrl : QString();
     sent.sort = _product ? _product->sort : 0;
     const std::optional<QString> file = _file;
     const std::shared_ptr<bool> changed = _storedSomething; // outlives the dialog
-    std::exception_ptr failure;
-    try {
-        MartProduct answer;
-        if (_isNew) {
-            answer = co_await RadaApi::i().addProduct(sent);
-            if (self && answer.id != 0) {
-                // Created: from here on the dialog edits that product (its title and "지우기" say
-                // so), so that storing again after a failed photo upload does not add it a second
-                // time.
-                _isNew = false;
-                _product = answer;
-            }
-            *changed = true;
-        } else {
-            answer = co_await RadaApi::i().saveProduct(sent);
-            *changed = true;
+    MartProduct answer;
+    if (_isNew) {
+        answer = co_await RadaApi::i().addProduct(sent);
+        if (self && answer.id != 0) {
+            // Created: from here on the dialog edits that product (its title and "지우기" say so),
+            // so that storing again after a failed photo upload does not add it a second time.
+            _isNew = false;
+            _product = answer;
         }
-        if (file) {
-            const qint64 id = answer.id != 0 ? answer.id : sent.id;
-            co_await RadaApi::i().uploadProductPhoto(id, *file);
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    } else {
+        answer = co_await RadaApi::i().saveProduct(sent);
     }
-    if (!self)
-        co_return;
-    if (failure) {
-        _busy = false;
-        _error = failureText(failure); // everything typed and picked stays
-        _redraw();
-        co_return;
-    }
-    if (_frame)
-        _frame->finish(stored);
+    *changed = true;
+    if (file)
+        co_await RadaApi::i().uploadProductPhoto(answer.id != 0 ? answer.id : sent.id, *file);
 }
 
-QCoro::Task<> _ProductDialog::_delete() {
+QCoro::Task<> ProductDialog::_delete() {
     QPointer self(this);
     if (!_product)
         co_return;
@@ -244,23 +208,5 @@ QCoro::Task<> _ProductDialog::_delete() {
     const int answer = co_await Dialog::ask(this, spec);
     if (!self || answer != 1)
         co_return;
-    _busy = true;
-    _error.clear();
-    _redraw();
-    std::exception_ptr failure;
-    try {
-        co_await RadaApi::i().deleteProduct(_product->id);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        _busy = false;
-        _error = failureText(failure);
-        _redraw();
-        co_return;
-    }
-    if (_frame)
-        _frame->finish(stored);
+    co_await work([id = _product->id] { return RadaApi::i().deleteProduct(id); }, stored);
 }

@@ -6,56 +6,38 @@
 
 #include "AppExport.h"
 #include "models/Product.h"
+#include "screens/DialogForm.h"
 
 #include <QCoroTask>
-#include <QPointer>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
 
 class Button;
-#include "widgets/Dialog.h"
 class NetImage;
-class QLabel;
 class TextField;
 
-class APP_EXPORT _ProductDialog final : public QWidget {
+class APP_EXPORT ProductDialog final : public DialogForm {
     Q_OBJECT
 public:
     // Opens the dialog over the window of `over` for `product` (none: a new product) and waits
     // until it closes: true when it stored or deleted something.
     static QCoro::Task<bool> run(QWidget *over, std::optional<MartProduct> product);
     // The product dialog open over `window`, if any.
-    static _ProductDialog *shownOver(QWidget *window);
+    static ProductDialog *shownOver(QWidget *window);
 
-    explicit _ProductDialog(std::optional<MartProduct> product, QWidget *parent = nullptr);
+    explicit ProductDialog(std::optional<MartProduct> product, QWidget *parent = nullptr);
 
-    // Operations (public for tests).
-    void _pick();
-    QCoro::Task<> _save();
-    QCoro::Task<> _delete();
-    void _redraw();
+    // The product is not created yet ("상품 추가"; an add whose photo upload failed turns the dialog
+    // into the created product's).
+    bool isNew() const { return _isNew; }
 
-    // State (readable by tests).
-    bool _isNew;
-    std::optional<MartProduct> _product; // the product edited; after an add, the product created
-    std::optional<QString> _file;        // the photo picked in this dialog
-    bool _busy = false;
-    QString _error;
-    // Something was stored (an add or a save before a failed photo upload): the catalogue changed.
-    std::shared_ptr<bool> _storedSomething = std::make_shared<bool>(false);
-
-    // Parts (for tests).
+    // Parts.
     TextField *nameField() const { return _name; }
     TextField *sizeField() const { return _size; }
     TextField *priceField() const { return _priceC; }
     NetImage *preview() const { return _preview; }
     Button *photoButton() const { return _photo; }
-    QLabel *errorLabel() const { return _errorLine; }
-    Dialog *frame() const { return _frame; }
-    // "상품 추가" for a new product, "상품 고치기" for an existing one.
-    static QString _title(bool isNew);
     Button *deleteButton() const;
     Button *closeButton() const;
     Button *saveButton() const;
@@ -64,13 +46,25 @@ public:
     static constexpr int stored = 100;
 
 private:
+    // "상품 추가" for a new product, "상품 고치기" for an existing one.
+    static QString _title(bool isNew);
     void _photoPicker(QWidget *area);
+    void _pick();
+    QCoro::Task<> _save();
+    // Adds or stores the product as typed, then uploads the photo picked, if any.
+    QCoro::Task<> _store();
+    QCoro::Task<> _delete();
+    void redraw() override;
+
+    bool _isNew;
+    std::optional<MartProduct> _product; // the product edited; after an add, the product created
+    std::optional<QString> _file;        // the photo picked in this dialog
+    // Something was stored (an add or a save before a failed photo upload): the catalogue changed.
+    std::shared_ptr<bool> _storedSomething = std::make_shared<bool>(false);
 
     TextField *_name = nullptr;
     TextField *_size = nullptr;
     TextField *_priceC = nullptr;
     NetImage *_preview = nullptr;
     Button *_photo = nullptr;
-    QLabel *_errorLine = nullptr;
-    QPointer<Dialog> _frame;
 };

@@ -19,76 +19,19 @@ constexpr int thumbsKept = 400;
 
 } // namespace
 
-// ---------------------------------------------------------------- model
-
-bool ProductListModel::setProducts(const QList<MartProduct> &products, std::optional<qint64> editId) {
-    bool sameRows = products.size() == _products.size();
-    for (qsizetype k = 0; sameRows && k < products.size(); ++k)
-        sameRows = products[k].id == _products[k].id;
-    if (sameRows) {
-        // Repaint only the rows that changed.
-        const std::optional<qint64> editBefore = _editId;
-        _editId = editId;
-        for (qsizetype k = 0; k < products.size(); ++k) {
-            const bool editChanged = (editBefore == products[k].id) != (editId == products[k].id);
-            if (!(products[k] == _products[k]) || editChanged) {
-                _products[k] = products[k];
-                Q_EMIT dataChanged(index(int(k)), index(int(k)));
-            }
-        }
-        return false;
-    }
-    beginResetModel();
-    _products = products;
-    _editId = editId;
-    endResetModel();
-    return true;
-}
-
-int ProductListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(_products.size()); }
-
-QVariant ProductListModel::data(const QModelIndex &index, int role) const {
-    if (!index.isValid() || index.row() >= _products.size())
-        return {};
-    const MartProduct &p = _products[index.row()];
-    switch (role) {
-    case ProductIdRole:
-        return p.id;
-    case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return p.size.isEmpty() ? p.name : p.name + u' ' + p.size;
-    default:
-        return {};
-    }
-}
-
-ProductRow ProductListModel::rowAt(int row) const {
-    ProductRow r;
-    r.product = _products.value(row);
-    r.editing = _editId && *_editId == r.product.id;
-    return r;
-}
-
-int ProductListModel::rowOf(qint64 productId) const {
-    for (qsizetype k = 0; k < _products.size(); ++k)
-        if (_products[k].id == productId)
-            return int(k);
-    return -1;
-}
-
 // ---------------------------------------------------------------- delegate
 
 ProductRowDelegate::ProductRowDelegate(ProductList *list) : QStyledItemDelegate(list), _list(list) {}
 
 void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
-    const ProductRow row = _list->_model->rowAt(index.row());
+    const ProductRow row = rowAt<ProductRow>(index);
     ProductRow::Paint how;
     how.thumb = _list->thumb(row.product.shownPhoto());
     how.dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    if (_list->_hoveredRow == index)
-        how.hovered = _list->_hoveredPart;
-    if (_list->_pressedRow == index)
-        how.pressed = _list->_pressedPart;
+    if (_list->hoveredRow() == index)
+        how.hovered = ProductRow::Part(_list->hoveredPart());
+    if (_list->pressedRow() == index)
+        how.pressed = ProductRow::Part(_list->pressedPart());
     const QMargins &pad = Rada::theme().products.listPadding;
     row.paint(*painter, option.rect.adjusted(pad.left(), 0, -pad.right(), 0), how);
 }
@@ -99,42 +42,32 @@ QSize ProductRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 
 // ---------------------------------------------------------------- view
 
-ProductList::ProductList(QWidget *parent) : QListView(parent) {
+ProductList::ProductList(QWidget *parent)
+    : TapList(Rada::theme().products.listPadding, Rada::theme().products.row.gapBelow, Rada::theme().background, true,
+              parent) {
     setObjectName(QStringLiteral("productList"));
-    _model = new ProductListModel(this);
-    _delegate = new ProductRowDelegate(this);
+    _model = new RowModel<ProductRow>(this);
     setModel(_model);
-    setItemDelegate(_delegate);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
+    setItemDelegate(new ProductRowDelegate(this));
     // Every row has the same height: the view lays out a catalogue of any size without asking
     // each row, and paints only the rows in view.
     setUniformItemSizes(true);
     setLayoutMode(QListView::SinglePass);
     verticalScrollBar()->setSingleStep(ProductRow::height() / 2);
-    const QMargins &pad = Rada::theme().products.listPadding;
-    setViewportMargins(0, pad.top(), 0, pad.bottom());
-    Rada::styleScrollBars(this);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, Rada::theme().background);
-    pal.setColor(QPalette::Window, Rada::theme().background);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    viewport()->setCursor(Qt::ArrowCursor); // a hand over the parts only
+    connect(this, &TapList::tappedPart, this, [this](const QModelIndex &index, int part) {
+        Q_EMIT partPressed(rowAt<ProductRow>(index).product, ProductRow::Part(part));
+    });
 }
 
-void ProductList::show(const QList<MartProduct> &products, std::optional<qint64> editId) {
-    const int scroll = verticalScrollBar()->value();
-    if (_model->setProducts(products, editId)) {
-        _hoveredRow = QPersistentModelIndex();
-        _pressedRow = QPersistentModelIndex();
-        doItemsLayout();
-        verticalScrollBar()->setValue(scroll);
-    }
+void ProductList::setProducts(const QList<MartProduct> &products, std::optional<qint64> editId) {
+    QList<ProductRow> rows;
+    rows.reserve(products.size());
+    for (const MartProduct &p : products)
+        rows.append(ProductRow{p, editId == p.id});
+    _editId = editId;
+    if (_model->setRows(rows))
+        relayout();
     _placeEditor();
 }
 
@@ -145,12 +78,14 @@ void ProductList::setEditor(QWidget *editor) {
     _placeEditor();
 }
 
+QRect ProductList::_box(const QModelIndex &index) const {
+    const QMargins &pad = Rada::theme().products.listPadding;
+    return visualRect(index).adjusted(pad.left(), 0, -pad.right(), 0);
+}
+
 QRect ProductList::rowRect(qint64 productId) const {
     const int row = _model->rowOf(productId);
-    if (row < 0)
-        return {};
-    const QMargins &pad = Rada::theme().products.listPadding;
-    return visualRect(_model->index(row)).adjusted(pad.left(), 0, -pad.right(), 0);
+    return row < 0 ? QRect() : _box(_model->index(row));
 }
 
 QRect ProductList::partRect(qint64 productId, ProductRow::Part part) const {
@@ -176,7 +111,7 @@ QRect ProductList::partRect(qint64 productId, ProductRow::Part part) const {
 void ProductList::_placeEditor() {
     if (!_editor)
         return;
-    const std::optional<qint64> id = _model->editId();
+    const std::optional<qint64> id = _editId;
     const QRect price = id ? partRect(*id, ProductRow::Part::price) : QRect();
     if (price.isEmpty() || !price.intersects(viewport()->rect())) {
         // Not listed (the search hides it) or scrolled away: the field waits out of sight, keeping
@@ -240,76 +175,26 @@ ProductRow::Thumb ProductList::thumb(const QString &url) const {
     return t;
 }
 
-std::pair<QModelIndex, ProductRow::Part> ProductList::_at(const QPoint &p) const {
-    const QModelIndex at = indexAt(p);
-    if (!at.isValid())
-        return {QModelIndex(), ProductRow::Part::none};
-    const QMargins &pad = Rada::theme().products.listPadding;
-    const QRect box = visualRect(at).adjusted(pad.left(), 0, -pad.right(), 0);
-    return {at, _model->rowAt(at.row()).partAt(box, p)};
-}
-
-void ProductList::_hover(const QPoint &p) {
-    const auto [row, part] = _at(p);
-    if (row == _hoveredRow && part == _hoveredPart)
-        return;
-    if (_hoveredRow.isValid())
-        update(_hoveredRow);
-    _hoveredRow = row;
-    _hoveredPart = part;
-    if (row.isValid())
-        update(row);
-    viewport()->setCursor(part == ProductRow::Part::none ? Qt::ArrowCursor : Qt::PointingHandCursor);
-}
-
-void ProductList::mousePressEvent(QMouseEvent *e) {
-    if (e->button() == Qt::LeftButton) {
-        const auto [row, part] = _at(e->position().toPoint());
-        _pressedRow = part == ProductRow::Part::none ? QPersistentModelIndex() : QPersistentModelIndex(row);
-        _pressedPart = part;
-        if (row.isValid())
-            update(row);
-    }
-    e->accept();
-}
-
-void ProductList::mouseReleaseEvent(QMouseEvent *e) {
-    const auto [row, part] = _at(e->position().toPoint());
-    const QPersistentModelIndex was = _pressedRow;
-    const ProductRow::Part wasPart = _pressedPart;
-    _pressedRow = QPersistentModelIndex();
-    _pressedPart = ProductRow::Part::none;
-    if (was.isValid())
-        update(was);
-    if (e->button() == Qt::LeftButton && was.isValid() && was == row && wasPart == part)
-        Q_EMIT partPressed(_model->products().value(row.row()), part);
-    e->accept();
+int ProductList::partAt(const QModelIndex &index, const QPoint &p) const {
+    return int(rowAt<ProductRow>(index).partAt(_box(index), p));
 }
 
 void ProductList::mouseMoveEvent(QMouseEvent *e) {
-    _hover(e->position().toPoint());
-    e->accept();
-}
-
-void ProductList::leaveEvent(QEvent *e) {
-    if (_hoveredRow.isValid())
-        update(_hoveredRow);
-    _hoveredRow = QPersistentModelIndex();
-    _hoveredPart = ProductRow::Part::none;
-    QListView::leaveEvent(e);
+    TapList::mouseMoveEvent(e);
+    viewport()->setCursor(hoveredPart() == int(ProductRow::Part::none) ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 
 void ProductList::scrollContentsBy(int dx, int dy) {
-    QListView::scrollContentsBy(dx, dy);
+    TapList::scrollContentsBy(dx, dy);
     _placeEditor();
 }
 
 void ProductList::resizeEvent(QResizeEvent *e) {
-    QListView::resizeEvent(e);
+    TapList::resizeEvent(e);
     _placeEditor();
 }
 
 void ProductList::updateGeometries() {
-    QListView::updateGeometries();
+    TapList::updateGeometries();
     _placeEditor();
 }

@@ -1,16 +1,16 @@
 #pragma once
-// The products list as a list model painted by a delegate: the model holds the shown products and
-// the id of the product whose price is open for editing; the delegate paints each row as a
-// ProductRow, only for the rows in view, with its thumbnail from the image loader. The view finds
-// the part of a row under a press (price, switch, sale, "고치기") and reports it, and lays the open
-// price field over its row's price column.
+// The products list on the list recipe (widgets/RowModel.h): the model holds the shown products as
+// rows (a row knows whether its price is open for editing); the delegate paints each row as a
+// ProductRow, only for the rows in view, with its thumbnail from the image loader. The view, a
+// TapList whose cards have parts, reports a tap on a part of a row (price, switch, sale, "고치기")
+// and lays the open price field over its row's price column.
 
 #include "AppExport.h"
 #include "screens/ProductRow.h"
+#include "widgets/RowModel.h"
+#include "widgets/TapList.h"
 
-#include <QAbstractListModel>
 #include <QHash>
-#include <QListView>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -18,30 +18,6 @@
 #include <optional>
 
 class ImageTicket;
-
-class APP_EXPORT ProductListModel final : public QAbstractListModel {
-    Q_OBJECT
-public:
-    enum Roles { ProductIdRole = Qt::UserRole + 1 };
-
-    using QAbstractListModel::QAbstractListModel;
-
-    // Replaces the rows; returns true when they were reset (products added, removed or moved).
-    bool setProducts(const QList<MartProduct> &products, std::optional<qint64> editId);
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-    ProductRow rowAt(int row) const;
-    int rowOf(qint64 productId) const; // -1 when not listed
-    const QList<MartProduct> &products() const { return _products; }
-    std::optional<qint64> editId() const { return _editId; }
-
-private:
-    QList<MartProduct> _products;
-    std::optional<qint64> _editId;
-};
-
 class ProductList;
 
 class APP_EXPORT ProductRowDelegate final : public QStyledItemDelegate {
@@ -56,14 +32,14 @@ private:
     ProductList *_list;
 };
 
-class APP_EXPORT ProductList final : public QListView {
+class APP_EXPORT ProductList final : public TapList {
     Q_OBJECT
 public:
     explicit ProductList(QWidget *parent = nullptr);
 
-    ProductListModel *productModel() const { return _model; }
-    // Replaces the rows, keeping the scroll position.
-    void show(const QList<MartProduct> &products, std::optional<qint64> editId);
+    RowModel<ProductRow> *productModel() const { return _model; }
+    // Replaces the rows, keeping the scroll position; `editId`: the product whose price is open.
+    void setProducts(const QList<MartProduct> &products, std::optional<qint64> editId);
     // The widget laid over the price column of the product `editId` while that row is in the list
     // (the list does not own it).
     void setEditor(QWidget *editor);
@@ -81,31 +57,23 @@ Q_SIGNALS:
     void partPressed(MartProduct product, ProductRow::Part part);
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override;
-    void mouseReleaseEvent(QMouseEvent *e) override;
+    int partAt(const QModelIndex &index, const QPoint &p) const override;
     void mouseMoveEvent(QMouseEvent *e) override;
-    void leaveEvent(QEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *e) override;
     void updateGeometries() override;
 
 private:
-    friend class ProductRowDelegate;
     struct Held {
         std::shared_ptr<ImageTicket> ticket;
         QPixmap rounded;
     };
-    // The row and part under `p`.
-    std::pair<QModelIndex, ProductRow::Part> _at(const QPoint &p) const;
-    void _hover(const QPoint &p);
+    // The box that a row is painted into.
+    QRect _box(const QModelIndex &index) const;
     void _placeEditor();
 
-    ProductListModel *_model = nullptr;
-    ProductRowDelegate *_delegate = nullptr;
+    RowModel<ProductRow> *_model = nullptr;
+    std::optional<qint64> _editId;
     QPointer<QWidget> _editor;
-    QPersistentModelIndex _pressedRow;
-    ProductRow::Part _pressedPart = ProductRow::Part::none;
-    QPersistentModelIndex _hoveredRow;
-    ProductRow::Part _hoveredPart = ProductRow::Part::none;
     mutable QHash<QString, Held> _thumbs;
 };

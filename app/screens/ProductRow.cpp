@@ -35,22 +35,20 @@ const Columns &columns() {
 
 } // namespace
 
-QString ProductRow::_won(qint64 amount) { return money::won(amount); }
-
-QList<ProductRow::_Tag> ProductRow::_tags() const {
-    QList<_Tag> tags;
+QList<ProductRow::Tag> ProductRow::tags() const {
+    QList<Tag> out;
     if (product.photoWaiting())
-        tags.append({QStringLiteral("사진 확인 중"), style().tagWaiting});
+        out.append({QStringLiteral("사진 확인 중"), style().tagWaiting});
     if (product.onSale)
-        tags.append({QStringLiteral("타임세일"), style().tagSale});
-    return tags;
+        out.append({QStringLiteral("타임세일"), style().tagSale});
+    return out;
 }
 
-QString ProductRow::_regularText() const { return product.onSale ? _won(product.price) : QString(); }
+QString ProductRow::regularText() const { return product.onSale ? money::won(product.price) : QString(); }
 
-QString ProductRow::_priceText() const { return _won(product.onSale ? product.priceNow : product.price); }
+QString ProductRow::priceText() const { return money::won(product.onSale ? product.priceNow : product.price); }
 
-QColor ProductRow::_priceColor() const {
+QColor ProductRow::priceColor() const {
     const auto &st = style();
     if (product.onSale)
         return st.salePrice;
@@ -125,9 +123,9 @@ void ProductRow::paint(QPainter &p, const QRect &box, const Paint &how) const {
             icons::pixmap(Icon::image, st.thumbIconSize, st.thumbIcon, how.dpr));
 
     // Name and size, then the tags at the column's end.
-    const QList<_Tag> tags = _tags();
+    const QList<Tag> shownTags = tags();
     qreal tagsWidth = 0;
-    for (const _Tag &t : tags)
+    for (const Tag &t : shownTags)
         tagsWidth += tagSize(t.text, {t.color}).width() + st.tagGap;
     const QFontMetricsF nameFm(st.nameFont);
     const QFontMetricsF sizeFm(st.sizeFont);
@@ -146,7 +144,7 @@ void ProductRow::paint(QPainter &p, const QRect &box, const Paint &how) const {
                    Qt::AlignLeft | Qt::AlignVCenter, sizeFm.elidedText(product.size, Qt::ElideRight, textWidth));
     }
     qreal x = l.text.right() - tagsWidth + st.tagGap;
-    for (const _Tag &t : tags) {
+    for (const Tag &t : shownTags) {
         const QSize ts = tagSize(t.text, {t.color});
         paintTag(p, QPointF(x, l.text.center().y() - ts.height() / 2.0), t.text, {t.color});
         x += ts.width() + st.tagGap;
@@ -167,15 +165,15 @@ void ProductRow::paint(QPainter &p, const QRect &box, const Paint &how) const {
             p.setFont(st.regularFont);
             p.setPen(st.regular);
             p.drawText(QRectF(l.price.left(), top, l.price.width(), regularFm.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, _regularText());
+                       Qt::AlignRight | Qt::AlignVCenter, regularText());
             p.setFont(st.priceFont);
-            p.setPen(_priceColor());
+            p.setPen(priceColor());
             p.drawText(QRectF(l.price.left(), top + regularFm.height(), l.price.width(), priceFm.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, _priceText());
+                       Qt::AlignRight | Qt::AlignVCenter, priceText());
         } else {
             p.setFont(st.priceFont);
-            p.setPen(_priceColor());
-            p.drawText(l.price, Qt::AlignRight | Qt::AlignVCenter, _priceText());
+            p.setPen(priceColor());
+            p.drawText(l.price, Qt::AlignRight | Qt::AlignVCenter, priceText());
         }
     }
 
@@ -184,10 +182,10 @@ void ProductRow::paint(QPainter &p, const QRect &box, const Paint &how) const {
     p.setFont(st.stockFont);
     p.setPen(product.inStock ? st.inStock : st.soldOut);
     p.drawText(QRectF(l.stockSwitch.right() + st.stockGap, l.stock.top(), st.stockLabelWidth, l.stock.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, _stockLabel());
+               Qt::AlignLeft | Qt::AlignVCenter, stockLabel());
 
     // The buttons.
-    paintButton(p, l.sale, product.onSale ? st.saleOnButton : st.saleButton, _saleLabel(), std::nullopt,
+    paintButton(p, l.sale, product.onSale ? st.saleOnButton : st.saleButton, saleLabel(), std::nullopt,
                 {true, how.hovered == Part::sale, how.pressed == Part::sale, false}, how.dpr);
     paintButton(p, l.edit, st.editButton, QStringLiteral("고치기"), std::nullopt,
                 {true, how.hovered == Part::edit, how.pressed == Part::edit, false}, how.dpr);

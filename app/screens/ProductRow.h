@@ -18,6 +18,11 @@ struct APP_EXPORT ProductRow {
     MartProduct product;
     bool editing = false; // the price is open for editing in this row
 
+    qint64 key() const { return product.id; }
+    bool operator==(const ProductRow &) const = default;
+    // The name and the size, for accessibility.
+    QString text() const { return product.size.isEmpty() ? product.name : product.name + u' ' + product.size; }
+
     // The parts of a row that take a press.
     enum class Part { none, price, stock, sale, edit };
     // Where the parts lie in a row painted into `box`.
@@ -38,21 +43,19 @@ struct APP_EXPORT ProductRow {
     };
 
     // A tag of the row: its text and its colour.
-    struct _Tag {
+    struct Tag {
         QString text;
         QColor color;
     };
-    QList<_Tag> _tags() const;
+    QList<Tag> tags() const;
     // The price column's lines: the struck-through regular price (during a sale only) and the price
     // customers pay now.
-    QString _regularText() const;
-    QString _priceText() const;
-    QColor _priceColor() const;
-    QString _saleLabel() const { return product.onSale ? QStringLiteral("세일 중") : QStringLiteral("세일"); }
-    QString _stockLabel() const { return product.inStock ? QStringLiteral("판매") : QStringLiteral("품절"); }
+    QString regularText() const;
+    QString priceText() const;
+    QColor priceColor() const;
+    QString saleLabel() const { return product.onSale ? QStringLiteral("세일 중") : QStringLiteral("세일"); }
+    QString stockLabel() const { return product.inStock ? QStringLiteral("판매") : QStringLiteral("품절"); }
 
-    // "{amount}원".
-    static QString _won(qint64 amount);
     // The height of every row, the space below the card included.
     static int height();
     Layout layout(const QRect &box) const;

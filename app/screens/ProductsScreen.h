@@ -7,17 +7,14 @@
 
 #include "AppExport.h"
 #include "models/Product.h"
-#include "services/LoadOrder.h"
 
 #include <QCoroTask>
-#include <QHash>
-#include <QSet>
 #include <QWidget>
 
-#include <exception>
 #include <optional>
 
 class Button;
+class ProductsBoard;
 class QHBoxLayout;
 class LoadError;
 class LoadStack;
@@ -50,42 +47,24 @@ private:
     bool _saving = false;
 };
 
+// Draws the products board (boards/ProductsBoard.h) and forwards the owner's input to it; the
+// product and sale dialogs open from here, and the catalogue is loaded again once one stored
+// something.
 class APP_EXPORT ProductsScreen final : public QWidget {
     Q_OBJECT
 public:
     explicit ProductsScreen(QWidget *parent = nullptr);
     ~ProductsScreen() override;
 
-    // Operations (public for tests).
-    QCoro::Task<> _load();
-    QList<MartProduct> _shown() const;
-    void _startEdit(const MartProduct &product);
-    // Both change the list at once (the switch) or wait with the field (the price), and send their
-    // request after the product's earlier ones.
-    void _saveEdit(MartProduct product);
-    void _toggle(MartProduct product);
-    QCoro::Task<> _open(std::optional<MartProduct> product = std::nullopt);
-    QCoro::Task<> _sale(MartProduct product);
-    void _redraw();
-    // The digits of `text` (every other character dropped) as a whole number; none when there are
-    // no digits or too many for a 64-bit number.
-    static std::optional<qint64> _digits(const QString &text);
-    // The text of the bar's counts: "상품 {n}개", "품절 {n}" and "타임세일 {n}" (empty when 0).
-    QString _countText() const;
-    QString _soldOutText() const;
-    QString _saleText() const;
-    QString _emptyText() const;
+    ProductsBoard *board() const { return _board; }
 
-    // State (readable by tests).
-    QList<MartProduct> _products;
-    bool _loading = true;
-    std::exception_ptr _error;
-    LoadOrder _loads; // overlapping loads: an answer older than a catalogue shown is dropped
-    std::optional<qint64> _editId;
-    bool _savingPrice = false;   // the price open for editing is being stored
-    QSet<qint64> _pricesStoring; // products whose new price is waiting or on its way
+    // The product dialog for `product` (none: a new one), then the catalogue again if it stored
+    // something.
+    QCoro::Task<> openProduct(std::optional<MartProduct> product = std::nullopt);
+    // The sale dialog for `product`, then the catalogue again if the server took the change.
+    QCoro::Task<> openSale(MartProduct product);
 
-    // Parts (for tests).
+    // Parts.
     SearchField *search() const { return _searchC; }
     PriceField *priceField() const { return _editC; }
     ProductList *list() const { return _list; }
@@ -102,27 +81,12 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    // A request about one product: a new price, or its stock as the list holds it (with the stock
-    // drawn before the flip, to put back on failure). Requests about one product go out one after
-    // another, each built from the product as the list holds it when it is sent, so that a price
-    // stored while a switch is on its way never sends the flip that a failure then puts back.
-    struct _Request {
-        std::optional<qint64> price;
-        bool drawnStock = false;
-    };
-    void _send(qint64 id, _Request request);
-    QCoro::Task<> _sendInTurn(qint64 id);
-    void _priceStored(qint64 id, qint64 price, std::exception_ptr failure);
-    void _stockStored(qint64 id, bool drawnStock, std::exception_ptr failure);
-    QHash<qint64, QList<_Request>> _waiting; // per product, in the order they were made
-    QSet<qint64> _sending;                   // products whose requests are being sent
-
     QWidget *_bar();
-    void _closeEdit();
-    void _showCatalogue(QList<MartProduct> products);
+    void _draw();
+    void _startEdit(const MartProduct &product);
     void _fitBar();
-    MartProduct *_find(qint64 id);
 
+    ProductsBoard *_board = nullptr;
     SearchField *_searchC = nullptr;
     PriceField *_editC = nullptr;
     LoadStack *_stack = nullptr;
@@ -136,6 +100,7 @@ private:
     QStackedWidget *_listOrEmpty = nullptr;
     ProductList *_list = nullptr;
     QLabel *_empty = nullptr;
+    bool _watchingPresses = false; // a press outside the open price field stores it
     ulong _pressSeen = 0;
     const QEvent *_pressEvent = nullptr;
 };

@@ -1,8 +1,7 @@
 #include "SaleDialog.h"
 
-#include "models/Failure.h"
+#include "models/Money.h"
 #include "screens/ProductRow.h"
-#include "screens/ProductsScreen.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
@@ -22,19 +21,17 @@ namespace {
 const theme::ProductsStyle &looks() { return Rada::theme().products; }
 } // namespace
 
-_SaleDialog::_SaleDialog(MartProduct product, QWidget *parent) : QWidget(parent), _product(std::move(product)) {
+SaleDialog::SaleDialog(MartProduct product, QWidget *parent) : DialogForm(parent), _product(std::move(product)) {
     const Theme &t = Rada::theme();
     const auto &st = looks();
     setObjectName(QStringLiteral("saleDialog"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(st.fieldGap);
+    QVBoxLayout *fields = column();
 
-    _line = ui::label(QStringLiteral("%1 · 평소 %2").arg(_product.name, ProductRow::_won(_product.price)),
-                      st.saleLineFont, st.saleLine, this);
+    _line = ui::label(QStringLiteral("%1 · 평소 %2").arg(_product.name, money::won(_product.price)), st.saleLineFont,
+                      st.saleLine, this);
     _line->setObjectName(QStringLiteral("saleLine"));
     _line->setWordWrap(true);
-    column->addWidget(_line);
+    fields->addWidget(_line);
 
     _priceC = new TextField(QStringLiteral("세일 값"), t.textField, this);
     _priceC->setObjectName(QStringLiteral("salePrice"));
@@ -43,41 +40,38 @@ _SaleDialog::_SaleDialog(MartProduct product, QWidget *parent) : QWidget(parent)
     if (_product.salePrice != 0)
         _priceC->edit()->setText(QString::number(_product.salePrice));
     connect(_priceC->edit(), &QLineEdit::returnPressed, this, [this] {
-        if (!_busy)
+        if (!busy())
             detach(_send(false), "setting a sale");
     });
-    column->addWidget(_priceC);
+    fields->addWidget(_priceC);
 
     auto *how = ui::label(QStringLiteral("얼마 동안"), st.choiceLabelFont, st.choiceLabel, this);
-    column->addWidget(how);
+    fields->addWidget(how);
     auto *chips = new ChipRow(st.hourChip.spacing, this);
     for (int k = 0; k < 5; ++k) {
         const int hours = durations[k];
-        _chips[k] = new Chip(_chipLabel(hours), st.hourChip);
+        _chips[k] = new Chip(chipLabel(hours), st.hourChip);
         _chips[k]->setObjectName(QStringLiteral("hours%1").arg(hours));
         connect(_chips[k], &QAbstractButton::clicked, this, [this, hours] { _choose(hours); });
         chips->add(_chips[k]);
     }
-    column->addWidget(chips);
+    fields->addWidget(chips);
 
-    _errorLine = ui::label({}, st.errorFont, st.error, this);
-    _errorLine->setObjectName(QStringLiteral("saleError"));
-    _errorLine->setWordWrap(true);
-    column->addWidget(_errorLine);
-    _redraw();
+    addErrorLine(QStringLiteral("saleError"));
+    redraw();
 }
 
-QString _SaleDialog::_chipLabel(int hours) {
+QString SaleDialog::chipLabel(int hours) {
     return hours > 0 ? QStringLiteral("%1시간").arg(hours) : QStringLiteral("내릴 때까지");
 }
 
-Button *_SaleDialog::endButton() const { return _frame && _product.onSale ? _frame->button(0) : nullptr; }
-Button *_SaleDialog::closeButton() const { return _frame ? _frame->button(_product.onSale ? 1 : 0) : nullptr; }
-Button *_SaleDialog::sendButton() const { return _frame ? _frame->button(_product.onSale ? 2 : 1) : nullptr; }
+Button *SaleDialog::endButton() const { return _frame && _product.onSale ? _frame->button(0) : nullptr; }
+Button *SaleDialog::closeButton() const { return _frame ? _frame->button(_product.onSale ? 1 : 0) : nullptr; }
+Button *SaleDialog::sendButton() const { return _frame ? _frame->button(_product.onSale ? 2 : 1) : nullptr; }
 
-QCoro::Task<bool> _SaleDialog::run(QWidget *over, MartProduct product) {
+QCoro::Task<bool> SaleDialog::run(QWidget *over, MartProduct product) {
     const bool onSale = product.onSale;
-    auto *body = new _SaleDialog(std::move(product));
+    auto *body = new SaleDialog(std::move(product));
     Dialog::Spec spec{QStringLiteral("타임세일"), QString()};
     spec.body = body;
     spec.width = looks().saleDialogWidth;
@@ -91,75 +85,46 @@ QCoro::Task<bool> _SaleDialog::run(QWidget *over, MartProduct product) {
     body->_frame = dialog;
     connect(dialog, &Dialog::pressed, body,
             [body, onSale](int k) { detach(body->_send(onSale && k == 0), "setting a sale"); });
-    body->_redraw();
+    body->redraw();
     body->_priceC->edit()->setFocus(Qt::OtherFocusReason);
     const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
     co_return answer == accepted;
 }
 
-_SaleDialog *_SaleDialog::shownOver(QWidget *window) { return Dialog::bodyOver<_SaleDialog>(window); }
+SaleDialog *SaleDialog::shownOver(QWidget *window) { return Dialog::bodyOver<SaleDialog>(window); }
 
-qint64 _SaleDialog::_sale() const { return ProductsScreen::_digits(_priceC->text()).value_or(0); }
+qint64 SaleDialog::_sale() const { return money::typed(_priceC->text()).value_or(0); }
 
-void _SaleDialog::_choose(int hours) {
+void SaleDialog::_choose(int hours) {
     _hours = hours; // choosing the chosen chip again keeps it
-    _redraw();
+    redraw();
 }
 
-void _SaleDialog::_redraw() {
-    if (_frame)
-        _frame->setBusy(_busy);
+void SaleDialog::redraw() {
     for (int k = 0; k < 5; ++k)
         _chips[k]->setTone(durations[k] == _hours ? Chip::Tone::current : Chip::Tone::plain);
-    _errorLine->setText(_error);
-    _errorLine->setVisible(!_error.isEmpty());
-    for (Button *b : {endButton(), closeButton(), sendButton()})
-        if (b)
-            b->setEnabled(!_busy);
-    if (Button *send = sendButton()) {
-        send->setText(_busy ? QStringLiteral("거는 중…") : QStringLiteral("세일 걸기"));
-        send->updateGeometry();
-    }
+    showWork({endButton(), closeButton(), sendButton()}, sendButton(), QStringLiteral("세일 걸기"),
+             QStringLiteral("거는 중…"));
 }
 
-std::optional<QDateTime> _SaleDialog::_endAt(bool end, const QDateTime &now) const {
+QCoro::Task<> SaleDialog::_put(bool end) { co_await RadaApi::i().setSale(_product.id, _endAt(end), end ? 0 : _sale()); }
+
+std::optional<QDateTime> SaleDialog::_endAt(bool end, const QDateTime &now) const {
     if (end || _hours == 0)
         return std::nullopt;
     return now.addSecs(qint64(_hours) * 3600);
 }
 
-QCoro::Task<> _SaleDialog::_send(bool end) {
-    QPointer self(this);
+QCoro::Task<> SaleDialog::_send(bool end) {
     if (!end) {
         if (_sale() < 1) {
-            _error = QStringLiteral("세일 값을 적어 주세요.");
-            _redraw();
+            refuse(QStringLiteral("세일 값을 적어 주세요."));
             co_return;
         }
         if (_sale() >= _product.price) { // against the regular price, not a sale already running
-            _error = QStringLiteral("평소 값보다 싸야 해요.");
-            _redraw();
+            refuse(QStringLiteral("평소 값보다 싸야 해요."));
             co_return;
         }
     }
-    _busy = true;
-    _error.clear();
-    _redraw();
-    const qint64 price = end ? 0 : _sale();
-    std::exception_ptr failure;
-    try {
-        co_await RadaApi::i().setSale(_product.id, _endAt(end), price);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        _busy = false;
-        _error = failureText(failure); // the typed price and the chosen duration stay
-        _redraw();
-        co_return;
-    }
-    if (_frame)
-        _frame->finish(accepted);
+    co_await work([this, end] { return _put(end); }, accepted);
 }

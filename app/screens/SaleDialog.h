@@ -6,52 +6,37 @@
 
 #include "AppExport.h"
 #include "models/Product.h"
+#include "screens/DialogForm.h"
 
 #include <QCoroTask>
 #include <QDateTime>
-#include <QPointer>
-#include <QWidget>
 
 class Button;
 class Chip;
-#include "widgets/Dialog.h"
 class QLabel;
 class TextField;
 
-class APP_EXPORT _SaleDialog final : public QWidget {
+class APP_EXPORT SaleDialog final : public DialogForm {
     Q_OBJECT
 public:
     // Opens the dialog over the window of `over` and waits until it closes: true when the server
     // accepted a change.
     static QCoro::Task<bool> run(QWidget *over, MartProduct product);
-    static _SaleDialog *shownOver(QWidget *window);
+    static SaleDialog *shownOver(QWidget *window);
 
-    explicit _SaleDialog(MartProduct product, QWidget *parent = nullptr);
+    explicit SaleDialog(MartProduct product, QWidget *parent = nullptr);
 
     // The durations offered, in hours (0: until the owner takes the sale down).
     static constexpr int durations[] = {1, 2, 3, 6, 0};
-    static QString _chipLabel(int hours);
+    static QString chipLabel(int hours);
 
-    // Operations (public for tests).
-    QCoro::Task<> _send(bool end);
-    qint64 _sale() const; // the sale price typed (0 when none can be read)
-    void _choose(int hours);
-    void _redraw();
-    // The end of a sale set at `now` for `_hours` (none for 0 hours or when ending).
-    std::optional<QDateTime> _endAt(bool end, const QDateTime &now = QDateTime::currentDateTime()) const;
+    // The duration chosen, in hours (0: until taken down).
+    int hours() const { return _hours; }
 
-    // State (readable by tests).
-    const MartProduct _product;
-    int _hours = 3;
-    bool _busy = false;
-    QString _error;
-
-    // Parts (for tests).
+    // Parts.
     TextField *priceField() const { return _priceC; }
     QLabel *lineLabel() const { return _line; }
-    QLabel *errorLabel() const { return _errorLine; }
     Chip *chip(int index) const { return _chips[index]; }
-    Dialog *frame() const { return _frame; }
     Button *endButton() const;
     Button *closeButton() const;
     Button *sendButton() const;
@@ -59,9 +44,18 @@ public:
     static constexpr int accepted = 100; // the answer of a dialog whose change the server accepted
 
 private:
+    QCoro::Task<> _send(bool end);
+    // Sets the sale as typed and chosen, or ends it.
+    QCoro::Task<> _put(bool end);
+    qint64 _sale() const; // the sale price typed (0 when none can be read)
+    void _choose(int hours);
+    void redraw() override;
+    // The end of a sale set at `now` for `_hours` (none for 0 hours or when ending).
+    std::optional<QDateTime> _endAt(bool end, const QDateTime &now = QDateTime::currentDateTime()) const;
+
+    const MartProduct _product;
+    int _hours = 3;
     TextField *_priceC = nullptr;
     QLabel *_line = nullptr;
-    QLabel *_errorLine = nullptr;
     Chip *_chips[5] = {};
-    QPointer<Dialog> _frame;
 };

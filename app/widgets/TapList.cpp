@@ -42,25 +42,56 @@ QModelIndex TapList::cardAt(const QPoint &p) const {
     return card.contains(p) ? at : QModelIndex();
 }
 
+int TapList::partAt(const QModelIndex &, const QPoint &) const { return 1; }
+
+std::pair<QModelIndex, int> TapList::_partUnder(const QPoint &p) const {
+    const QModelIndex at = cardAt(p);
+    const int part = at.isValid() ? partAt(at, p) : 0;
+    return {part != 0 ? at : QModelIndex(), part};
+}
+
 void TapList::mousePressEvent(QMouseEvent *e) {
     if (_tappable && e->button() == Qt::LeftButton) {
-        _pressed = cardAt(e->position().toPoint());
+        const auto [row, part] = _partUnder(e->position().toPoint());
+        _pressed = row;
+        _pressedPart = part;
         viewport()->update();
     }
     e->accept();
 }
 
 void TapList::mouseReleaseEvent(QMouseEvent *e) {
-    const QModelIndex at = cardAt(e->position().toPoint());
+    const auto [at, part] = _partUnder(e->position().toPoint());
     const QPersistentModelIndex was = _pressed;
+    const int wasPart = _pressedPart;
     _pressed = QPersistentModelIndex();
+    _pressedPart = 0;
     viewport()->update();
-    if (_tappable && e->button() == Qt::LeftButton && was.isValid() && was == at)
+    if (_tappable && e->button() == Qt::LeftButton && was.isValid() && was == at && wasPart == part) {
         Q_EMIT tappedRow(at);
+        Q_EMIT tappedPart(at, part);
+    }
     e->accept();
 }
 
+void TapList::mouseMoveEvent(QMouseEvent *e) {
+    if (_tappable) {
+        const auto [row, part] = _partUnder(e->position().toPoint());
+        if (row != _hovered || part != _hoveredPart) {
+            if (_hovered.isValid())
+                update(_hovered);
+            _hovered = row;
+            _hoveredPart = part;
+            if (row.isValid())
+                update(row);
+        }
+    }
+    QListView::mouseMoveEvent(e);
+}
+
 void TapList::leaveEvent(QEvent *e) {
+    _hovered = QPersistentModelIndex();
+    _hoveredPart = 0;
     viewport()->update();
     QListView::leaveEvent(e);
 }

@@ -3,11 +3,18 @@
 // selection or keyboard focus of its own, tracks the pointer for the cards' hover and press feedback
 // and reports a press released on the card it began on. The delegate asks `pressedRow` for the press
 // feedback. The orders list and the month column of the statistics are such lists.
+//
+// A card may have parts that take a press each (the products list: the price, the stock switch,
+// the buttons): such a list says which part lies under a point (`partAt`); a press then counts only
+// on a part, a tap is a press released on the part it began on (`tappedPart`), and the delegate
+// asks `pressedPart`, `hoveredRow` and `hoveredPart` for the parts' feedback.
 
 #include "AppExport.h"
 
 #include <QListView>
 #include <QMargins>
+
+#include <utility>
 
 class APP_EXPORT TapList : public QListView {
     Q_OBJECT
@@ -17,8 +24,12 @@ public:
     // part of it. A list that is not `tappable` only scrolls.
     TapList(const QMargins &padding, int gapBelow, const QColor &ground, bool tappable, QWidget *parent = nullptr);
 
-    // The row under a pressed mouse button.
+    // The row under a pressed mouse button, and the part of its card the press began on.
     const QPersistentModelIndex &pressedRow() const { return _pressed; }
+    int pressedPart() const { return _pressedPart; }
+    // The row under the pointer, and the part of its card.
+    const QPersistentModelIndex &hoveredRow() const { return _hovered; }
+    int hoveredPart() const { return _hoveredPart; }
     // The row whose card (not the space around it) holds `p`, in the viewport's coordinates.
     QModelIndex cardAt(const QPoint &p) const;
     // After the rows were reset: lays them out again, keeping the scroll position or going back to
@@ -27,15 +38,28 @@ public:
 
 Q_SIGNALS:
     void tappedRow(const QModelIndex &index);
+    // A tap on part `part` of the card of `index` (1 for a card of one part).
+    void tappedPart(const QModelIndex &index, int part);
 
 protected:
+    // The part of the card of `index` that holds `p`, in the viewport's coordinates (`p` lies on
+    // that card): 0 for none. A card is one part, 1, unless the list says otherwise.
+    virtual int partAt(const QModelIndex &index, const QPoint &p) const;
+
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
     void leaveEvent(QEvent *e) override;
 
 private:
+    // The row and the part under `p`.
+    std::pair<QModelIndex, int> _partUnder(const QPoint &p) const;
+
     QMargins _padding;
     int _gapBelow;
     bool _tappable;
     QPersistentModelIndex _pressed;
+    int _pressedPart = 0;
+    QPersistentModelIndex _hovered;
+    int _hoveredPart = 0;
 };

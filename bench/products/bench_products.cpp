@@ -9,6 +9,7 @@
 #include "FakePlatform.h"
 #include "Measure.h"
 
+#include "boards/ProductsBoard.h"
 #include "config/Config.h"
 #include "screens/ProductList.h"
 #include "screens/ProductsScreen.h"
@@ -61,13 +62,10 @@ void run(int size, int rounds) {
     auto *screen = new ProductsScreen;
     layout->addWidget(screen);
     window.show();
-    if (!QTest::qWaitFor([screen] { return !screen->_loading; }, 5000)) // the screen's own load fails at once
+    if (!QTest::qWaitFor([screen] { return !screen->board()->loading(); }, 5000)) // the screen's own load fails at once
         std::fprintf(stderr, "bench_products: the first load did not end\n");
     const double before = bench::statusMiB("VmRSS:");
-    screen->_products = catalogue(size);
-    screen->_error = nullptr;
-    screen->_loading = false;
-    screen->_redraw();
+    screen->board()->setProducts(catalogue(size));
     window.repaint();
     QApplication::processEvents();
     QApplication::processEvents();

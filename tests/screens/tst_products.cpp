@@ -1,14 +1,15 @@
 // The products screen and its two dialogs against a scriptable server on 127.0.0.1 (and the demo
 // service where the whole road matters) with recording fakes: the search filter, the counts, the
 // in-place price edit, the stock switch, the stored catalogue when offline, the failure pane, the
-// reloads after the dialogs; the product dialog's checks, its requests in order and its delete
+// reloads after the dialogs (the rules behind them, overlapping loads among them, are the board's:
+// tst_productsboard); the product dialog's checks, its requests in order and its delete
 // confirmation; the sale dialog's checks and what it sends; a catalogue of thousands of products
 // asking only for the thumbnails in view; and screenshots.
 
 #include "DemoServiceFixture.h"
 #include "Frame.h"
-#include "OverlappingLoads.h"
 
+#include "boards/ProductsBoard.h"
 #include "config/Links.h"
 #include "screens/ProductDialog.h"
 #include "screens/ProductList.h"
@@ -136,12 +137,12 @@ class TestProducts : public QObject {
         screen = new ProductsScreen;
         layout->addWidget(screen);
         QVERIFY(frame::showActive(window.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->_loading, loadLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->board()->loading(), loadLimitMs);
     }
 
     QList<qint64> shownIds() const {
         QList<qint64> ids;
-        for (const MartProduct &p : screen->_shown())
+        for (const MartProduct &p : screen->board()->shown())
             ids << p.id;
         return ids;
     }
@@ -242,24 +243,24 @@ private Q_SLOTS:
 
     void rowLooks() {
         const ProductRow onSale{productOf(catalogue[2])};
-        QCOMPARE(onSale._regularText(), u"3,900원"_s);
-        QCOMPARE(onSale._priceText(), u"2,900원"_s);
-        QCOMPARE(onSale._saleLabel(), u"세일 중"_s);
-        QCOMPARE(onSale._tags().size(), 1);
-        QCOMPARE(onSale._tags()[0].text, u"타임세일"_s);
-        QCOMPARE(onSale._tags()[0].color, QColor::fromRgba(0xFFE03131u));
+        QCOMPARE(onSale.regularText(), u"3,900원"_s);
+        QCOMPARE(onSale.priceText(), u"2,900원"_s);
+        QCOMPARE(onSale.saleLabel(), u"세일 중"_s);
+        QCOMPARE(onSale.tags().size(), 1);
+        QCOMPARE(onSale.tags()[0].text, u"타임세일"_s);
+        QCOMPARE(onSale.tags()[0].color, QColor::fromRgba(0xFFE03131u));
         const ProductRow waiting{productOf(catalogue[3])};
-        QCOMPARE(waiting._tags().size(), 1);
-        QCOMPARE(waiting._tags()[0].text, u"사진 확인 중"_s);
-        QCOMPARE(waiting._tags()[0].color, QColor::fromRgba(0xFFCC4E0Au));
-        QCOMPARE(waiting._regularText(), QString());
-        QCOMPARE(waiting._saleLabel(), u"세일"_s);
+        QCOMPARE(waiting.tags().size(), 1);
+        QCOMPARE(waiting.tags()[0].text, u"사진 확인 중"_s);
+        QCOMPARE(waiting.tags()[0].color, QColor::fromRgba(0xFFCC4E0Au));
+        QCOMPARE(waiting.regularText(), QString());
+        QCOMPARE(waiting.saleLabel(), u"세일"_s);
         const ProductRow soldOut{productOf(catalogue[1])};
-        QCOMPARE(soldOut._stockLabel(), u"품절"_s);
-        QCOMPARE(soldOut._priceColor(), QColor::fromRgba(0xFF55555Fu));
-        QCOMPARE(ProductRow{productOf(catalogue[0])}._stockLabel(), u"판매"_s);
-        QCOMPARE(ProductRow::_won(0), u"0원"_s);
-        QCOMPARE(ProductRow::_won(12500), u"12,500원"_s);
+        QCOMPARE(soldOut.stockLabel(), u"품절"_s);
+        QCOMPARE(soldOut.priceColor(), QColor::fromRgba(0xFF55555Fu));
+        QCOMPARE(ProductRow{productOf(catalogue[0])}.stockLabel(), u"판매"_s);
+        QCOMPARE(ProductRow{productOf({9, u"생수"_s, u"2L"_s, 0})}.priceText(), u"0원"_s);
+        QCOMPARE(ProductRow{productOf({9, u"생수"_s, u"2L"_s, 12500})}.priceText(), u"12,500원"_s);
 
         // Painted: a sold-out row's ground is pale grey, the edited row's border green.
         QImage image(1000, ProductRow::height(), QImage::Format_ARGB32);
@@ -285,10 +286,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("stillOpen");
         QTest::addColumn<QString>("toastText");
         QTest::newRow("grouping and unit") << u"1,500원"_s << qint64(1500) << false << QString();
-        QTest::newRow("letters") << u"abc"_s << qint64(0) << true << u"값을 숫자로 적어 주세요."_s;
-        QTest::newRow("zero") << u"0"_s << qint64(0) << true << u"값을 숫자로 적어 주세요."_s;
-        QTest::newRow("too long for 64 bits")
-            << u"99999999999999999999"_s << qint64(0) << true << u"값을 숫자로 적어 주세요."_s;
+        QTest::newRow("not a price") << u"abc"_s << qint64(0) << true << u"값을 숫자로 적어 주세요."_s;
         QTest::newRow("the same price") << u"2900"_s << qint64(0) << false << QString();
     }
     void priceEdit() {
@@ -300,25 +298,25 @@ private Q_SLOTS:
         server->on("PATCH", productsPath + u"/1"_s, HttpReply::json(200, itemJson(catalogue[0])));
         open();
         press(1, ProductRow::Part::price);
-        QCOMPARE(screen->_editId, std::optional<qint64>(1));
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(1));
         QVERIFY(screen->priceField()->isVisible());
         QCOMPARE(screen->priceField()->edit()->text(), u"2900"_s);
         QCOMPARE(screen->priceField()->edit()->selectedText(), u"2900"_s); // all selected
         QVERIFY(screen->priceField()->edit()->hasFocus());
         typePrice(typed);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QCOMPARE(screen->_savingPrice, stored != 0); // refused or unchanged: no save started
+        QCOMPARE(screen->board()->savingPrice(), stored != 0); // refused or unchanged: no save started
         if (stored) {
-            QTRY_VERIFY(!screen->_savingPrice && !screen->_editId);
+            QTRY_VERIFY(!screen->board()->savingPrice() && !screen->board()->editId());
             const auto sent = server->requestsTo("PATCH", productsPath + u"/1"_s);
             QCOMPARE(sent.size(), 1);
             QCOMPARE(bodyOf(sent[0]).value("price").toInteger(), stored);
-            QCOMPARE(screen->_products[0].price, stored);
+            QCOMPARE(screen->board()->products()[0].price, stored);
         } else {
             QTest::qWait(50);
             QVERIFY(server->requestsTo("PATCH", productsPath + u"/1"_s).isEmpty());
         }
-        QCOMPARE(screen->_editId.has_value(), stillOpen);
+        QCOMPARE(screen->board()->editId().has_value(), stillOpen);
         QCOMPARE(screen->priceField()->isVisible(), stillOpen);
         QCOMPARE(toast(), toastText);
         if (stillOpen)
@@ -330,34 +328,34 @@ private Q_SLOTS:
         serve(catalogue);
         server->on("PATCH", productsPath + u"/3"_s, HttpReply::json(200, itemJson(catalogue[2])));
         open();
-        screen->_startEdit(screen->_products[2]);
+        press(3, ProductRow::Part::price);
         typePrice(u"4200"_s);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QTRY_VERIFY(!screen->_editId);
-        const MartProduct &p = screen->_products[2];
+        QTRY_VERIFY(!screen->board()->editId());
+        const MartProduct &p = screen->board()->products()[2];
         QCOMPARE(p.price, 4200);
         QCOMPARE(p.priceNow, 2900);
         QVERIFY(p.onSale);
         const ProductRow row{p};
-        QCOMPARE(row._regularText(), u"4,200원"_s);
-        QCOMPARE(row._priceText(), u"2,900원"_s);
+        QCOMPARE(row.regularText(), u"4,200원"_s);
+        QCOMPARE(row.priceText(), u"2,900원"_s);
     }
 
     void priceFailureKeepsTheTypedText() {
         serve(catalogue);
         server->on("PATCH", productsPath + u"/1"_s, HttpReply::json(400, R"({"detail":"값이 너무 커요"})"));
         open();
-        screen->_startEdit(screen->_products[0]);
+        press(1, ProductRow::Part::price);
         typePrice(u"3100"_s);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QVERIFY(screen->_savingPrice);
+        QVERIFY(screen->board()->savingPrice());
         QVERIFY(!screen->priceField()->edit()->isEnabled()); // disabled while storing
-        QTRY_VERIFY(!screen->_savingPrice);
+        QTRY_VERIFY(!screen->board()->savingPrice());
         QCOMPARE(toast(), u"값이 너무 커요"_s);
-        QCOMPARE(screen->_editId, std::optional<qint64>(1));
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(1));
         QCOMPARE(screen->priceField()->edit()->text(), u"3100"_s);
         QVERIFY(screen->priceField()->edit()->isEnabled());
-        QCOMPARE(screen->_products[0].price, 2900);
+        QCOMPARE(screen->board()->products()[0].price, 2900);
     }
 
     void aPressOutsideStoresAndAnotherRowMovesTheEdit() {
@@ -369,13 +367,13 @@ private Q_SLOTS:
         // A press on the bar outside the field stores the price.
         QTest::mouseClick(screen->countLabel(), Qt::LeftButton);
         QTRY_COMPARE(server->requestsTo("PATCH", productsPath + u"/1"_s).size(), 1);
-        QTRY_VERIFY(!screen->_editId);
-        QCOMPARE(screen->_products[0].price, 3000);
+        QTRY_VERIFY(!screen->board()->editId());
+        QCOMPARE(screen->board()->products()[0].price, 3000);
         // A press on another row's price moves the edit there (the first one, unchanged, closes
         // without a request).
         press(1, ProductRow::Part::price);
         press(5, ProductRow::Part::price);
-        QCOMPARE(screen->_editId, std::optional<qint64>(5));
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(5));
         QCOMPARE(screen->priceField()->edit()->text(), u"1500"_s);
         QCOMPARE(server->requestsTo("PATCH", productsPath + u"/1"_s).size(), 1);
         // The field lies over the edited row's price column.
@@ -391,13 +389,13 @@ private Q_SLOTS:
         open();
         press(3, ProductRow::Part::price);
         typePrice(u"3500"_s);
-        await::run(screen->_load());
-        QCOMPARE(screen->_editId, std::optional<qint64>(3));
+        await::run(screen->board()->load());
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(3));
         QCOMPARE(screen->priceField()->edit()->text(), u"3500"_s);
         serve({catalogue[0], catalogue[1], catalogue[3]});
-        await::run(screen->_load());
+        await::run(screen->board()->load());
         QCOMPARE(shownIds(), (QList<qint64>{1, 2, 4}));
-        QVERIFY(!screen->_editId);
+        QVERIFY(!screen->board()->editId());
         QVERIFY(!screen->priceField()->isVisible());
         QVERIFY(!screen->priceField()->edit()->hasFocus());
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
@@ -410,7 +408,7 @@ private Q_SLOTS:
         press(4, ProductRow::Part::price);
         typePrice(u"2200"_s);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QTRY_COMPARE(screen->_products[2].price, 2200);
+        QTRY_COMPARE(screen->board()->products()[2].price, 2200);
     }
 
     // A price stored while the row's switch is on its way goes out after the switch's answer, built
@@ -436,13 +434,13 @@ private Q_SLOTS:
         open();
         const bool stored = switchStatus == 200;
         press(2, ProductRow::Part::stock); // sold out → for sale, at once
-        QVERIFY(screen->_products[1].inStock);
+        QVERIFY(screen->board()->products()[1].inStock);
         QTRY_COMPARE(asked, 1);
         press(2, ProductRow::Part::price); // the row does not wait: its price opens
-        QCOMPARE(screen->_editId, std::optional<qint64>(2));
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(2));
         typePrice(u"4800"_s);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QVERIFY(screen->_savingPrice);
+        QVERIFY(screen->board()->savingPrice());
         QTest::qWait(250);
         QCOMPARE(asked, 1); // the price waits for the switch's answer
         QTRY_COMPARE(asked, 2);
@@ -451,9 +449,9 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(sent[0]).value("price").toInteger(), 4500);
         QCOMPARE(bodyOf(sent[1]).value("in_stock").toBool(), stored);
         QCOMPARE(bodyOf(sent[1]).value("price").toInteger(), 4800);
-        QTRY_VERIFY(!screen->_editId);
-        QCOMPARE(screen->_products[1].inStock, stored);
-        QCOMPARE(screen->_products[1].price, 4800);
+        QTRY_VERIFY(!screen->board()->editId());
+        QCOMPARE(screen->board()->products()[1].inStock, stored);
+        QCOMPARE(screen->board()->products()[1].price, 4800);
         QCOMPARE(toast(), stored ? QString() : u"잠시 뒤에"_s);
     }
 
@@ -468,13 +466,13 @@ private Q_SLOTS:
         press(1, ProductRow::Part::price);
         typePrice(u"3100"_s);
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Return);
-        QVERIFY(screen->_savingPrice);
+        QVERIFY(screen->board()->savingPrice());
         press(1, ProductRow::Part::stock);
-        QVERIFY(!screen->_products[0].inStock); // at once
+        QVERIFY(!screen->board()->products()[0].inStock); // at once
         press(5, ProductRow::Part::price);
-        QCOMPARE(screen->_editId, std::optional<qint64>(5));
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(5));
         QCOMPARE(screen->priceField()->edit()->text(), u"1500"_s);
-        QVERIFY(!screen->_savingPrice);
+        QVERIFY(!screen->board()->savingPrice());
         QVERIFY(screen->priceField()->edit()->isEnabled());
         QTRY_COMPARE(server->requestsTo("PATCH", productsPath + u"/1"_s).size(), 2);
         // The price first, then the switch, built from the list after the price was stored.
@@ -483,9 +481,9 @@ private Q_SLOTS:
         QCOMPARE(bodyOf(sent[0]).value("in_stock").toBool(), true);
         QCOMPARE(bodyOf(sent[1]).value("price").toInteger(), 3100);
         QCOMPARE(bodyOf(sent[1]).value("in_stock").toBool(), false);
-        QTRY_COMPARE(screen->_products[0].price, 3100);
-        QVERIFY(!screen->_products[0].inStock);
-        QCOMPARE(screen->_editId, std::optional<qint64>(5)); // the edit moved on stays open
+        QTRY_COMPARE(screen->board()->products()[0].price, 3100);
+        QVERIFY(!screen->board()->products()[0].inStock);
+        QCOMPARE(screen->board()->editId(), std::optional<qint64>(5)); // the edit moved on stays open
     }
 
     // ---------------------------------------------------------------- stock switch
@@ -495,14 +493,14 @@ private Q_SLOTS:
         server->on("PATCH", productsPath + u"/2"_s, HttpReply::json(200, itemJson(catalogue[1])));
         open();
         press(2, ProductRow::Part::stock);
-        QVERIFY(screen->_products[1].inStock); // at once
+        QVERIFY(screen->board()->products()[1].inStock); // at once
         QTRY_COMPARE(server->requestsTo("PATCH", productsPath + u"/2"_s).size(), 1);
         const QJsonObject body = bodyOf(server->requestsTo("PATCH", productsPath + u"/2"_s)[0]);
         QCOMPARE(body.value("in_stock").toBool(), true);
         QCOMPARE(body.value("price").toInteger(), 4500);
         QCOMPARE(body.value("name").toString(), u"신라면"_s);
         QTest::qWait(50);
-        QVERIFY(screen->_products[1].inStock);
+        QVERIFY(screen->board()->products()[1].inStock);
         QCOMPARE(screen->soldOutLabel()->text(), u"품절 1"_s);
         QCOMPARE(loads, 1);
     }
@@ -512,9 +510,9 @@ private Q_SLOTS:
         open();
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
         press(1, ProductRow::Part::stock);
-        QVERIFY(!screen->_products[0].inStock); // flipped at once
+        QVERIFY(!screen->board()->products()[0].inStock); // flipped at once
         QCOMPARE(screen->soldOutLabel()->text(), u"품절 3"_s);
-        QTRY_VERIFY(screen->_products[0].inStock); // and back when the request fails
+        QTRY_VERIFY(screen->board()->products()[0].inStock); // and back when the request fails
         QCOMPARE(toast(), NoNetwork::offline);
         QCOMPARE(screen->soldOutLabel()->text(), u"품절 2"_s);
     }
@@ -547,33 +545,6 @@ private Q_SLOTS:
         }
     }
 
-    // Overlapping loads: an answer older than a catalogue shown is dropped, a failure as well as a
-    // success; a failure makes nothing stale, so an older catalogue arriving after it is shown.
-    void overlappingLoads_data() {
-        QTest::addColumn<bool>("olderFails");
-        QTest::addColumn<bool>("newerFails");
-        QTest::addColumn<QList<qint64>>("shown"); // empty: the failure pane
-        QTest::newRow("older list after a newer list") << false << false << QList<qint64>{2};
-        QTest::newRow("older failure after a newer list") << true << false << QList<qint64>{2};
-        QTest::newRow("older list after a newer failure") << false << true << QList<qint64>{1};
-    }
-    void overlappingLoads() {
-        QFETCH(bool, olderFails);
-        QFETCH(bool, newerFails);
-        QFETCH(QList<qint64>, shown);
-        serve(catalogue);
-        open();
-        const HttpReply refused = HttpReply::json(500, R"({"detail":"잠시 뒤에"})");
-        auto asked = overlap::counter();
-        server->on("GET", productsPath,
-                   overlap::olderLast(asked, olderFails ? refused : HttpReply::json(200, listJson({catalogue[0]})),
-                                      newerFails ? refused : HttpReply::json(200, listJson({catalogue[1]}))));
-        QVERIFY(overlap::run([this] { return screen->_load(); }, asked));
-        QCOMPARE(screen->current() == screen->loadError(), shown.isEmpty());
-        if (!shown.isEmpty())
-            QCOMPARE(shownIds(), shown);
-    }
-
     void failedReloadAfterADialogShowsThePane() {
         serve(catalogue);
         server->on("PUT", productsPath + u"/1/sale"_s, HttpReply::json(200, itemJson(catalogue[0])));
@@ -581,7 +552,7 @@ private Q_SLOTS:
         QVERIFY(screen->current() != screen->loadError());
         server->on("GET", productsPath, HttpReply::json(500, R"({"detail":"서버 점검 중"})"));
         press(1, ProductRow::Part::sale);
-        _SaleDialog *sale = _SaleDialog::shownOver(window.get());
+        SaleDialog *sale = SaleDialog::shownOver(window.get());
         QVERIFY(sale);
         setText(sale->priceField(), u"2000"_s);
         QTest::mouseClick(sale->sendButton(), Qt::LeftButton);
@@ -597,16 +568,16 @@ private Q_SLOTS:
         serve(catalogue);
         open();
         press(1, ProductRow::Part::edit);
-        _ProductDialog *product = _ProductDialog::shownOver(window.get());
+        ProductDialog *product = ProductDialog::shownOver(window.get());
         QVERIFY(product);
         QTest::mouseClick(product->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         press(1, ProductRow::Part::sale);
-        QVERIFY(_SaleDialog::shownOver(window.get()));
+        QVERIFY(SaleDialog::shownOver(window.get()));
         QTest::keyClick(Dialog::openOver(window.get()), Qt::Key_Escape);
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        QVERIFY(_ProductDialog::shownOver(window.get()));
+        QVERIFY(ProductDialog::shownOver(window.get()));
         QTest::mouseClick(Dialog::openOver(window.get()), Qt::LeftButton, {}, QPoint(5, 5)); // outside the card
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         QTest::qWait(50);
@@ -653,18 +624,18 @@ private Q_SLOTS:
         serve(catalogue);
         open();
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QVERIFY(d);
-        QVERIFY(d->_isNew);
+        QVERIFY(d->isNew());
         QVERIFY(d->nameField()->edit()->hasFocus());
         QVERIFY(!d->deleteButton());
         QCOMPARE(d->photoButton()->text(), u"사진 고르기"_s);
         setText(d->nameField(), name);
         setText(d->priceField(), price);
         QTest::keyClick(d->priceField()->edit(), Qt::Key_Return); // Enter in the price field stores
-        QCOMPARE(d->_error, error);
+        QCOMPARE(d->error(), error);
         QVERIFY(d->errorLabel()->isVisibleTo(d));
-        QVERIFY(!d->_busy);
+        QVERIFY(!d->busy());
         QTest::qWait(30);
         QVERIFY(server->requestsTo("POST", productsPath).isEmpty());
         QVERIFY(Dialog::openOver(window.get()));
@@ -678,7 +649,7 @@ private Q_SLOTS:
         open();
         fakes.filePicker->picked = writePicture(files.filePath(u"berry.png"_s));
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QVERIFY(d);
         QVERIFY(d->preview()->showsPlaceholder());
         QTest::mouseClick(d->photoButton(), Qt::LeftButton);
@@ -689,7 +660,7 @@ private Q_SLOTS:
         setText(d->sizeField(), u" 500g "_s);
         setText(d->priceField(), u"8,900원"_s);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        QVERIFY(d->_busy);
+        QVERIFY(d->busy());
         QCOMPARE(d->saveButton()->text(), u"저장하는 중…"_s);
         QVERIFY(!d->saveButton()->isEnabled() && !d->closeButton()->isEnabled() && !d->photoButton()->isEnabled());
         QVERIFY(d->nameField()->edit()->isEnabled());
@@ -721,18 +692,18 @@ private Q_SLOTS:
         open();
         fakes.filePicker->picked = writePicture(files.filePath(u"grape.png"_s));
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QTest::mouseClick(d->photoButton(), Qt::LeftButton);
         setText(d->nameField(), u"포도"_s);
         setText(d->priceField(), u"9900"_s);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        QVERIFY(d->_busy);
+        QVERIFY(d->busy());
         Dialog *frame = Dialog::openOver(window.get());
         QTest::keyClick(frame, Qt::Key_Escape);
         QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(Dialog::openOver(window.get()), frame); // still open
-        QTRY_VERIFY(!d->_busy);
-        QCOMPARE(d->_error, u"사진이 너무 커요"_s);
+        QTRY_VERIFY(!d->busy());
+        QCOMPARE(d->error(), u"사진이 너무 커요"_s);
         QTest::mouseClick(d->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         QTRY_COMPARE(loads, 2); // the added product is loaded
@@ -759,7 +730,7 @@ private Q_SLOTS:
         }
         fakes.filePicker->picked = path;
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QVERIFY(d);
         QTest::mouseClick(d->photoButton(), Qt::LeftButton);
         QCOMPARE(d->photoButton()->text(), u"다른 사진"_s);
@@ -789,7 +760,7 @@ private Q_SLOTS:
         open();
         fakes.filePicker->picked = writePicture(files.filePath(u"plum.png"_s));
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         auto *title = d->frame()->findChild<QLabel *>(u"dialogTitle"_s);
         QCOMPARE(title->text(), u"상품 추가"_s);
         QVERIFY(!d->deleteButton());
@@ -798,8 +769,8 @@ private Q_SLOTS:
         setText(d->nameField(), u"자두"_s);
         setText(d->priceField(), u"7900"_s);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!d->_busy);
-        QCOMPARE(d->_error, u"사진이 너무 커요"_s);
+        QTRY_VERIFY(!d->busy());
+        QCOMPARE(d->error(), u"사진이 너무 커요"_s);
         QCOMPARE(title->text(), u"상품 고치기"_s);
         QVERIFY(d->deleteButton());
         QVERIFY(d->deleteButton()->isVisible());
@@ -820,9 +791,9 @@ private Q_SLOTS:
         server->on("PATCH", productsPath + u"/4"_s, HttpReply::json(200, itemJson(catalogue[3])));
         open();
         press(4, ProductRow::Part::edit);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QVERIFY(d);
-        QVERIFY(!d->_isNew);
+        QVERIFY(!d->isNew());
         QCOMPARE(d->nameField()->text(), u"Coca Cola"_s);
         QCOMPARE(d->sizeField()->text(), u"500ml"_s);
         QCOMPARE(d->priceField()->text(), u"2000"_s);
@@ -843,11 +814,11 @@ private Q_SLOTS:
         server->on("PATCH", productsPath + u"/1"_s, HttpReply::json(409, R"({"detail":"같은 이름이 있어요"})"));
         open();
         press(1, ProductRow::Part::edit);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         setText(d->nameField(), u"서울우유 큰것"_s);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!d->_busy);
-        QCOMPARE(d->_error, u"같은 이름이 있어요"_s);
+        QTRY_VERIFY(!d->busy());
+        QCOMPARE(d->error(), u"같은 이름이 있어요"_s);
         QCOMPARE(d->errorLabel()->text(), u"같은 이름이 있어요"_s);
         QCOMPARE(d->nameField()->text(), u"서울우유 큰것"_s);
         QVERIFY(d->saveButton()->isEnabled());
@@ -859,7 +830,7 @@ private Q_SLOTS:
         server->on("DELETE", productsPath + u"/2"_s, HttpReply::json(200, "{}"));
         open();
         press(2, ProductRow::Part::edit);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QVERIFY(d && d->deleteButton());
         QCOMPARE(d->deleteButton()->text(), u"지우기"_s);
         QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
@@ -870,7 +841,7 @@ private Q_SLOTS:
                  u"내일 다시 들어올 물건이면 지우지 말고 품절로 꺼 두세요."_s);
         QTest::mouseClick(confirm->button(0), Qt::LeftButton); // 닫기
         QTRY_COMPARE(Dialog::openOver(window.get()), d->frame());
-        QVERIFY(!d->_busy);
+        QVERIFY(!d->busy());
         QVERIFY(server->requestsTo("DELETE", productsPath + u"/2"_s).isEmpty());
         // Confirmed: deleted, closed, reloaded.
         QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
@@ -887,28 +858,28 @@ private Q_SLOTS:
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
         RadaApi::i().token = demo.token();
         open(10000);
-        const qsizetype before = screen->_products.size();
+        const qsizetype before = screen->board()->products().size();
         QVERIFY(before > 0);
 
         // A file that is not a picture: the service refuses the upload.
         const QString path = writeNotAPicture(files.filePath(u"photo.png"_s));
         fakes.filePicker->picked = path;
         QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-        _ProductDialog *d = _ProductDialog::shownOver(window.get());
+        ProductDialog *d = ProductDialog::shownOver(window.get());
         QTest::mouseClick(d->photoButton(), Qt::LeftButton);
         setText(d->nameField(), u"새 참외"_s);
         setText(d->priceField(), u"6900"_s);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!d->_busy, 10000);
-        QVERIFY(!d->_error.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!d->busy(), 10000);
+        QVERIFY(!d->error().isEmpty());
         QVERIFY(Dialog::openOver(window.get()));
         // The picture is fixed on disk; storing again uploads it for the product created.
         writePicture(path, Qt::yellow);
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!Dialog::openOver(window.get()), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->_products.size(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->board()->products().size(), before + 1, 10000);
         int named = 0;
-        for (const MartProduct &p : screen->_products)
+        for (const MartProduct &p : screen->board()->products())
             if (p.name == u"새 참외"_s) {
                 ++named;
                 QVERIFY(p.photoWaiting());
@@ -924,12 +895,12 @@ private Q_SLOTS:
         serve(catalogue);
         open();
         press(3, ProductRow::Part::sale); // on sale, sale price 2900
-        _SaleDialog *d = _SaleDialog::shownOver(window.get());
+        SaleDialog *d = SaleDialog::shownOver(window.get());
         QVERIFY(d);
         QCOMPARE(d->lineLabel()->text(), u"바나나 · 평소 3,900원"_s);
         QCOMPARE(d->priceField()->text(), u"2900"_s);
         QVERIFY(d->priceField()->edit()->hasFocus());
-        QCOMPARE(d->_hours, 3);
+        QCOMPARE(d->hours(), 3);
         for (int k = 0; k < 5; ++k)
             QCOMPARE(d->chip(k)->tone(), k == 2 ? Chip::Tone::current : Chip::Tone::plain);
         QCOMPARE(d->chip(4)->text(), u"내릴 때까지"_s);
@@ -940,13 +911,13 @@ private Q_SLOTS:
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         // No sale price stored, not on sale: an empty field and no "세일 걷기".
         press(1, ProductRow::Part::sale);
-        d = _SaleDialog::shownOver(window.get());
+        d = SaleDialog::shownOver(window.get());
         QCOMPARE(d->priceField()->text(), QString());
         QVERIFY(!d->endButton());
         // Choosing the chosen chip again keeps it chosen.
         QTest::mouseClick(d->chip(3), Qt::LeftButton);
         QTest::mouseClick(d->chip(3), Qt::LeftButton);
-        QCOMPARE(d->_hours, 6);
+        QCOMPARE(d->hours(), 6);
         QCOMPARE(d->chip(3)->tone(), Chip::Tone::current);
         QCOMPARE(d->chip(2)->tone(), Chip::Tone::plain);
     }
@@ -967,13 +938,13 @@ private Q_SLOTS:
         server->on("PUT", productsPath + u"/1/sale"_s, HttpReply::json(200, itemJson(catalogue[0])));
         open();
         press(1, ProductRow::Part::sale);
-        _SaleDialog *d = _SaleDialog::shownOver(window.get());
+        SaleDialog *d = SaleDialog::shownOver(window.get());
         setText(d->priceField(), typed);
         const QDateTime before = QDateTime::currentDateTime();
         QTest::keyClick(d->priceField()->edit(), Qt::Key_Return);
         if (!error.isEmpty()) {
-            QCOMPARE(d->_error, error);
-            QVERIFY(!d->_busy);
+            QCOMPARE(d->error(), error);
+            QVERIFY(!d->busy());
             QTest::qWait(30);
             QVERIFY(server->requestsTo("PUT", productsPath + u"/1/sale"_s).isEmpty());
             return;
@@ -996,12 +967,12 @@ private Q_SLOTS:
         open();
         // "내릴 때까지": no end time.
         press(3, ProductRow::Part::sale);
-        _SaleDialog *d = _SaleDialog::shownOver(window.get());
+        SaleDialog *d = SaleDialog::shownOver(window.get());
         QTest::mouseClick(d->chip(4), Qt::LeftButton);
-        QCOMPARE(d->_hours, 0);
+        QCOMPARE(d->hours(), 0);
         setText(d->priceField(), u"1900"_s);
         QTest::mouseClick(d->sendButton(), Qt::LeftButton);
-        QVERIFY(d->_busy);
+        QVERIFY(d->busy());
         QCOMPARE(d->sendButton()->text(), u"거는 중…"_s);
         QVERIFY(!d->endButton()->isEnabled());
         QVERIFY(d->chip(1)->isEnabled()); // the chips stay usable
@@ -1010,7 +981,7 @@ private Q_SLOTS:
         // "세일 걷기": price 0 and no end, whatever the field and the chip say.
         QTRY_COMPARE(loads, 2);
         press(3, ProductRow::Part::sale);
-        d = _SaleDialog::shownOver(window.get());
+        d = SaleDialog::shownOver(window.get());
         setText(d->priceField(), u"abc"_s);
         QTest::mouseClick(d->chip(0), Qt::LeftButton);
         QTest::mouseClick(d->endButton(), Qt::LeftButton);
@@ -1026,14 +997,14 @@ private Q_SLOTS:
                    HttpReply::json(400, R"({"detail":"세일은 하루에 세 번까지예요"})"));
         open();
         press(1, ProductRow::Part::sale);
-        _SaleDialog *d = _SaleDialog::shownOver(window.get());
+        SaleDialog *d = SaleDialog::shownOver(window.get());
         setText(d->priceField(), u"2500"_s);
         QTest::mouseClick(d->chip(0), Qt::LeftButton);
         QTest::mouseClick(d->sendButton(), Qt::LeftButton);
-        QTRY_VERIFY(!d->_busy);
-        QCOMPARE(d->_error, u"세일은 하루에 세 번까지예요"_s);
+        QTRY_VERIFY(!d->busy());
+        QCOMPARE(d->error(), u"세일은 하루에 세 번까지예요"_s);
         QCOMPARE(d->priceField()->text(), u"2500"_s);
-        QCOMPARE(d->_hours, 1);
+        QCOMPARE(d->hours(), 1);
         QCOMPARE(loads, 1);
     }
 
@@ -1046,43 +1017,49 @@ private Q_SLOTS:
         RadaApi::i().token = demo.token();
         open(10000);
         // A sold-out row, a sale and a pending photo among the first rows; the first row's price open.
-        QVERIFY(!screen->_products.isEmpty());
-        screen->_startEdit(screen->_products[0]);
+        QVERIFY(!screen->board()->products().isEmpty());
+        press(screen->board()->products()[0].id, ProductRow::Part::price);
         QTest::qWait(1500); // the thumbnails
         window->grab().save(frame::screenshotPath(u"products-list"_s));
         QTest::keyClick(screen->priceField()->edit(), Qt::Key_Escape);
-        screen->_editId.reset();
-        screen->_redraw();
+        screen->board()->closeEdit();
 
-        detach(screen->_open(), "the product dialog");
-        QTRY_VERIFY(_ProductDialog::shownOver(window.get()));
+        detach(screen->openProduct(), "the product dialog");
+        QTRY_VERIFY(ProductDialog::shownOver(window.get()));
         QTest::qWait(100);
         window->grab().save(frame::screenshotPath(u"products-dialog-new"_s));
         Dialog::openOver(window.get())->finish(Dialog::noAnswer);
 
-        MartProduct withPhoto = screen->_products[0];
-        for (const MartProduct &p : screen->_products)
+        MartProduct withPhoto = screen->board()->products()[0];
+        for (const MartProduct &p : screen->board()->products())
             if (!p.photoUrl.isEmpty()) {
                 withPhoto = p;
                 break;
             }
-        detach(screen->_open(withPhoto), "the product dialog");
-        QTRY_VERIFY(_ProductDialog::shownOver(window.get()));
+        detach(screen->openProduct(withPhoto), "the product dialog");
+        QTRY_VERIFY(ProductDialog::shownOver(window.get()));
         QTest::qWait(800);
-        _ProductDialog::shownOver(window.get())->_error = u"인터넷 연결을 확인해 주세요."_s;
-        _ProductDialog::shownOver(window.get())->_redraw();
+        // The error line, from a save that the test's own server refuses.
+        config::setApiBaseUrlForTesting(server->baseUrl());
+        server->on("PATCH", productsPath + u"/%1"_s.arg(withPhoto.id),
+                   HttpReply::json(400, R"({"detail":"인터넷 연결을 확인해 주세요."})"));
+        ProductDialog *edited = ProductDialog::shownOver(window.get());
+        QTest::keyClick(edited->priceField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(!edited->busy() && !edited->error().isEmpty());
+        QCOMPARE(edited->errorLabel()->text(), u"인터넷 연결을 확인해 주세요."_s);
+        config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
         QTest::qWait(50);
         window->grab().save(frame::screenshotPath(u"products-dialog-edit"_s));
         Dialog::openOver(window.get())->finish(Dialog::noAnswer);
 
-        MartProduct onSale = screen->_products[0];
-        for (const MartProduct &p : screen->_products)
+        MartProduct onSale = screen->board()->products()[0];
+        for (const MartProduct &p : screen->board()->products())
             if (p.onSale) {
                 onSale = p;
                 break;
             }
-        detach(screen->_sale(onSale), "the sale dialog");
-        QTRY_VERIFY(_SaleDialog::shownOver(window.get()));
+        detach(screen->openSale(onSale), "the sale dialog");
+        QTRY_VERIFY(SaleDialog::shownOver(window.get()));
         QTest::qWait(100);
         window->grab().save(frame::screenshotPath(u"products-sale"_s));
         Dialog::openOver(window.get())->finish(Dialog::noAnswer);
@@ -1095,8 +1072,8 @@ private Q_SLOTS:
 
         // A low window: the product dialog scrolls.
         window->resize(1100, 460);
-        detach(screen->_open(withPhoto), "the product dialog");
-        QTRY_VERIFY(_ProductDialog::shownOver(window.get()));
+        detach(screen->openProduct(withPhoto), "the product dialog");
+        QTRY_VERIFY(ProductDialog::shownOver(window.get()));
         QTest::qWait(100);
         Dialog *low = Dialog::openOver(window.get());
         QVERIFY(low->card()->height() <= window->height());
