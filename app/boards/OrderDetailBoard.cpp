@@ -2,6 +2,7 @@
 
 #include "config/Links.h"
 #include "services/Failure.h"
+#include "services/PrintQueue.h"
 #include "services/RadaApi.h"
 
 #include <QPointer>
@@ -191,6 +192,22 @@ QCoro::Task<> OrderDetailBoard::pollCourier() {
         co_return;
     _spot = spot;
     Q_EMIT changed();
+}
+
+QCoro::Task<> OrderDetailBoard::print() {
+    if (!_order || _printing)
+        co_return;
+    QPointer self(this);
+    RadaOrder order = *_order;
+    _printing = true;
+    Q_EMIT printingChanged();
+    const QString why = co_await PrintQueue::i().printNow(std::move(order));
+    if (!self)
+        co_return;
+    _printing = false;
+    Q_EMIT printingChanged();
+    if (!why.isEmpty())
+        Q_EMIT failed(why);
 }
 
 QString OrderDetailBoard::courierText(const RadaOrder &o, const QDateTime &now) {

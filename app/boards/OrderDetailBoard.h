@@ -11,6 +11,8 @@
 //   copy applies to its own order only, across changes of the selected order, whatever a reloaded
 //   list says of that order.
 // - A status change: `busy` while it is sent; the list is loaded again whether it failed or not.
+// - Printing: the order shown as the list holds it, on the printer chosen in the settings, always
+//   again (the print queue's owner's print); `printing` while the slip is handed over.
 //
 // The order detail draws it (`changed`, `busyChanged`), asks the owner the questions (the dialogs)
 // and forwards the answers.
@@ -29,6 +31,7 @@
 class CORE_EXPORT OrderDetailBoard final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool printing READ printing NOTIFY printingChanged)
 public:
     explicit OrderDetailBoard(std::function<QCoro::Task<>()> reload, QObject *parent = nullptr);
 
@@ -38,6 +41,8 @@ public:
     const std::optional<RadaOrder> &order() const { return _order; }
     // A status change is being sent.
     bool busy() const { return _busy; }
+    // The order's slip is being handed to the printing service.
+    bool printing() const { return _printing; }
     // The courier's position as last polled for the order shown.
     const std::optional<CourierSpot> &spot() const { return _spot; }
 
@@ -72,11 +77,15 @@ public:
     QCoro::Task<> move(OrderStatus target, QString reason = {});
     // Asks where the courier of the order shown is.
     QCoro::Task<> pollCourier();
+    // Prints the order shown again at once on the chosen printer ("인쇄"); why it could not be
+    // printed comes back through `failed`. One slip at a time.
+    QCoro::Task<> print();
 
 Q_SIGNALS:
     // What the pane shows changed: the order, its picked lines or the courier.
     void changed();
     void busyChanged();
+    void printingChanged();
     // A change was refused or failed: the text to show the owner.
     void failed(const QString &text);
 
@@ -86,6 +95,7 @@ private:
     std::function<QCoro::Task<>()> _reload;
     std::optional<RadaOrder> _order;
     bool _busy = false;
+    bool _printing = false;
     std::optional<CourierSpot> _spot;
     std::optional<QSet<int>> _ticked; // the local copy of one order's picked lines
     qint64 _tickedFor = 0;            // the order that `_ticked` belongs to

@@ -149,6 +149,7 @@ OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, std::chrono::
 
     connect(_board, &OrderDetailBoard::changed, this, &OrderDetail::_redraw);
     connect(_board, &OrderDetailBoard::busyChanged, this, &OrderDetail::_actions);
+    connect(_board, &OrderDetailBoard::printingChanged, this, &OrderDetail::_showPrinting);
     connect(_board, &OrderDetailBoard::failed, this, [this](const QString &text) {
         if (stillShown(this))
             Toast::show(this, text);
@@ -167,6 +168,14 @@ void OrderDetail::setOrder(std::optional<RadaOrder> order) {
     // Another order, or the same in another status: the courier is watched anew.
     if (_board->setOrder(std::move(order)))
         _watchCourier();
+}
+
+void OrderDetail::_showPrinting() {
+    if (!_print)
+        return;
+    const bool printing = _board->printing();
+    _print->setText(printing ? QStringLiteral("인쇄하는 중…") : QStringLiteral("인쇄"));
+    _print->setEnabled(!printing);
 }
 
 void OrderDetail::_call(const QString &phone) {
@@ -280,6 +289,14 @@ QWidget *OrderDetail::_head(const RadaOrder &o) {
                            st.headTime, head);
     time->setObjectName(QStringLiteral("detailTime"));
     line->addWidget(time);
+    // "인쇄": the order's slip once more on the chosen printer, without a dialog.
+    _print = new Button(QString(), st.printButton, head);
+    _print->setObjectName(QStringLiteral("detailPrint"));
+    _print->setIconShape(Icon::printer);
+    _print->setFocusPolicy(Qt::NoFocus);
+    connect(_print, &QAbstractButton::clicked, this, [this] { detach(_board->print(), "printing an order"); });
+    _showPrinting();
+    line->addWidget(_print);
     return head;
 }
 

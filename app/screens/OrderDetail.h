@@ -12,6 +12,7 @@
 
 #include "AppExport.h"
 #include "models/Order.h"
+#include "widgets/Button.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -21,7 +22,6 @@
 #include <functional>
 #include <optional>
 
-class Button;
 class CheckMark;
 class MapArea;
 class Pill;
@@ -55,6 +55,8 @@ public:
     QWidget *content() const { return _content; }
     Button *mainButton() const { return _main; }
     Button *cancelButton() const { return _cancelButton; }
+    // The head's "인쇄" (null without an order).
+    Button *printButton() const { return _print; }
 
 protected:
     // The courier is asked for only while the pane is shown: a pane hidden under the orders
@@ -93,6 +95,7 @@ private:
     QWidget *_step(const QString &label, const std::optional<QDateTime> &at, bool last,
                    const std::optional<QDateTime> &before);
     QWidget *_courierLine(const RadaOrder &o);
+    void _showPrinting();
 
     OrderDetailBoard *_board = nullptr;
     // What the content was built for, and its parts that change in place.
@@ -110,4 +113,5 @@ private:
     QWidget *_bar = nullptr;
     Button *_main = nullptr;
     Button *_cancelButton = nullptr;
+    QPointer<Button> _print; // in the head, which is made again for another order
 };

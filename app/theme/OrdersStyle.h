@@ -70,7 +70,8 @@ struct OrderDetailStyle {
     QColor memoGround;
     QFont memoFont;
     QColor memo;
-    ButtonStyle callButton; // outlined green, with a phone icon
+    ButtonStyle callButton;  // outlined green, with a phone icon
+    ButtonStyle printButton; // the head's "인쇄": outlined, small, with a printer icon
 
     QFont itemsTitleFont;
     QFont hintFont;

@@ -611,6 +611,12 @@ Theme build() {
     d.callButton.paddingH = 16;
     d.callButton.iconSize = 18;
     d.callButton.font = font(16, 800);
+    d.printButton = t.outlinedButton;
+    d.printButton.minHeight = 36;
+    d.printButton.paddingH = 12;
+    d.printButton.iconSize = 18;
+    d.printButton.iconSpacing = 6;
+    d.printButton.font = font(14, 700);
     d.itemsTitleFont = font(17, 900);
     d.hintFont = font(14, 600);
     d.hint = t.hint;

@@ -359,6 +359,23 @@ void draw(QPainter &p, Icon icon, const QColor &color) {
         outline(line({10.5, 12}, {20, 12}));
         outline(polyline({{16.5, 8.5}, {20, 12}, {16.5, 15.5}}));
         break;
+    case Icon::printer:
+        outline(polyline({{7, 8.4}, {7, 3.6}, {17, 3.6}, {17, 8.4}}));
+        outline(polyline({{7, 17},
+                          {4.6, 17},
+                          {3.6, 16},
+                          {3.6, 9.6},
+                          {4.8, 8.4},
+                          {19.2, 8.4},
+                          {20.4, 9.6},
+                          {20.4, 16},
+                          {19.4, 17},
+                          {17, 17}}));
+        outline(roundedRect(7, 13.6, 17, 20.4, 0.8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(17, 11.4), 1, 1);
+        break;
     case Icon::speaking: {
         QPainterPath head;
         head.addEllipse(QPointF(8.5, 8.5), 3.3, 3.3);

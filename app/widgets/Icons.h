@@ -41,6 +41,7 @@ enum class Icon {
     image,    // a picture: the place of a product photo
     logout,   // a door with an arrow leaving it
     speaking, // a person with sound waves
+    printer,  // a printer with a sheet coming out
 };
 
 namespace icons {

@@ -3,16 +3,20 @@
 // once, the server's set taken, put back with the failure's text, the local copy kept for its own
 // order), a status change (busy while sent, the list reloaded after a success and after a failure,
 // an answer given about one order moving nothing else), and the courier's position dropped when it
-// answers for an order no longer shown.
+// answers for an order no longer shown; printing the order shown (one slip at a time, "다시 인쇄" once
+// it was printed, each reason it could not be printed told).
 
 #include "Await.h"
 #include "FakePlatform.h"
+#include "FakePrinting.h"
 #include "HttpFixture.h"
 
 #include "boards/OrderDetailBoard.h"
 #include "config/Config.h"
 #include "services/Failure.h"
+#include "services/PrintQueue.h"
 #include "services/RadaApi.h"
+#include "services/Tasks.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,6 +70,67 @@ private Q_SLOTS:
         delete server;
         server = nullptr;
         RadaApi::i().token.clear();
+    }
+
+    void printing_data() {
+        QTest::addColumn<bool>("service");    // a printing service is there
+        QTest::addColumn<QString>("printer"); // chosen in the settings
+        QTest::addColumn<QString>("answer");  // the service's answer to the job
+        QTest::addColumn<QString>("told");    // the failure's text; empty: none
+        QTest::addColumn<qint64>("id");       // an order no row printed before
+        QTest::newRow("printed") << true << u"영수증 프린터"_s << QString() << QString() << qint64(4101);
+        QTest::newRow("printer gone") << true << u"영수증 프린터"_s << PrintQueue::noPrinter << PrintQueue::noPrinter
+                                      << qint64(4102);
+        QTest::newRow("refused") << true << u"영수증 프린터"_s << u"인쇄하지 못했어요: 종이가 없어요"_s
+                                 << u"인쇄하지 못했어요: 종이가 없어요"_s << qint64(4103);
+        QTest::newRow("no printer chosen")
+            << true << QString() << QString() << u"설정에서 프린터를 골라 주세요"_s << qint64(4104);
+        QTest::newRow("no printing service")
+            << false << u"영수증 프린터"_s << QString() << u"프린터가 없어요"_s << qint64(4105);
+    }
+    void printing() {
+        QFETCH(bool, service);
+        QFETCH(QString, printer);
+        QFETCH(QString, answer);
+        QFETCH(QString, told);
+        QFETCH(qint64, id);
+        auto printing = std::make_shared<FakePrinting>();
+        PrintQueue::i().setPrinting(service ? printing : nullptr);
+        PrintQueue::i().setSettings({printer, Paper::roll58, false});
+        board->setOrder(order(id, OrderStatus::accepted));
+        QSignalSpy failed(board.get(), &OrderDetailBoard::failed);
+        QSignalSpy printingChanged(board.get(), &OrderDetailBoard::printingChanged);
+
+        detach(board->print(), "printing");
+        const bool handedOver = service && !printer.isEmpty();
+        QCOMPARE(board->printing(), handedOver);
+        QCOMPARE(printing->jobs.size(), handedOver ? 1 : 0);
+        if (handedOver) {
+            detach(board->print(), "a second press"); // one slip at a time
+            QCOMPARE(printing->jobs.size(), 1);
+            const Printing::Job &job = printing->jobs.first().job;
+            QCOMPARE(job.order.id, id);
+            QCOMPARE(job.printer, printer);
+            QCOMPARE(job.paper, Paper::roll58);
+            QVERIFY(!job.again);
+            printing->jobs.first().done(answer);
+        }
+        QTRY_COMPARE(printingChanged.size(), 2); // on, then off
+        QVERIFY(!board->printing());
+        QCOMPARE(failed.size(), told.isEmpty() ? 0 : 1);
+        if (!told.isEmpty())
+            QCOMPARE(failed.first().first().toString(), told);
+
+        // The button always prints again; a slip printed before says so.
+        if (handedOver && answer.isEmpty()) {
+            printing->answer = QString();
+            detach(board->print(), "printing again");
+            QTRY_VERIFY(!board->printing());
+            QCOMPARE(printing->jobs.size(), 2);
+            QVERIFY(printing->jobs.last().job.again);
+        }
+        PrintQueue::i().setPrinting(nullptr);
+        PrintQueue::i().setSettings({});
     }
 
     void statusesAndLabels_data() {

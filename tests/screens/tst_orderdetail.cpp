@@ -1,8 +1,9 @@
 // The order detail pane against a scriptable server on 127.0.0.1 with recording fakes: the empty
 // state, the cards of a delivery and a pickup order, picking (at once, put back on failure, the local
 // copy of one order that keeps applying), the count badge, lines without check boxes once finished,
-// the timeline's durations and the cancel line, the phone button; and screenshots.
+// the timeline's durations and the cancel line, the phone button, the print button; and screenshots.
 
+#include "FakePrinting.h"
 #include "Frame.h"
 
 #include "boards/OrderDetailBoard.h"
@@ -244,6 +245,39 @@ private Q_SLOTS:
         fakes.urlOpener->opened.clear();
         QTest::mouseClick(part<QAbstractButton>(u"detailCall"_s), Qt::LeftButton);
         QVERIFY(fakes.urlOpener->opened.isEmpty());
+    }
+
+    // "인쇄" in the head: the order at once on the chosen printer, the button working meanwhile
+    // (pressed again it sends nothing more), a failure told in a toast; the keyboard stays where it
+    // was.
+    void printButton() {
+        auto printing = std::make_shared<FakePrinting>();
+        PrintQueue::i().setPrinting(printing);
+        PrintQueue::i().setSettings({u"영수증 프린터"_s, Paper::roll80, false});
+        open();
+        detail->setOrder(order(41, u"accepted"_s));
+        Button *print = detail->printButton();
+        QVERIFY(print);
+        QCOMPARE(print->text(), u"인쇄"_s);
+        QCOMPARE(print->iconShape(), std::optional<Icon>(Icon::printer));
+        QCOMPARE(print->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(print, Qt::LeftButton);
+        QCOMPARE(printing->jobs.size(), 1);
+        QCOMPARE(printing->jobs.first().job.order.id, 41);
+        QCOMPARE(print->text(), u"인쇄하는 중…"_s);
+        QVERIFY(!print->isEnabled());
+        QCoreApplication::processEvents(); // the head laid out again for the wider text
+        window->grab().save(frame::screenshotPath(u"detail-printing"_s));
+        printing->jobs.first().done(PrintQueue::noPrinter);
+        QTRY_VERIFY(print->isEnabled());
+        QCOMPARE(print->text(), u"인쇄"_s);
+        QVERIFY(Toast::shown(detail));
+        QCOMPARE(Toast::shown(detail)->text(), u"프린터를 찾을 수 없어요"_s);
+        // Another order's head shows the same button, ready.
+        detail->setOrder(order(42, u"new"_s));
+        QVERIFY(detail->printButton() && detail->printButton()->isEnabled());
+        PrintQueue::i().setPrinting(nullptr);
+        PrintQueue::i().setSettings({});
     }
 
     // ---------------------------------------------------------------- actions

@@ -6,6 +6,7 @@
 
 #include "Await.h"
 #include "FakePlatform.h"
+#include "FakePrinting.h"
 
 #include "services/PrintQueue.h"
 #include "services/RadaApi.h"
@@ -21,33 +22,6 @@ using namespace std::chrono_literals;
 Q_DECLARE_METATYPE(PrintSettings)
 
 namespace {
-
-// Records every job; answers them when the test says (or at once with `answer`).
-class FakePrinting final : public Printing {
-public:
-    struct Out {
-        Job job;
-        std::function<void(QString)> done;
-    };
-    QList<Out> jobs;
-    std::optional<QString> answer; // answer every job at once with this (empty: taken)
-    QStringList names = {u"영수증 프린터"_s};
-
-    void print(Job job, std::function<void(QString)> done) override {
-        jobs << Out{job, done};
-        if (answer)
-            QTimer::singleShot(0, [done, a = *answer] { done(a); });
-    }
-    void printers(std::function<void(QStringList)> done) override {
-        QTimer::singleShot(0, [done, n = names] { done(n); });
-    }
-    QList<qint64> ids() const {
-        QList<qint64> out;
-        for (const auto &j : jobs)
-            out << j.job.order.id;
-        return out;
-    }
-};
 
 RadaOrder order(qint64 id, OrderStatus status = OrderStatus::newOrder) {
     RadaOrder o;
