@@ -66,21 +66,20 @@ int main(int argc, char *argv[]) {
     Rada::apply();
 
     const QByteArray page = bench::makePage();
-    // An empty window of the same size first, so that its backing store and the style are not counted.
-    QWidget probe;
-    probe.resize(1280, 820);
-    probe.show();
-    probe.repaint();
+    // The window first, shown empty, so that its backing store and the style are not counted: the
+    // screen then goes into it.
+    QWidget window;
+    window.resize(1280, 820);
+    window.show();
+    window.repaint();
     QApplication::processEvents();
     const Memory before;
 
-    QWidget window;
-    window.resize(1280, 820);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *screen = new OrdersScreen;
     layout->addWidget(screen);
-    window.show();
+    screen->show();
     if (!QTest::qWaitFor([screen] { return !screen->board()->loading(); }, 5000)) {
         std::fprintf(stderr, "bench_orders: the screen's first load did not end\n");
         return 1;
