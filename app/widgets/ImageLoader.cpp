@@ -33,7 +33,8 @@ ImageLoader::ImageLoader(const QString &diskCacheDir, QObject *parent) : QObject
         disk->setMaximumCacheSize(100 * 1024 * 1024);
         _network->setCache(disk);
     }
-    _decoded.setMaxCost(64 * 1024); // 64 MiB of decoded pixels
+    _decoded.setMaxCost(smallBudgetKiB);
+    _decodedLarge.setMaxCost(largeBudgetKiB);
     connect(_network, &QNetworkAccessManager::finished, this, &ImageLoader::_finished);
 }
 
@@ -47,6 +48,12 @@ ImageLoader::~ImageLoader() {
             p.reply->abort();
 }
 
+const QImage *ImageLoader::_kept(const QString &key) {
+    if (const QImage *image = _decoded.object(key))
+        return image;
+    return _decodedLarge.object(key);
+}
+
 QString ImageLoader::_key(const QUrl &url, int width) {
     return QString::number(width) + QLatin1Char(' ') + url.toString(QUrl::FullyEncoded);
 }
@@ -57,7 +64,7 @@ std::shared_ptr<ImageTicket> ImageLoader::get(const QUrl &url, int width) {
         return existing;
     std::shared_ptr<ImageTicket> ticket(new ImageTicket(url, width), [](ImageTicket *t) { t->deleteLater(); });
     _tickets.insert(key, ticket);
-    if (const QImage *image = _decoded.object(key))
+    if (const QImage *image = _kept(key))
         ticket->_state = ImageTicket::State::loaded, ticket->_image = *image;
     else if (!url.isValid() || url.isEmpty() || width <= 0 || url.isRelative())
         ticket->_state = ImageTicket::State::failed;
@@ -67,7 +74,7 @@ std::shared_ptr<ImageTicket> ImageLoader::get(const QUrl &url, int width) {
 }
 
 void ImageLoader::warm(const QUrl &url, int width) {
-    if (!url.isValid() || url.isEmpty() || url.isRelative() || width <= 0 || _decoded.contains(_key(url, width)))
+    if (!url.isValid() || url.isEmpty() || url.isRelative() || width <= 0 || _kept(_key(url, width)))
         return;
     _fetch(url, width);
 }
@@ -112,8 +119,10 @@ void ImageLoader::_finished(QNetworkReply *reply) {
 
 void ImageLoader::_deliver(const QUrl &url, int width, const QImage &image, bool ok) {
     const QString key = _key(url, width);
-    if (ok)
-        _decoded.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
+    if (ok) {
+        const qsizetype kib = qMax<qsizetype>(1, image.sizeInBytes() / 1024);
+        (kib <= largeFromKiB ? _decoded : _decodedLarge).insert(key, new QImage(image), kib);
+    }
     if (auto ticket = _tickets.value(key).lock())
         ticket->_set(ok ? ImageTicket::State::loaded : ImageTicket::State::failed, image);
     else

@@ -1,7 +1,7 @@
 #pragma once
 // Pictures from the network (thumbnails of order lines and products, map images). One network
 // access manager with a disk cache in the app's cache folder, and decoded images kept in memory by
-// address and width. An image is decoded at the width it is shown at (`QImageReader::setScaledSize`),
+// address and width while a viewer holds them, and a while after within a budget. An image is decoded at the width it is shown at (`QImageReader::setScaledSize`),
 // never larger than it is. Several viewers of the same address share one request, and an image can be
 // loaded ahead of its showing (`warm`). A viewer holds a ticket that says loading, loaded or failed and
 // tells each change. Nothing waits: a stalled server leaves a ticket loading until the transfer
@@ -76,7 +76,16 @@ private:
     void _deliver(const QUrl &url, int width, const QImage &image, bool ok);
 
     QNetworkAccessManager *_network = nullptr;
-    QCache<QString, QImage> _decoded;                    // cost: kibibytes
+    // Decoded pictures that no viewer holds any more, kept for the next viewer (cost: kibibytes):
+    // thumbnails, which come back as a list scrolls, in a budget of their own; larger pictures (maps,
+    // one per order, rarely seen again) only the last few, so a day of orders does not fill memory
+    // with maps (their bytes stay in the disk cache).
+    static constexpr qsizetype smallBudgetKiB = 24 * 1024;
+    static constexpr qsizetype largeBudgetKiB = 1024;
+    static constexpr qsizetype largeFromKiB = 64;
+    const QImage *_kept(const QString &key);
+    QCache<QString, QImage> _decoded;
+    QCache<QString, QImage> _decodedLarge;
     QHash<QString, std::weak_ptr<ImageTicket>> _tickets; // by address and width
     QHash<QUrl, Pending> _pending;                       // one request per address
     int _sent = 0;

@@ -1,5 +1,6 @@
 // The network image loader against a server of the test's own on 127.0.0.1: decoding at the asked
-// width, one request for several viewers, loading ahead, failures, and a stalled
+// width, one request for several viewers, loading ahead, failures, what is kept once no viewer holds
+// a picture (thumbnails, and only the last few large pictures), and a stalled
 // server that leaves the event loop running until the transfer limit fails the image.
 
 #include "HttpFixture.h"
@@ -90,6 +91,34 @@ private Q_SLOTS:
         auto again = loader->get(at(u"/p/1.png"_s), 176);
         QCOMPARE(again->state(), ImageTicket::State::loaded);
         QCOMPARE(loader->requestsSent(), 1);
+    }
+
+    // A day of orders shows a map per order: once their viewers let go, only the last few large
+    // pictures stay decoded (the next viewer of an older one asks again), while thumbnails stay.
+    void onlyTheLastLargePicturesAreKept() {
+        const int maps = 12;
+        for (int k = 0; k < maps; ++k)
+            servePicture(u"/map/%1.png"_s.arg(k), picture({480, 200})); // 375 KiB decoded
+        servePicture(u"/thumb.png"_s, picture({96, 96}));
+        auto thumb = loader->get(at(u"/thumb.png"_s), 96);
+        QVERIFY(settle(thumb));
+        thumb.reset();
+        for (int k = 0; k < maps; ++k) {
+            auto map = loader->get(at(u"/map/%1.png"_s.arg(k)), 480);
+            QVERIFY(settle(map));
+            QCOMPARE(map->state(), ImageTicket::State::loaded);
+        }
+        QCOMPARE(asked, maps + 1);
+        // The last map and the thumbnail come back from memory; the first map is asked for again.
+        auto last = loader->get(at(u"/map/%1.png"_s.arg(maps - 1)), 480);
+        QCOMPARE(last->state(), ImageTicket::State::loaded);
+        auto thumbAgain = loader->get(at(u"/thumb.png"_s), 96);
+        QCOMPARE(thumbAgain->state(), ImageTicket::State::loaded);
+        QCOMPARE(asked, maps + 1);
+        auto first = loader->get(at(u"/map/0.png"_s), 480);
+        QCOMPARE(first->state(), ImageTicket::State::loading);
+        QVERIFY(settle(first));
+        QCOMPARE(asked, maps + 2);
     }
 
     void warmLoadsAhead() {
