@@ -1,11 +1,11 @@
 #pragma once
 // Pictures from the network (thumbnails of order lines and products, map images). One network
 // access manager with a disk cache in the app's cache folder, and decoded images kept in memory by
-// address and width while a viewer holds them, and a while after within a budget. An image is decoded at the width it is shown at (`QImageReader::setScaledSize`),
-// never larger than it is. Several viewers of the same address share one request, and an image can be
-// loaded ahead of its showing (`warm`). A viewer holds a ticket that says loading, loaded or failed and
-// tells each change. Nothing waits: a stalled server leaves a ticket loading until the transfer
-// limit fails it, and the UI thread goes on.
+// address and width while a viewer holds them, and a while after within a budget. An image is decoded at the width it
+// is shown at (`QImageReader::setScaledSize`), never larger than it is. Several viewers of the same address share one
+// request, and an image can be loaded ahead of its showing (`warm`). A viewer holds a ticket that says loading, loaded
+// or failed and tells each change. Nothing waits: a stalled server leaves a ticket loading until the transfer limit
+// fails it, and the UI thread goes on.
 
 #include "AppExport.h"
 
