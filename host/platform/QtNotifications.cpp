@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QStandardPaths>
 
+#include <utility>
+
 #ifdef TOLVANE_FREEDESKTOP
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -33,11 +35,16 @@ QString iconFile() {
 } // namespace
 
 #ifdef TOLVANE_FREEDESKTOP
-QtNotifications::QtNotifications(std::shared_ptr<QtTray> tray)
-    : QtNotifications(std::move(tray), QDBusConnection::sessionBus()) {}
+QtNotifications::QtNotifications(std::shared_ptr<QtTray> tray) : _tray(std::move(tray)) {}
 
 QtNotifications::QtNotifications(std::shared_ptr<QtTray> tray, const QDBusConnection &bus)
-    : _bus(bus), _tray(std::move(tray)) {}
+    : _bus(bus), _busGiven(true), _tray(std::move(tray)) {}
+
+QDBusConnection &QtNotifications::_connection() {
+    if (!std::exchange(_busGiven, true))
+        _bus = QDBusConnection::sessionBus();
+    return _bus;
+}
 #else
 QtNotifications::QtNotifications(std::shared_ptr<QtTray> tray) : _tray(std::move(tray)) {}
 #endif
@@ -54,14 +61,14 @@ void QtNotifications::show(const QString &title, const QString &body) {
     // Sent without asking the bus first whether the service is there (a blocking call that a stuck
     // bus would hold for up to 25 s): a missing service answers the call with an error at once, and
     // the message then goes to the tray; a bus that does not answer at all gets a few seconds.
-    if (_bus.isConnected()) {
+    if (QDBusConnection &bus = _connection(); bus.isConnected()) {
         QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}}; // normal, not silent
         if (!QGuiApplication::desktopFileName().isEmpty())
             hints.insert(QStringLiteral("desktop-entry"), QGuiApplication::desktopFileName());
         QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/Notifications"),
                                                            service, QStringLiteral("Notify"));
         call << _appName << uint(0) << _icon << title << body << QStringList() << hints << int(-1);
-        auto *watcher = new QDBusPendingCallWatcher(_bus.asyncCall(call, answerLimitMs), QCoreApplication::instance());
+        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, answerLimitMs), QCoreApplication::instance());
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, tray, title, body] {
             watcher->deleteLater();
             if (!watcher->isError())

@@ -29,7 +29,11 @@ public:
 private:
 #ifdef TOLVANE_FREEDESKTOP
     static constexpr int answerLimitMs = 5000; // then the message goes to the tray instead
-    QDBusConnection _bus;
+    // The session bus is connected at the first notification, not at start: the sign-in screen
+    // never waits for it.
+    QDBusConnection &_connection();
+    QDBusConnection _bus{QString()};
+    bool _busGiven = false;
 #endif
     std::shared_ptr<QtTray> _tray;
     QString _appName;
