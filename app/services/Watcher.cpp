@@ -104,8 +104,8 @@ Watcher::Watcher(Periods periods) : periods(periods) {
     // A session that begins (a sign-in, a session the keychain gave late) is watched.
     connect(&api, &RadaApi::sessionBegan, this, [this] { detach(start(), "starting the watcher"); });
     connect(&api, &RadaApi::restoredLate, this, [this] { detach(start(), "starting the watcher"); });
-
-    _makePlayer();
+    // The player (and with it the sound helper) is made when watching starts: the sign-in screen
+    // needs no sound, and a helper started there competes with its first frame.
 }
 
 Watcher::~Watcher() {
@@ -144,13 +144,14 @@ QCoro::Task<> Watcher::start() {
     if (!self)
         co_return;
 
-    // The player released by an earlier stop is replaced by a live one.
-    if (!_player)
-        _makePlayer();
-
     // 6. The first poll, which brings `_latestId` up to date without alerting, goes out now: the steps
     // below need no answer, and none is read before they end (they never wait for the event loop).
     QCoro::Task<> firstPoll = _tick();
+
+    // A live player (the first, or one replacing the player an earlier stop released): its helper
+    // warms up while the first poll is out, so the first ring plays at once.
+    if (!_player)
+        _makePlayer();
 
     // 3. Notifications under the application's name.
     try {
@@ -489,6 +490,8 @@ void Watcher::_playSound(std::function<void(bool)> heard) {
         if (heard)
             heard(played);
     };
+    if (!_player)
+        _makePlayer(); // a test of the sound before watching ever started
     try {
         if (!_player)
             throw platform::ServiceFailure(QStringLiteral("no audio player"));

@@ -119,9 +119,15 @@ private Q_SLOTS:
     void startPreparesEverythingAndFirstPollIsQuiet() {
         replies = {watch(7, 3, {5, 6, 7})};
         make();
+        // A watcher that does not watch (the sign-in screen's) has no player, so no sound helper.
+        QVERIFY(fakes.audio->players.isEmpty());
         await::run(w->start());
 
-        // The set-up, in its order, ending with the tooltip for no orders.
+        // The set-up, in its order, ending with the tooltip for no orders; the player is made once
+        // the first poll is on its way.
+        QCOMPARE(fakes.audio->players.size(), 1);
+        QVERIFY(fakes.log->calls.indexOf(u"audio.newPlayer"_s) >
+                fakes.log->calls.indexOf(u"preferences.flag watch.sound"_s));
         QCOMPARE(fakes.notifications->appName, u"핀두마트 사장님"_s);
         QCOMPARE(fakes.speech->calls, (QStringList{u"speech.setLanguage ko-KR"_s, u"speech.setRate 0.45"_s}));
         QVERIFY(w->_voiceReady);
