@@ -18,8 +18,16 @@
 
 namespace {
 
-const QStringList families{fonts::pretendard, fonts::fallback, QStringLiteral("Noto Sans KR"),
-                           QStringLiteral("sans-serif")};
+// The families asked for: the bundled one alone once it is registered (a face standing in for a glyph
+// it lacks is then looked for only when a text needs one, not for every font made), else the
+// system's Korean faces in order.
+const QStringList &families() {
+    static const QStringList list = fonts::registerFonts() == fonts::pretendard
+                                        ? QStringList{fonts::pretendard}
+                                        : QStringList{fonts::fallback, QStringLiteral("Noto Sans KR"),
+                                                      QStringLiteral("sans-serif")};
+    return list;
+}
 
 QString rgba(const QColor &c) {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
@@ -320,7 +328,7 @@ Theme build() {
     t.link = QColor::fromRgba(0xFF0A864Fu);
     t.focus = withAlpha(t.brand, 0.12);
 
-    t.fontFamilies = families;
+    t.fontFamilies = families();
     t.baseFont = font(15, 500);
 
     // Buttons: compact, no ink splash; hover and press lay a tint of the overlay colour over them.
@@ -725,7 +733,7 @@ qreal pixelsOf(const QFont &f) { return f.pixelSize() > 0 ? f.pixelSize() : f.po
 
 QFont font(qreal px, int weight, qreal letterSpacing) {
     QFont f;
-    f.setFamilies(families);
+    f.setFamilies(families());
     if (std::floor(px) == px)
         f.setPixelSize(int(px));
     else
