@@ -2,8 +2,10 @@
 
 #include "platform/Platform.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
+
+#include <png.h>
 
 namespace assets {
 
@@ -19,9 +21,24 @@ QString resourcePath(const QString &asset) {
 }
 
 QImage png(const QString &asset) {
-    QImageReader reader(resourcePath(asset), "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    QFile file(resourcePath(asset));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.constData(), size_t(bytes.size())))
+        return {};
+    // Straight (not premultiplied) alpha in the byte order of QImage::Format_ARGB32, as Qt's own
+    // reader gives it.
+    image.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+    QImage out(int(image.width), int(image.height), QImage::Format_ARGB32);
+    if (out.isNull() ||
+        !png_image_finish_read(&image, nullptr, out.bits(), png_int_32(out.bytesPerLine()), nullptr)) {
+        png_image_free(&image);
+        return {};
+    }
+    return out;
 }
 
 } // namespace assets

@@ -15,8 +15,9 @@ namespace assets {
 // The resource path of `asset`; throws platform::ServiceFailure when the app carries no such asset.
 APP_EXPORT QString resourcePath(const QString &asset);
 
-// The PNG picture `asset` (null when it cannot be read). Read as PNG by name: a picture whose format
-// is left to guess makes Qt load every image plugin it has.
+// The PNG picture `asset` (null when it cannot be read), decoded with libpng itself: Qt's image
+// reader reads the description of every image plugin it has before its first picture, on the path
+// to the first frame.
 APP_EXPORT QImage png(const QString &asset);
 
 } // namespace assets

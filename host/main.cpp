@@ -16,11 +16,13 @@
 
 namespace {
 
-// The application's icon in the sizes it is drawn in (the tray image is the 64-pixel one).
+// The application's icon in the sizes it is drawn in (the tray image is the 64-pixel one). Every size
+// is decoded before the window is made and sent along with it; launchers and task bars take their
+// larger pictures from the installed icon theme, so the window carries up to 128 pixels.
 QIcon appIcon() {
     QIcon icon;
     for (const char *asset : {"icons/hicolor/16x16/apps/tolvane.png", "icons/hicolor/32x32/apps/tolvane.png",
-                              "images/tray.png", "icons/hicolor/256x256/apps/tolvane.png"})
+                              "images/tray.png", "icons/hicolor/128x128/apps/tolvane.png"})
         icon.addPixmap(QPixmap::fromImage(assets::png(QString::fromLatin1(asset))));
     return icon;
 }

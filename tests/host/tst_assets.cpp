@@ -54,6 +54,25 @@ private Q_SLOTS:
         QVERIFY(!QIcon(QStringLiteral(":/images/tray.png")).pixmap(18, 18).isNull());
     }
 
+    // The pictures read by the program's own PNG reading are pixel for pixel what Qt's reader gives;
+    // what is not a PNG (a sound) gives a null picture, not a crash.
+    void picturesReadAsQtReadsThem_data() {
+        QTest::addColumn<QString>("asset");
+        QTest::newRow("tray image") << "images/tray.png";
+        for (int size : {16, 32, 128})
+            QTest::newRow(qPrintable(QStringLiteral("icon %1").arg(size)))
+                << QStringLiteral("icons/hicolor/%1x%1/apps/tolvane.png").arg(size);
+    }
+    void picturesReadAsQtReadsThem() {
+        QFETCH(QString, asset);
+        const QImage ours = assets::png(asset);
+        const QImage qts(assets::resourcePath(asset), "png");
+        QVERIFY(!qts.isNull());
+        QCOMPARE(ours.size(), qts.size());
+        QCOMPARE(ours.convertToFormat(QImage::Format_ARGB32), qts.convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(assets::png(QStringLiteral("sounds/new_order.wav")).isNull());
+    }
+
     void pretendardWithItsWeights() {
         QCOMPARE(fonts::registerFonts(), QStringLiteral("Pretendard"));
         QCOMPARE(fonts::registerFonts(), QStringLiteral("Pretendard")); // once; a second call is free
