@@ -5,9 +5,17 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -44,21 +52,44 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent) : QObject
 
 SingleInstance::~SingleInstance() { release(); }
 
+bool SingleInstance::_takeLock() {
+    const QString path = _folder + QStringLiteral("/tolvane.lock");
+#ifdef Q_OS_UNIX
+    if (_lockFd < 0)
+        _lockFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (_lockFd < 0) {
+        _lockFailed = true;
+        return false;
+    }
+    if (::flock(_lockFd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    _lockFailed = errno != EWOULDBLOCK;
+    return false;
+#else
+    if (!_lock) {
+        _lock = std::make_unique<QLockFile>(path);
+        _lock->setStaleLockTime(0); // stale only when its process is gone, never by age
+    }
+    if (_lock->tryLock(0))
+        return true;
+    _lockFailed = _lock->error() != QLockFile::LockFailedError;
+    return false;
+#endif
+}
+
 bool SingleInstance::claim() {
     QDir().mkpath(_folder);
-    _lock = std::make_unique<QLockFile>(_folder + QStringLiteral("/tolvane.lock"));
-    _lock->setStaleLockTime(0); // stale only when its process is gone, never by age
     // The first program may be starting (not listening yet) or ending (not answering any more): ask
     // again for a while, and take the lock as soon as it is free.
     const QDeadlineTimer deadline(5000);
     for (;;) {
-        if (_lock->tryLock(0)) {
+        if (_takeLock()) {
             _listen();
             return true;
         }
-        if (_lock->error() != QLockFile::LockFailedError) {
+        if (_lockFailed) {
             // The folder cannot hold a lock: run without the guard rather than not at all.
-            qCWarning(lcApp()) << "cannot take the single-instance lock in" << _folder << "error" << _lock->error();
+            qCWarning(lcApp()) << "cannot take the single-instance lock in" << _folder;
             return true;
         }
         if (_tell())
@@ -73,8 +104,15 @@ bool SingleInstance::claim() {
 
 void SingleInstance::release() {
     _server.close(); // later starts no longer count on this program
+#ifdef Q_OS_UNIX
+    if (_lockFd >= 0) {
+        ::close(_lockFd); // the lock goes with the file's last descriptor; the file stays for the next
+        _lockFd = -1;
+    }
+#else
     if (_lock)
         _lock->unlock();
+#endif
 }
 
 void SingleInstance::releaseAfter(const std::function<void()> &lastWork) {

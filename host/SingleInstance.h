@@ -1,14 +1,18 @@
 #pragma once
-// One program per user session. The first start takes a lock file in the user's runtime folder and
-// listens on a local socket beside it; a later start (a double click while the program runs, the
+// One program per user session. The first start takes a lock on a file in the user's runtime folder
+// and listens on a local socket beside it; a later start (a double click while the program runs, the
 // autostart entry and a manual start) finds the lock taken, asks the first program through the
-// socket to come to the front, and ends. A lock left by a program that crashed is stale (its
-// process is gone) and is taken over. QLockFile and QLocalServer work alike on Linux, macOS and
-// Windows.
+// socket to come to the front, and ends. On Unix the lock is the system's own lock on the open file
+// (flock): it goes with the process however that ends, and taking it writes nothing to the disk (a
+// lock file with its owner written in and flushed cost milliseconds before the first frame, more
+// on an old disk). Elsewhere QLockFile, whose lock left by a crashed program is stale once its
+// process is gone.
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
+#ifndef Q_OS_UNIX
+#include <QLockFile>
+#endif
 
 #include <functional>
 #include <memory>
@@ -42,7 +46,14 @@ private:
     void _listen();
     bool _tell();
 
+    bool _takeLock();  // true when taken; false when another program holds it
+    bool _lockFailed = false; // the folder cannot hold a lock
+
     QString _folder;
+#ifdef Q_OS_UNIX
+    int _lockFd = -1;
+#else
     std::unique_ptr<QLockFile> _lock;
+#endif
     QLocalServer _server;
 };

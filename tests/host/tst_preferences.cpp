@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -20,6 +19,10 @@
 #include <atomic>
 #include <future>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using platform::ServiceFailure;
 
@@ -225,13 +228,18 @@ private Q_SLOTS:
         std::shared_future<void> going = go.get_future().share();
         std::atomic<int> lockFreeAtWrite = -1;
         const QString lockPath = run.path() + QStringLiteral("/tolvane.lock");
+        // The lock is the system's lock on the file: another open of it cannot take it while held.
+        auto lockIsFree = [lockPath] {
+            const int probe = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CLOEXEC);
+            const bool free = probe >= 0 && ::flock(probe, LOCK_EX | LOCK_NB) == 0;
+            if (probe >= 0)
+                ::close(probe);
+            return free;
+        };
+        QVERIFY(!lockIsFree());
         auto slowWriter = [&, going](const QString &path, const QMap<QString, QVariant> &values) {
             going.wait();
-            QLockFile probe(lockPath);
-            const bool free = probe.tryLock(0);
-            lockFreeAtWrite = free ? 1 : 0;
-            if (free)
-                probe.unlock();
+            lockFreeAtWrite = lockIsFree() ? 1 : 0;
             return QtPreferences::writeIni(path, values);
         };
         platform::Registry::add(platform::names::preferences, std::make_shared<QtPreferences>(_path, slowWriter));
@@ -242,6 +250,7 @@ private Q_SLOTS:
         }).detach();
         first.releaseAfter([] { platform::Registry::clear(); });
         QCOMPARE(lockFreeAtWrite.load(), 0);
+        QVERIFY(lockIsFree());
         SingleInstance second(run.path());
         QVERIFY(second.claim());
         QtPreferences again(_path);
