@@ -1,8 +1,10 @@
 // The honest floor for tolvane's first frame: a plain Qt Widgets program that shows the same first
 // screen without any of the program's machinery (no theme, no services, no session, no platform
 // layer): the window of 1280x820 (at least 1000x640) on the screens' grey, the bundled Korean
-// typeface registered from its files, the title and the line, two line edits and a filled button in
-// the brand green, centred in a column of 380. What any Qt program showing this form pays.
+// typeface registered from its files, the title and the line, two line edits, a filled button in
+// the brand green and the note under it, centred in a column of 380, each text in the size and
+// weight the sign-in screen draws it in (every size and weight is a face that Qt sets up before it
+// can measure or draw). What any Qt program showing this form pays.
 
 #include <QApplication>
 #include <QFile>
@@ -20,7 +22,17 @@ int main(int argc, char *argv[]) {
     QApplication::setQuitOnLastWindowClosed(true);
     for (const char *weight : {"Regular", "SemiBold", "Bold", "ExtraBold", "Black"})
         QFontDatabase::addApplicationFont(QStringLiteral(FONT_DIR "/Pretendard-%1.otf").arg(QLatin1String(weight)));
-    QApplication::setFont(QFont(QStringLiteral("Pretendard"), 11));
+    // A font as the sign-in screen has it: pixels and weight.
+    auto font = [](qreal px, int weight) {
+        QFont f(QStringLiteral("Pretendard"));
+        if (px == int(px))
+            f.setPixelSize(int(px));
+        else
+            f.setPointSizeF(px * 72.0 / 96.0);
+        f.setWeight(QFont::Weight(weight));
+        return f;
+    };
+    QApplication::setFont(font(15, 500));
 
     QMainWindow window;
     window.resize(1280, 820);
@@ -38,25 +50,30 @@ int main(int argc, char *argv[]) {
     column->setFixedWidth(380);
     auto *col = new QVBoxLayout(column);
     auto *title = new QLabel(QStringLiteral("핀두마트 사장님"), column);
-    QFont titleFont(QStringLiteral("Pretendard"), 26);
-    titleFont.setWeight(QFont::Black);
-    title->setFont(titleFont);
+    title->setFont(font(30, 900));
     title->setAlignment(Qt::AlignHCenter);
     col->addWidget(title);
     auto *line = new QLabel(QStringLiteral("계산대에 두고 주문을 받는 프로그램이에요."), column);
+    line->setFont(font(16, 500));
     line->setAlignment(Qt::AlignHCenter);
     col->addWidget(line);
     for (const QString &hint : {QStringLiteral("아이디"), QStringLiteral("비밀번호")}) {
         auto *field = new QLineEdit(column);
+        field->setFont(font(16.5, 500)); // what the empty field shows: its label
         field->setPlaceholderText(hint);
         field->setMinimumHeight(52);
         col->addWidget(field);
     }
     auto *button = new QPushButton(QStringLiteral("로그인"), column);
     button->setMinimumHeight(50);
+    button->setFont(font(18, 900));
     button->setStyleSheet(QStringLiteral("QPushButton { background: #0B8F55; color: white; border: none; "
-                                         "border-radius: 12px; font-size: 18pt; font-weight: 900; }"));
+                                         "border-radius: 12px; }"));
     col->addWidget(button);
+    auto *note = new QLabel(QStringLiteral("계정은 핀두로드와 계약할 때 받습니다.\n잊으셨으면 문의해 주세요."), column);
+    note->setFont(font(14, 500));
+    note->setAlignment(Qt::AlignHCenter);
+    col->addWidget(note);
     rows->addWidget(column, 0, Qt::AlignHCenter);
     rows->addStretch(1);
     window.setCentralWidget(page);
