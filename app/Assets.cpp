@@ -33,8 +33,7 @@ QImage png(const QString &asset) {
     // reader gives it.
     image.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
     QImage out(int(image.width), int(image.height), QImage::Format_ARGB32);
-    if (out.isNull() ||
-        !png_image_finish_read(&image, nullptr, out.bits(), png_int_32(out.bytesPerLine()), nullptr)) {
+    if (out.isNull() || !png_image_finish_read(&image, nullptr, out.bits(), png_int_32(out.bytesPerLine()), nullptr)) {
         png_image_free(&image);
         return {};
     }

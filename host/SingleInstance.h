@@ -46,7 +46,7 @@ private:
     void _listen();
     bool _tell();
 
-    bool _takeLock();  // true when taken; false when another program holds it
+    bool _takeLock();         // true when taken; false when another program holds it
     bool _lockFailed = false; // the folder cannot hold a lock
 
     QString _folder;

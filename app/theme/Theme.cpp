@@ -22,10 +22,10 @@ namespace {
 // it lacks is then looked for only when a text needs one, not for every font made), else the
 // system's Korean faces in order.
 const QStringList &families() {
-    static const QStringList list = fonts::registerFonts() == fonts::pretendard
-                                        ? QStringList{fonts::pretendard}
-                                        : QStringList{fonts::fallback, QStringLiteral("Noto Sans KR"),
-                                                      QStringLiteral("sans-serif")};
+    static const QStringList list =
+        fonts::registerFonts() == fonts::pretendard
+            ? QStringList{fonts::pretendard}
+            : QStringList{fonts::fallback, QStringLiteral("Noto Sans KR"), QStringLiteral("sans-serif")};
     return list;
 }
 
