@@ -823,6 +823,12 @@ void Rada::apply() {
     p.setColor(QPalette::Disabled, QPalette::ButtonText, t.hint);
     app->setPalette(p);
     app->setFont(t.baseFont);
+    // Widgets made before the theme (the host's window) take its font now: Qt tells the widgets of a
+    // new application font only once its event loop runs, and the screens are made before.
+    for (QWidget *w : QApplication::allWidgets()) {
+        QEvent changed(QEvent::ApplicationFontChange);
+        QCoreApplication::sendEvent(w, &changed);
+    }
     QToolTip::setPalette(p);
     QToolTip::setFont(t.tooltip.font);
 }
