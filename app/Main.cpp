@@ -4,7 +4,7 @@
 #include "TolvaneApp.h"
 #include "config/Config.h"
 #include "platform/Platform.h"
-#include "printing/QtPrinting.h"
+#include "printing/LazyPrinting.h"
 #include "services/Log.h"
 #include "services/PrintQueue.h"
 #include "services/RadaApi.h"
@@ -153,7 +153,7 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     // Order slips: the orders the watcher announces are printed once the order list holds them; a
     // slip that could not be printed by itself is told over the window.
     auto &print = PrintQueue::i();
-    print.setPrinting(std::make_shared<QtPrinting>());
+    print.setPrinting(std::make_shared<LazyPrinting>());
     QObject::connect(&Watcher::i(), &Watcher::announced, &print, &PrintQueue::announced);
     QObject::connect(&api, &RadaApi::ordersListed, &print, &PrintQueue::listed);
     QObject::connect(&print, &PrintQueue::failed, app, [app](const QString &why) { Toast::show(app, why); });

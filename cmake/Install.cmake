@@ -12,10 +12,10 @@ include(GNUInstallDirs)
 
 set(TOLVANE_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/tolvane")
 set_target_properties(tolvane tolvane-sound PROPERTIES INSTALL_RPATH "$ORIGIN/../${TOLVANE_PRIVATE_LIBDIR}")
-set_target_properties(App AppCore PROPERTIES INSTALL_RPATH "$ORIGIN")
+set_target_properties(App AppCore AppPrint PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS tolvane tolvane-sound RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS App AppCore LIBRARY DESTINATION ${TOLVANE_PRIVATE_LIBDIR} NAMELINK_SKIP)
+install(TARGETS App AppCore AppPrint LIBRARY DESTINATION ${TOLVANE_PRIVATE_LIBDIR} NAMELINK_SKIP)
 
 # The desktop entry names the program by its full path under the prefix given at install time (the
 # package's /usr, or the --prefix of cmake --install), so it starts from the menu wherever it went.

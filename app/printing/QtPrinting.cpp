@@ -53,3 +53,5 @@ void QtPrinting::print(Job job, std::function<void(QString)> done) {
 void QtPrinting::printers(std::function<void(QStringList)> done) {
     away<QStringList>([] { return QPrinterInfo::availablePrinterNames(); }, std::move(done));
 }
+
+Printing *tolvaneNewPrinting() { return new QtPrinting; }
