@@ -102,18 +102,19 @@ void install(QMainWindow *window, TolvaneApp *app) {
     layout->addWidget(app);
 }
 
-// Notes in the start-up trace when a widget inside `root` is first painted, then removes itself.
-// Only made while the trace is on (it sees every event of the application).
+// Runs its work once a widget inside `root` is first painted, then goes (it sees every event of the
+// application until then).
 class FirstPaint final : public QObject {
 public:
-    FirstPaint(QWidget *root, const char *what) : QObject(root), _root(root), _what(what) {
+    FirstPaint(QWidget *root, std::function<void()> then) : QObject(root), _root(root), _then(std::move(then)) {
         QCoreApplication::instance()->installEventFilter(this);
     }
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::Paint && watched->isWidgetType() &&
             (watched == _root || _root->isAncestorOf(static_cast<QWidget *>(watched)))) {
-            startupMark(_what);
             QCoreApplication::instance()->removeEventFilter(this);
+            // After the paint and the frame's flush: the work may take its time.
+            QTimer::singleShot(0, _root, std::move(_then));
             deleteLater();
         }
         return false;
@@ -121,7 +122,7 @@ public:
 
 private:
     QWidget *_root;
-    const char *_what;
+    std::function<void()> _then;
 };
 
 QCoro::Task<> startUp(QPointer<QMainWindow> window) {
@@ -149,7 +150,7 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     install(window, app);
     startupMark("first screen built");
     if (lcStartup().isDebugEnabled())
-        new FirstPaint(app, "first paint of the first screen");
+        afterFirstPaint(app, [] { startupMark("first paint of the first screen done"); });
     // Order slips: the orders the watcher announces are printed once the order list holds them; a
     // slip that could not be printed by itself is told over the window.
     auto &print = PrintQueue::i();
@@ -162,9 +163,11 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
 
 } // namespace
 
+void afterFirstPaint(QWidget *root, std::function<void()> then) { new FirstPaint(root, std::move(then)); }
+
 void appMain(QMainWindow *window) {
     if (lcStartup().isDebugEnabled())
-        new FirstPaint(window, "first paint of the window");
+        afterFirstPaint(window, [] { startupMark("first paint of the window done"); });
     startupMark(fonts::registerFonts() == fonts::pretendard ? "fonts registered"
                                                             : "fonts missing: the system's Korean font stands in");
     setUpLocale();

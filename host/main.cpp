@@ -17,7 +17,7 @@
 namespace {
 
 // The application's icon in the sizes it is drawn in (the tray image is the 64-pixel one). Every size
-// is decoded before the window is made and sent along with it; launchers and task bars take their
+// is decoded and sent to the window system with the window; launchers and task bars take their
 // larger pictures from the installed icon theme, so the window carries up to 128 pixels.
 QIcon appIcon() {
     QIcon icon;
@@ -38,7 +38,6 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setDesktopFileName(config::appName());
     // Closing the main window ends the program, and with it the library's timers.
     QApplication::setQuitOnLastWindowClosed(true);
-    QApplication::setWindowIcon(appIcon());
 
     // One program per session: a later start brings this one to the front and ends with 0.
     SingleInstance instance;
@@ -58,6 +57,9 @@ int main(int argc, char *argv[]) {
         });
         startupMark("main window and platform services made");
         appMain(&window);
+        // The window's icon once its first frame is out (its pictures are decoded and sent to the
+        // window system with it; the window itself has what it needs without them).
+        afterFirstPaint(&window, [] { QApplication::setWindowIcon(appIcon()); });
         status = QApplication::exec();
     }
     // The services hold Qt objects; let them go while the application still exists. The

@@ -270,6 +270,34 @@ private Q_SLOTS:
         QVERIFY2(copy.contains(u"복사"_s), qPrintable(copy));
     }
 
+    // Work kept off the path to the first frame runs once, after the first paint inside its window,
+    // and not at all for a window that went before painting.
+    void workAfterTheFirstPaint() {
+        QWidget shown;
+        auto *inside = new QWidget(&shown);
+        inside->resize(40, 40);
+        int ran = 0;
+        afterFirstPaint(&shown, [&] { ++ran; });
+        QTest::qWait(50);
+        QCOMPARE(ran, 0); // nothing painted yet
+        shown.resize(120, 80);
+        shown.show();
+        QTRY_COMPARE(ran, 1);
+        shown.update();
+        QTest::qWait(100);
+        QCOMPARE(ran, 1);
+
+        int ranForGone = 0;
+        {
+            QWidget gone;
+            afterFirstPaint(&gone, [&] { ++ranForGone; });
+        }
+        QWidget other;
+        other.show();
+        QTest::qWait(100);
+        QCOMPARE(ranForGone, 0);
+    }
+
     void themeAppliedAppWide() {
         start();
         const Theme &t = Rada::theme();
