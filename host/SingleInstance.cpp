@@ -52,28 +52,24 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent) : QObject
 
 SingleInstance::~SingleInstance() { release(); }
 
-bool SingleInstance::_takeLock() {
+SingleInstance::Lock SingleInstance::_takeLock() {
     const QString path = _folder + QStringLiteral("/tolvane.lock");
 #ifdef Q_OS_UNIX
     if (_lockFd < 0)
         _lockFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (_lockFd < 0) {
-        _lockFailed = true;
-        return false;
-    }
+    if (_lockFd < 0)
+        return Lock::unusable;
     if (::flock(_lockFd, LOCK_EX | LOCK_NB) == 0)
-        return true;
-    _lockFailed = errno != EWOULDBLOCK;
-    return false;
+        return Lock::taken;
+    return errno == EWOULDBLOCK ? Lock::held : Lock::unusable;
 #else
     if (!_lock) {
         _lock = std::make_unique<QLockFile>(path);
         _lock->setStaleLockTime(0); // stale only when its process is gone, never by age
     }
     if (_lock->tryLock(0))
-        return true;
-    _lockFailed = _lock->error() != QLockFile::LockFailedError;
-    return false;
+        return Lock::taken;
+    return _lock->error() == QLockFile::LockFailedError ? Lock::held : Lock::unusable;
 #endif
 }
 
@@ -83,11 +79,12 @@ bool SingleInstance::claim() {
     // again for a while, and take the lock as soon as it is free.
     const QDeadlineTimer deadline(5000);
     for (;;) {
-        if (_takeLock()) {
+        const Lock lock = _takeLock();
+        if (lock == Lock::taken) {
             _listen();
             return true;
         }
-        if (_lockFailed) {
+        if (lock == Lock::unusable) {
             // The folder cannot hold a lock: run without the guard rather than not at all.
             qCWarning(lcApp()) << "cannot take the single-instance lock in" << _folder;
             return true;

@@ -46,8 +46,8 @@ private:
     void _listen();
     bool _tell();
 
-    bool _takeLock();         // true when taken; false when another program holds it
-    bool _lockFailed = false; // the folder cannot hold a lock
+    enum class Lock { taken, held, unusable }; // held: by another program; unusable: the folder cannot hold one
+    Lock _takeLock();
 
     QString _folder;
 #ifdef Q_OS_UNIX

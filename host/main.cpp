@@ -17,8 +17,8 @@
 namespace {
 
 // The application's icon in the sizes it is drawn in (the tray image is the 64-pixel one). Every size
-// is decoded and sent to the window system with the window; launchers and task bars take their
-// larger pictures from the installed icon theme, so the window carries up to 128 pixels.
+// is decoded and sent to the window system; launchers and task bars take their larger pictures from
+// the installed icon theme, so the window carries up to 128 pixels.
 QIcon appIcon() {
     QIcon icon;
     for (const char *asset : {"icons/hicolor/16x16/apps/tolvane.png", "icons/hicolor/32x32/apps/tolvane.png",
