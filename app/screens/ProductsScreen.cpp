@@ -34,8 +34,7 @@ PriceField::PriceField(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("priceField"));
     _edit = new QLineEdit(this);
     _edit->setObjectName(QStringLiteral("priceEdit"));
-    _edit->setStyleSheet(Rada::theme().lineEditSheet());
-    _edit->setFrame(false);
+    Rada::styleLineEdit(_edit);
     _edit->setFont(st.font);
     _edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

@@ -4,6 +4,9 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -767,19 +770,13 @@ QString Theme::scrollBarSheet() const {
     return css;
 }
 
-QString Theme::lineEditSheet() const {
-    // The line edit inside a text field draws nothing of its own: the field paints the box.
-    QString css = QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; "
-                                 "selection-background-color: %1; selection-color: %2; }\n")
-                      .arg(rgba(textField.selection), rgba(textField.text));
-    css +=
-        QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; padding: 6px; }\n"
-                       "QMenu::item { padding: 8px 18px; border-radius: 6px; color: %3; }\n"
-                       "QMenu::item:selected { background: %4; }\n"
-                       "QMenu::item:disabled { color: %5; }\n"
-                       "QMenu::separator { height: 1px; background: %2; margin: 4px 6px; }\n")
-            .arg(rgba(menu.background), rgba(menu.border), rgba(menu.text), rgba(menu.selected), rgba(menu.disabled));
-    return css;
+QString Theme::menuSheet() const {
+    return QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; padding: 6px; }\n"
+                          "QMenu::item { padding: 8px 18px; border-radius: 6px; color: %3; }\n"
+                          "QMenu::item:selected { background: %4; }\n"
+                          "QMenu::item:disabled { color: %5; }\n"
+                          "QMenu::separator { height: 1px; background: %2; margin: 4px 6px; }\n")
+        .arg(rgba(menu.background), rgba(menu.border), rgba(menu.text), rgba(menu.selected), rgba(menu.disabled));
 }
 
 const Theme &Rada::theme() {
@@ -833,8 +830,59 @@ void Rada::apply() {
     QToolTip::setFont(t.tooltip.font);
 }
 
+namespace {
+
+// Opens a line edit's own context menu in the theme's look, as the line edit itself would open it.
+class ThemedContextMenu final : public QObject {
+public:
+    explicit ThemedContextMenu(QLineEdit *edit) : QObject(edit) { edit->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::ContextMenu)
+            return false;
+        auto *edit = static_cast<QLineEdit *>(watched);
+        if (QMenu *menu = edit->createStandardContextMenu()) {
+            menu->setStyleSheet(Rada::theme().menuSheet());
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+void Rada::styleLineEdit(QLineEdit *edit) {
+    // With a palette instead of a style sheet: a sheet is parsed for each edit and puts the edit
+    // and its painting under Qt's style-sheet style.
+    const Theme &t = theme();
+    edit->setFrame(false); // without a frame the style paints no panel either
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Highlight, t.textField.selection);
+    pal.setColor(QPalette::HighlightedText, t.textField.text);
+    edit->setPalette(pal);
+    new ThemedContextMenu(edit);
+}
+
 void Rada::styleScrollBars(QAbstractScrollArea *area) {
-    const QString sheet = theme().scrollBarSheet();
-    area->verticalScrollBar()->setStyleSheet(sheet);
-    area->horizontalScrollBar()->setStyleSheet(sheet);
+    // A bar takes its sheet once it has something to scroll, or at once when it is always shown:
+    // a sheet is parsed for each bar and puts it under Qt's style-sheet style, and many bars never
+    // show (the sign-in screen's among them). The area shows and lays out its bars only after a
+    // range changed (a queued call), so a bar has its look and width before it is shown.
+    const auto style = [](QScrollBar *bar) {
+        if (bar->styleSheet().isEmpty())
+            bar->setStyleSheet(theme().scrollBarSheet());
+    };
+    for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        const Qt::ScrollBarPolicy policy =
+            bar->orientation() == Qt::Vertical ? area->verticalScrollBarPolicy() : area->horizontalScrollBarPolicy();
+        if (policy == Qt::ScrollBarAlwaysOn || bar->maximum() > bar->minimum()) {
+            style(bar);
+            continue;
+        }
+        QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, style](int min, int max) {
+            if (max > min)
+                style(bar);
+        });
+    }
 }

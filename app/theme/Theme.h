@@ -20,6 +20,7 @@
 #include <QStringList>
 
 class QAbstractScrollArea;
+class QLineEdit;
 class QWidget;
 
 namespace theme {
@@ -89,10 +90,10 @@ struct APP_EXPORT Theme {
     theme::SettingsStyle settings;
 
     // Style sheets for the few Qt controls that are not painted by the app: the scroll bars of a
-    // scroll area, and a text field's own line edit with the context menu it opens. They are set
-    // on those widgets only; painted controls never go through style-sheet machinery.
+    // scroll area, and the context menu of a text field's line edit. They are set on those widgets
+    // only, when they are first needed; painted controls never go through style-sheet machinery.
     QString scrollBarSheet() const;
-    QString lineEditSheet() const;
+    QString menuSheet() const;
 };
 
 class APP_EXPORT Rada {
@@ -103,4 +104,7 @@ public:
     static void apply();
     // Scroll bars of `area` in the theme's look.
     static void styleScrollBars(QAbstractScrollArea *area);
+    // A line edit inside a box that the field paints: it draws its text alone (no frame, no
+    // background), selects in the theme's colours and opens its context menu in the theme's look.
+    static void styleLineEdit(QLineEdit *edit);
 };
