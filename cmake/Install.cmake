@@ -11,11 +11,12 @@
 include(GNUInstallDirs)
 
 set(TOLVANE_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/tolvane")
-set_target_properties(tolvane tolvane-sound PROPERTIES INSTALL_RPATH "$ORIGIN/../${TOLVANE_PRIVATE_LIBDIR}")
-set_target_properties(App AppCore AppPrint PROPERTIES INSTALL_RPATH "$ORIGIN")
+# Installed, the programs' libraries are in lib/tolvane; in the build tree they sit beside them (the
+# libraries themselves look beside themselves, CMAKE_INSTALL_RPATH).
+set_target_properties(tolvane tolvane-sound PROPERTIES INSTALL_RPATH "$ORIGIN/../${TOLVANE_PRIVATE_LIBDIR}:$ORIGIN")
 
 install(TARGETS tolvane tolvane-sound RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS App AppCore AppPrint LIBRARY DESTINATION ${TOLVANE_PRIVATE_LIBDIR} NAMELINK_SKIP)
+install(TARGETS App AppCore AppPrint AppKeychain LIBRARY DESTINATION ${TOLVANE_PRIVATE_LIBDIR} NAMELINK_SKIP)
 
 # The desktop entry names the program by its full path under the prefix given at install time (the
 # package's /usr, or the --prefix of cmake --install), so it starts from the menu wherever it went.

@@ -9,6 +9,7 @@ Q_LOGGING_CATEGORY(lcWatcher, "tolvane.watcher", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcUpdate, "tolvane.update", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcApp, "tolvane.app", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcStartup, "tolvane.startup", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcKeychain, "tolvane.keychain", QtWarningMsg)
 
 namespace {
 // Started when the core library is loaded, before main().

@@ -15,11 +15,12 @@
 
 #include <QLoggingCategory>
 
-CORE_EXPORT const QLoggingCategory &lcApi();     // tolvane.api: the client of the API
-CORE_EXPORT const QLoggingCategory &lcWatcher(); // tolvane.watcher: polls and alerts
-CORE_EXPORT const QLoggingCategory &lcUpdate();  // tolvane.update: the update check
-CORE_EXPORT const QLoggingCategory &lcApp();     // tolvane.app: start-up and screens
-CORE_EXPORT const QLoggingCategory &lcStartup(); // tolvane.startup: the start-up trace (debug level)
+CORE_EXPORT const QLoggingCategory &lcApi();      // tolvane.api: the client of the API
+CORE_EXPORT const QLoggingCategory &lcWatcher();  // tolvane.watcher: polls and alerts
+CORE_EXPORT const QLoggingCategory &lcUpdate();   // tolvane.update: the update check
+CORE_EXPORT const QLoggingCategory &lcApp();      // tolvane.app: start-up and screens
+CORE_EXPORT const QLoggingCategory &lcStartup();  // tolvane.startup: the start-up trace (debug level)
+CORE_EXPORT const QLoggingCategory &lcKeychain(); // tolvane.keychain: where the session token is kept
 
 // One line of the start-up trace: milliseconds since the program's libraries were loaded, and what
 // was just done. Shown with QT_LOGGING_RULES="tolvane.startup.debug=true"; costs nothing otherwise.

@@ -2,75 +2,22 @@
 
 #include "config/Config.h"
 #include "platform/Platform.h"
+#include "services/LazyKeychain.h"
 #include "services/Log.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <qt6keychain/keychain.h>
 
 #include <chrono>
 #include <optional>
-
-Q_LOGGING_CATEGORY(lcVault, "tolvane.keychain", QtWarningMsg)
 
 namespace {
 
 const QString inKeychain = QStringLiteral("keychain");
 const QString inFile = QStringLiteral("file");
 const QString nowhere = QStringLiteral("none");
-
-Keychain::Result resultOf(const QKeychain::Job *job) {
-    switch (job->error()) {
-    case QKeychain::NoError:
-        return Keychain::Result::ok;
-    case QKeychain::EntryNotFound:
-        return Keychain::Result::notFound;
-    default:
-        return Keychain::Result::failed;
-    }
-}
-
-// The system keychain through QtKeychain; each job deletes itself when it ends.
-class SystemKeychain final : public Keychain {
-public:
-    void read(std::function<void(Result, QString)> done) override {
-        auto *job = new QKeychain::ReadPasswordJob(config::appName(), QCoreApplication::instance());
-        QObject::connect(job, &QKeychain::Job::finished, job, [job, done] {
-            if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-                qCWarning(lcVault) << "keychain read failed:" << job->errorString();
-            done(resultOf(job), job->textData());
-        });
-        start(job);
-    }
-    void write(const QString &token, std::function<void(Result)> done) override {
-        auto *job = new QKeychain::WritePasswordJob(config::appName(), QCoreApplication::instance());
-        job->setTextData(token);
-        QObject::connect(job, &QKeychain::Job::finished, job, [job, done] {
-            if (job->error() != QKeychain::NoError)
-                qCWarning(lcVault) << "keychain write failed:" << job->errorString();
-            done(resultOf(job));
-        });
-        start(job);
-    }
-    void remove(std::function<void(Result)> done) override {
-        auto *job = new QKeychain::DeletePasswordJob(config::appName(), QCoreApplication::instance());
-        QObject::connect(job, &QKeychain::Job::finished, job, [job, done] {
-            if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-                qCWarning(lcVault) << "keychain delete failed:" << job->errorString();
-            done(resultOf(job));
-        });
-        start(job);
-    }
-
-private:
-    static void start(QKeychain::Job *job) {
-        job->setAutoDelete(true);
-        job->setKey(TokenVault::key);
-        job->start();
-    }
-};
 
 struct Slot {
     bool set = false;
@@ -118,7 +65,7 @@ QCoro::Task<std::optional<std::pair<Keychain::Result, QString>>> waitFor(Call *c
     if (!call->result) {
         const auto ended = co_await qCoro(call, &Call::ended, std::chrono::milliseconds(TokenVault::limitMs));
         if (!ended && !call->result) {
-            qCWarning(lcVault) << "the keychain did not answer within" << TokenVault::limitMs << "ms";
+            qCWarning(lcKeychain) << "the keychain did not answer within" << TokenVault::limitMs << "ms";
             call->gaveUp = true;
             co_return std::nullopt;
         }
@@ -149,7 +96,7 @@ std::shared_ptr<Keychain> TokenVault::keychain() {
     Slot &s = slot();
     if (!s.set) {
         s.set = true;
-        s.keychain = std::make_shared<SystemKeychain>();
+        s.keychain = std::make_shared<LazyKeychain>();
     }
     return s.keychain;
 }
@@ -196,7 +143,7 @@ QCoro::Task<TokenVault::Found> TokenVault::read(std::function<void(QString)> lat
                         if (p.text(placeKey).value_or(QString()).isEmpty()) // nothing happened meanwhile
                             p.setText(placeKey, inKeychain);
                     } catch (const std::exception &) {
-                        swallowed(lcVault(), "recording the token's place");
+                        swallowed(lcKeychain(), "recording the token's place");
                     }
                     late(t);
                 });

@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/tolvane bin/tolvane-sound lib/tolvane/libApp.so.1 lib/tolvane/libAppCore.so.1 lib/tolvane/libAppPrint.so.1 \
+for f in bin/tolvane bin/tolvane-sound lib/tolvane/libApp.so.1 lib/tolvane/libAppCore.so.1 lib/tolvane/libAppPrint.so.1 lib/tolvane/libAppKeychain.so.1 \
          share/applications/tolvane.desktop share/tolvane/fonts/Pretendard-Regular.otf \
          share/tolvane/fonts/Pretendard-Black.otf share/tolvane/fonts/LICENSE.txt; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
