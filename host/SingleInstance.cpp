@@ -80,10 +80,8 @@ bool SingleInstance::claim() {
     const QDeadlineTimer deadline(5000);
     for (;;) {
         const Lock lock = _takeLock();
-        if (lock == Lock::taken) {
-            _listen();
+        if (lock == Lock::taken)
             return true;
-        }
         if (lock == Lock::unusable) {
             // The folder cannot hold a lock: run without the guard rather than not at all.
             qCWarning(lcApp()) << "cannot take the single-instance lock in" << _folder;
@@ -117,7 +115,9 @@ void SingleInstance::releaseAfter(const std::function<void()> &lastWork) {
     release();
 }
 
-void SingleInstance::_listen() {
+void SingleInstance::listen() {
+    if (_server.isListening())
+        return;
     const QString name = serverName(_folder);
     QLocalServer::removeServer(name); // a socket file left by a program that crashed
     _server.setSocketOptions(QLocalServer::UserAccessOption);

@@ -24,9 +24,13 @@ public:
     explicit SingleInstance(const QString &folder = QString(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this is the first program: it keeps the lock and listens. False when another one
-    // runs: it was asked to come to the front, and this one should end.
+    // True when this is the first program: it keeps the lock. False when another one runs: it was
+    // asked to come to the front, and this one should end.
     bool claim();
+    // The first program answers later starts from now on (again: nothing). The program listens once
+    // its first frame is out; a later start meanwhile finds the lock taken and no answer yet, and
+    // asks again, as it does while any first program is starting.
+    void listen();
 
     // Stops answering later starts and lets go of the lock (the program is ending).
     void release();
@@ -43,7 +47,6 @@ Q_SIGNALS:
     void anotherStart();
 
 private:
-    void _listen();
     bool _tell();
 
     enum class Lock { taken, held, unusable }; // held: by another program; unusable: the folder cannot hold one

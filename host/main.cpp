@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QTimer>
 
 namespace {
 
@@ -57,9 +58,15 @@ int main(int argc, char *argv[]) {
         });
         startupMark("main window and platform services made");
         appMain(&window);
-        // The window's icon once its first frame is out (its pictures are decoded and sent to the
-        // window system with it; the window itself has what it needs without them).
-        afterFirstPaint(&window, [] { QApplication::setWindowIcon(appIcon()); });
+        // Once the first frame is out: later starts are answered from then on (at the latest after
+        // two seconds, should the window not be drawn), and the window gets its icon (its pictures
+        // are decoded and sent to the window system with it; the window has what it needs without
+        // them).
+        afterFirstPaint(&window, [&instance] {
+            instance.listen();
+            QApplication::setWindowIcon(appIcon());
+        });
+        QTimer::singleShot(2000, &instance, [&instance] { instance.listen(); });
         status = QApplication::exec();
     }
     // The services hold Qt objects; let them go while the application still exists. The

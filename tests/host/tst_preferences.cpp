@@ -217,6 +217,29 @@ private Q_SLOTS:
         QCOMPARE(again.integer(QStringLiteral("watch.repeat")), std::optional<qint64>(3));
     }
 
+    // The first program listens only once its window is drawn. A later start meanwhile finds the
+    // lock taken and nobody answering: it asks again until the first program listens, and then ends
+    // with the first one raised (never a second program, never one that gave up too early).
+    void aStartBeforeTheFirstListensIsAnsweredLater() {
+        QTemporaryDir run;
+        SingleInstance first(run.path());
+        QVERIFY(first.claim());
+        int raised = 0;
+        connect(&first, &SingleInstance::anotherStart, this, [&raised] { ++raised; });
+        std::atomic<int> secondClaimed = -1;
+        std::thread later([&secondClaimed, folder = run.path()] {
+            SingleInstance second(folder);
+            secondClaimed = second.claim() ? 1 : 0;
+        });
+        QTest::qWait(400);
+        QCOMPARE(secondClaimed.load(), -1); // still asking
+        first.listen();
+        first.listen(); // once is enough; again changes nothing
+        QTRY_COMPARE_WITH_TIMEOUT(secondClaimed.load(), 0, 5000);
+        later.join();
+        QCOMPARE(raised, 1);
+    }
+
     // The program's ending: its last change (a sign-out) is still being written when the window
     // closed. The one-program lock goes only after the write reached the file, so a start in that
     // moment waits instead of reading the old file (and writing it back whole later).
