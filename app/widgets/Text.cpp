@@ -5,10 +5,31 @@
 
 #include <cmath>
 
+int TextLabel::heightForWidth(int width) const {
+    if (text() != _text || font() != _font || contentsMargins() != _margins || indent() != _indent ||
+        margin() != _margin || wordWrap() != _wrap || textFormat() != _format) {
+        _text = text();
+        _font = font();
+        _margins = contentsMargins();
+        _indent = indent();
+        _margin = margin();
+        _wrap = wordWrap();
+        _format = textFormat();
+        _heights.fill({});
+    }
+    for (const Measured &m : _heights)
+        if (m.width == width)
+            return m.height;
+    const int height = QLabel::heightForWidth(width);
+    _heights[_next] = {width, height};
+    _next = (_next + 1) % _heights.size();
+    return height;
+}
+
 namespace ui {
 
 QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent) {
-    auto *l = new QLabel(text, parent);
+    auto *l = new TextLabel(text, parent);
     l->setFont(font);
     setTextColor(l, color);
     return l;

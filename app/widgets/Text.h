@@ -6,10 +6,41 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QMargins>
+
+#include <array>
+#include <limits>
+
+// A QLabel that remembers the heights it gave for the last few widths while its text, font and
+// margins stay the same. A wrapping label is asked for its height at the same widths over and over
+// by the layouts around it (a dozen times before a screen's first frame), and Qt's label lays its
+// text out anew for each question.
+class APP_EXPORT TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TextLabel(const QString &text, QWidget *parent = nullptr) : QLabel(text, parent) {}
+    int heightForWidth(int width) const override;
+
+private:
+    struct Measured {
+        int width = std::numeric_limits<int>::min(); // none yet
+        int height = 0;
+    };
+    // What the heights were measured with.
+    mutable QString _text;
+    mutable QFont _font;
+    mutable QMargins _margins;
+    mutable int _indent = 0;
+    mutable int _margin = 0;
+    mutable bool _wrap = false;
+    mutable Qt::TextFormat _format = Qt::AutoText;
+    mutable std::array<Measured, 4> _heights{};
+    mutable std::size_t _next = 0;
+};
 
 namespace ui {
 
-// A label with its font and colour; `parent` may be null.
+// A label (a TextLabel) with its font and colour; `parent` may be null.
 APP_EXPORT QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
 APP_EXPORT void setTextColor(QWidget *w, const QColor &color);
 
