@@ -17,4 +17,13 @@ inline const QString fallback = QStringLiteral("Noto Sans CJK KR");
 // the fallback when none of its weights could be registered. Call it after the QApplication exists.
 APP_EXPORT QString registerFonts();
 
+// For the program's start. Until registerLaterFaces(), registerFonts() registers only the faces that
+// the sign-in screen draws (Regular, which serves 400 to 500, Bold and Black): its first frame waits
+// for nothing else, and fontconfig reads each font file whole when it is registered (some 4 ms on a
+// slow machine). registerLaterFaces() registers SemiBold and ExtraBold; it must come before any other
+// screen is built (the shell calls it) and is called once the first frame is out. Both do nothing
+// once all faces are registered.
+APP_EXPORT void deferLaterFaces();
+APP_EXPORT void registerLaterFaces();
+
 } // namespace fonts

@@ -168,6 +168,10 @@ void afterFirstPaint(QWidget *root, std::function<void()> then) { new FirstPaint
 void appMain(QMainWindow *window) {
     if (lcStartup().isDebugEnabled())
         afterFirstPaint(window, [] { startupMark("first paint of the window done"); });
+    // The faces the sign-in screen does not draw are registered once the first frame is out (or when
+    // the shell is built, which draws them all).
+    fonts::deferLaterFaces();
+    afterFirstPaint(window, fonts::registerLaterFaces);
     startupMark(fonts::registerFonts() == fonts::pretendard ? "fonts registered"
                                                             : "fonts missing: the system's Korean font stands in");
     setUpLocale();

@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include "Fonts.h"
 #include "TolvaneApp.h"
 #include "models/Money.h"
 #include "platform/Platform.h"
@@ -53,6 +54,7 @@ const Entry entries[4] = {
 } // namespace
 
 Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
+    fonts::registerLaterFaces(); // the working screens draw every weight
     const Theme &t = Rada::theme();
     _now = QDateTime::currentDateTime();
 
