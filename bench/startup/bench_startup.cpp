@@ -257,6 +257,14 @@ int main(int argc, char *argv[]) {
     for (qsizetype i = 1; i < count; ++i)
         std::printf("%-26s first frame %.2fx the bare window's, %.2fx the floor's (median)\n", programs[i].name,
                     frame[i].median / frame[0].median, frame[i].median / frame[1].median);
+    // The program against the floor started just before it, round by round: a change in the machine's
+    // load between rounds moves both.
+    QList<double> paired;
+    for (int run = 0; run < runs; ++run)
+        paired << samples[2][run].ms / samples[1][run].ms;
+    const Summary pairs = summarise(paired);
+    std::printf("tolvane against the floor of the same round: %.2fx median (%.2fx to %.2fx)\n", pairs.median, pairs.low,
+                pairs.high);
     const double ratio = frame[2].median / frame[1].median;
     const double extra = settled[2].median - settled[1].median;
     std::printf("first-frame target (within 1.1x the floor): %s (%.2fx)\n", ratio <= 1.1 ? "met" : "NOT met", ratio);
