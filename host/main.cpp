@@ -1,6 +1,7 @@
 // The host executable: makes the application and the main window, which registers the platform
 // services, then hands the window to the library's entry and runs until the window is closed.
 
+#include "LongRunMemory.h"
 #include "MainWindow.h"
 #include "SingleInstance.h"
 
@@ -31,6 +32,7 @@ QIcon appIcon() {
 } // namespace
 
 int main(int argc, char *argv[]) {
+    longRun::giveFreedMemoryBack();
     QApplication app(argc, argv);
     startupMark("application made (platform plugin, display connection)");
     QApplication::setApplicationName(config::appName());

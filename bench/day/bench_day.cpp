@@ -7,9 +7,12 @@
 // shown in turn with the real mouse and keyboard (xdotool), then the orders again.
 //
 // Each minute it samples the program: resident memory, open file descriptors, threads, CPU time,
-// and its sound helpers (their process ids, so that a restart shows, and their memory). At the end
-// it reports the growth after the first two minutes against the targets: resident memory at most
-// 1 MiB more, descriptors and threads not more, the sound helpers never restarted.
+// and its sound helpers (their process ids, so that a restart shows, and their memory). Descriptors
+// are counted every 3 seconds, and a minute's row gives the fewest and the most seen in it: an HTTP
+// connection opened for a moment is one more in a single count, one the program keeps raises the
+// fewest. At the end it reports the growth after the first two minutes against the targets: resident
+// memory at most 1 MiB more, descriptors (the fewest of a minute) and threads not more, the sound
+// helpers never restarted.
 //
 //   bench_day [minutes, default 20]
 
@@ -28,6 +31,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <climits>
 #include <cstdio>
 #include <map>
 
@@ -92,7 +96,8 @@ double cpuSeconds(qint64 pid) {
 struct Sample {
     int minute = 0;
     double rss = 0;
-    int fds = 0;
+    int fds = 0;     // the fewest open in the minute
+    int fdsMost = 0; // the most
     int threads = 0;
     double cpu = 0;
     QList<qint64> helpers;
@@ -184,7 +189,8 @@ int main(int argc, char *argv[]) {
     QElapsedTimer clock;
     clock.start();
     int tick = 0;
-    std::printf("minute      RSS MiB   fds  threads  CPU s   helpers (RSS MiB)\n");
+    std::printf("minute      RSS MiB     fds  threads  CPU s   helpers (RSS MiB)\n");
+    int fdsFewest = INT_MAX, fdsMost = 0; // in the minute so far
     while (clock.elapsed() < qint64(minutes) * 60000 && program.state() == QProcess::Running) {
         ++tick;
         // An order every 3 seconds.
@@ -222,13 +228,19 @@ int main(int argc, char *argv[]) {
             click(railX, ordersY);
             key(QStringLiteral("Escape")); // the ringing silenced
         }
+        const int open = countFds(pid);
+        fdsFewest = std::min(fdsFewest, open);
+        fdsMost = std::max(fdsMost, open);
         // A sample each minute.
         const int minute = int(clock.elapsed() / 60000);
         if (samples.isEmpty() || samples.last().minute < minute) {
             Sample s;
             s.minute = minute;
             s.rss = bench::statusMiB("VmRSS:", pid);
-            s.fds = countFds(pid);
+            s.fds = fdsFewest;
+            s.fdsMost = fdsMost;
+            fdsFewest = INT_MAX;
+            fdsMost = 0;
             s.threads = int(bench::statusNumber("Threads:", pid));
             s.cpu = cpuSeconds(pid);
             s.helpers = childrenNamed(pid, "tolvane-sound");
@@ -238,8 +250,8 @@ int main(int argc, char *argv[]) {
             QStringList ids;
             for (const qint64 h : s.helpers)
                 ids << QString::number(h);
-            std::printf("%6d   %9.1f   %4d   %6d   %6.1f   %s (%.1f)\n", s.minute, s.rss, s.fds, s.threads, s.cpu,
-                        qPrintable(ids.join(u' ')), s.helpersRss);
+            std::printf("%6d   %9.1f   %2d-%-2d   %6d   %6.1f   %s (%.1f)\n", s.minute, s.rss, s.fds, s.fdsMost,
+                        s.threads, s.cpu, qPrintable(ids.join(u' ')), s.helpersRss);
             std::fflush(stdout);
         }
         // The rest of the 3 seconds.
@@ -276,7 +288,7 @@ int main(int argc, char *argv[]) {
     std::printf("\n%d orders placed in %d minutes\n", int(placed.size()), minutes);
     std::printf("resident memory from minute %d to %d: %+.2f MiB (peak %+.2f) — target at most +1 MiB: %s\n",
                 from->minute, last.minute, rssGrowth, peak, rssGrowth <= 1.0 ? "met" : "NOT met");
-    std::printf("file descriptors: %d → %d — target no growth: %s\n", from->fds, last.fds,
+    std::printf("file descriptors, the fewest of a minute: %d → %d — target no growth: %s\n", from->fds, last.fds,
                 last.fds <= from->fds ? "met" : "NOT met");
     std::printf("threads: %d → %d — target no growth: %s\n", from->threads, last.threads,
                 last.threads <= from->threads ? "met" : "NOT met");

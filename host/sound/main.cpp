@@ -10,6 +10,7 @@
 // The helper ends when its standard input closes, and on Linux when the program ends.
 
 #include "Chime.h"
+#include "LongRunMemory.h"
 #include "SoundWire.h"
 #include "Speaker.h"
 
@@ -68,6 +69,7 @@ protected:
 } // namespace
 
 int main(int argc, char *argv[]) {
+    longRun::giveFreedMemoryBack();
 #ifdef Q_OS_LINUX
     ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the program
 #endif
