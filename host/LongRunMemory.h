@@ -7,8 +7,9 @@
 // come from the heap, where a block made after one keeps the pages of its hole resident once it is
 // freed. A day-long run then carries megabytes that depend on what was freed last. With both
 // thresholds fixed, a block from 128 KiB up has a mapping of its own, unmapped when it is freed, and
-// the heap's top is given back above 128 KiB. Costs a map and an unmap per large block (a page of
-// orders' JSON, a decoded picture), which is little beside what is done with such a block.
+// the heap's top is given back above 128 KiB. The price is a map, an unmap and fresh pages for each
+// large block (a page of orders' JSON, a decoded picture): at the counter about two a second, and
+// some 0.2 % more of one core.
 
 #include <cstdlib> // defines __GLIBC__ with glibc
 
