@@ -5,11 +5,10 @@
 // library cannot be loaded, a print fails with a reason the owner can read and there are no printers.
 
 #include "AppExport.h"
+#include "services/OwnLibraries.h"
 #include "services/PrintQueue.h"
 
 #include <QStringList>
-
-#include <memory>
 
 class APP_EXPORT LazyPrinting final : public Printing {
 public:
@@ -22,9 +21,5 @@ public:
     static const QString missing; // the reason a print fails without the library
 
 private:
-    Printing *_loaded();
-
-    QStringList _folders;
-    std::unique_ptr<Printing> _real;
-    bool _tried = false;
+    ownLibraries::OnFirstUse<Printing> _real;
 };

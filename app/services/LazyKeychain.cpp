@@ -1,33 +1,24 @@
 #include "LazyKeychain.h"
 
-#include "services/OwnLibraries.h"
-
-LazyKeychain::LazyKeychain(QStringList folders) : _folders(std::move(folders)) {}
-
-Keychain *LazyKeychain::_loaded() {
-    if (!_tried) {
-        _tried = true;
-        _real = ownLibraries::made<Keychain>(QStringLiteral("AppKeychain"), "tolvaneNewKeychain", _folders);
-    }
-    return _real.get();
-}
+LazyKeychain::LazyKeychain(QStringList folders)
+    : _real(QStringLiteral("AppKeychain"), "tolvaneNewKeychain", std::move(folders)) {}
 
 void LazyKeychain::read(std::function<void(Result, QString)> done) {
-    if (Keychain *real = _loaded())
+    if (Keychain *real = _real.get())
         real->read(std::move(done));
     else
         done(Result::failed, {});
 }
 
 void LazyKeychain::write(const QString &token, std::function<void(Result)> done) {
-    if (Keychain *real = _loaded())
+    if (Keychain *real = _real.get())
         real->write(token, std::move(done));
     else
         done(Result::failed);
 }
 
 void LazyKeychain::remove(std::function<void(Result)> done) {
-    if (Keychain *real = _loaded())
+    if (Keychain *real = _real.get())
         real->remove(std::move(done));
     else
         done(Result::failed);

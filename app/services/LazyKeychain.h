@@ -5,11 +5,10 @@
 // fails: the token is then kept in the preferences store, as with a keychain that does not work.
 
 #include "CoreExport.h"
+#include "services/OwnLibraries.h"
 #include "services/TokenVault.h"
 
 #include <QStringList>
-
-#include <memory>
 
 class CORE_EXPORT LazyKeychain final : public Keychain {
 public:
@@ -20,12 +19,8 @@ public:
     void remove(std::function<void(Result)> done) override;
 
     // Whether the library was loaded (it is tried at the first call, once).
-    bool loaded() const { return _real != nullptr; }
+    bool loaded() const { return _real.loaded(); }
 
 private:
-    Keychain *_loaded();
-
-    QStringList _folders;
-    std::unique_ptr<Keychain> _real;
-    bool _tried = false;
+    ownLibraries::OnFirstUse<Keychain> _real;
 };

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace ownLibraries {
 
@@ -27,5 +28,30 @@ template <class T> std::unique_ptr<T> made(const QString &name, const char *entr
     auto make = reinterpret_cast<Make>(ownLibraries::entry(name, entry, folders));
     return std::unique_ptr<T>(make ? make() : nullptr);
 }
+
+// The object that the entry `entry` of library `name` makes, made when it is first asked for. The
+// library is looked for once: one that is not found stays missing for the run.
+template <class T> class OnFirstUse {
+public:
+    OnFirstUse(QString name, const char *entry, QStringList folders)
+        : _name(std::move(name)), _entry(entry), _folders(std::move(folders)) {}
+
+    // The object, or null when the library is missing.
+    T *get() {
+        if (!_tried) {
+            _tried = true;
+            _object = made<T>(_name, _entry, _folders);
+        }
+        return _object.get();
+    }
+    bool loaded() const { return _object != nullptr; }
+
+private:
+    QString _name;
+    const char *_entry;
+    QStringList _folders;
+    std::unique_ptr<T> _object;
+    bool _tried = false;
+};
 
 } // namespace ownLibraries
