@@ -158,6 +158,9 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     QObject::connect(&Watcher::i(), &Watcher::announced, &print, &PrintQueue::announced);
     QObject::connect(&api, &RadaApi::ordersListed, &print, &PrintQueue::listed);
     QObject::connect(&print, &PrintQueue::failed, app, [app](const QString &why) { Toast::show(app, why); });
+    // A slip handed over as the window closes is waited for a little, and recorded: the next start
+    // does not print it again.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &print, [&print] { print.finish(std::chrono::seconds(4)); });
     detach(api.refresh(), "the renewal of the session"); // does nothing without a token
 }
 
@@ -165,7 +168,11 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
 
 void afterFirstPaint(QWidget *root, std::function<void()> then) { new FirstPaint(root, std::move(then)); }
 
-void appMain(QMainWindow *window) {
+void appMain(QMainWindow *window, AppStart start) {
+    if (start.unguarded) {
+        qCWarning(lcApp()) << "the one-program lock cannot be used: this window neither watches nor prints";
+        Watcher::i().holdOff();
+    }
     if (lcStartup().isDebugEnabled())
         afterFirstPaint(window, [] { startupMark("first paint of the window done"); });
     // The faces the sign-in screen does not draw are registered once the first frame is out (or when

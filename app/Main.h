@@ -9,8 +9,15 @@
 class QMainWindow;
 class QWidget;
 
+// How the host starts the program.
+struct AppStart {
+    // The one-program lock could not be used: another start may be watching already, so this one
+    // neither watches nor prints by itself, and says why.
+    bool unguarded = false;
+};
+
 // Starts the start-up sequence in `window` and returns at once; the rest runs on the event loop.
-APP_EXPORT void appMain(QMainWindow *window);
+APP_EXPORT void appMain(QMainWindow *window, AppStart start = {});
 
 // Runs `then` once, on the event loop, right after the first paint of a widget inside `root` (that
 // frame is out by then): for work the first frame does not need. Nothing runs when `root` goes first.

@@ -3,6 +3,7 @@
 #include "config/Config.h"
 #include "services/Log.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,30 @@ SingleInstance::SingleInstance(const QString &folder, QObject *parent) : QObject
 
 SingleInstance::~SingleInstance() { release(); }
 
+QString SingleInstance::_name() const {
+    // The abstract socket's name stands for the folder, so that programs of one folder find each other.
+    if (!_abstract)
+        return serverName(_folder);
+    const QByteArray folder = QCryptographicHash::hash(_folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return config::appName() + u'-' + QString::fromLatin1(folder);
+}
+
+SingleInstance::Lock SingleInstance::_takeAbstractLock() {
+#ifdef Q_OS_LINUX
+    if (_server.isListening())
+        return Lock::taken;
+    _abstract = true;
+    _server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    if (_server.listen(_name()))
+        return Lock::taken;
+    if (_server.serverError() == QAbstractSocket::AddressInUseError)
+        return Lock::held;
+    qCWarning(lcApp()) << "cannot hold the program's name either:" << _server.errorString();
+#endif
+    _abstract = false;
+    return Lock::unusable;
+}
+
 SingleInstance::Lock SingleInstance::_takeLock() {
     const QString path = _folder + QStringLiteral("/tolvane.lock");
 #ifdef Q_OS_UNIX
@@ -79,15 +104,20 @@ bool SingleInstance::claim() {
     // again for a while, and take the lock as soon as it is free.
     const QDeadlineTimer deadline(5000);
     for (;;) {
-        const Lock lock = _takeLock();
+        Lock lock = _takeLock();
+        if (lock == Lock::unusable) {
+            // The folder cannot hold a lock: the abstract socket's name is the lock instead.
+            qCWarning(lcApp()) << "cannot take the single-instance lock in" << _folder;
+            lock = _takeAbstractLock();
+        }
         if (lock == Lock::taken)
             return true;
         if (lock == Lock::unusable) {
-            // The folder cannot hold a lock: run without the guard rather than not at all.
-            qCWarning(lcApp()) << "cannot take the single-instance lock in" << _folder;
-            return true;
+            // No lock anywhere: run rather than not at all, but without watching (another may be).
+            _guarded = false;
+            return !_tell(_name());
         }
-        if (_tell())
+        if (_tell(_name()))
             return false;
         if (deadline.hasExpired())
             break;
@@ -116,7 +146,7 @@ void SingleInstance::releaseAfter(const std::function<void()> &lastWork) {
 }
 
 void SingleInstance::listen() {
-    if (_server.isListening())
+    if (_server.isListening() || !_guarded)
         return;
     const QString name = serverName(_folder);
     QLocalServer::removeServer(name); // a socket file left by a program that crashed
@@ -125,9 +155,13 @@ void SingleInstance::listen() {
         qCWarning(lcApp()) << "cannot listen for later starts:" << _server.errorString();
 }
 
-bool SingleInstance::_tell() {
+bool SingleInstance::_tell(const QString &name) {
     QLocalSocket socket;
-    socket.connectToServer(serverName(_folder));
+#ifdef Q_OS_LINUX
+    if (_abstract)
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+#endif
+    socket.connectToServer(name);
     if (!socket.waitForConnected(500))
         return false;
     socket.write(raiseMessage);

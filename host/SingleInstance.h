@@ -7,6 +7,11 @@
 // lock file with its owner written in and flushed cost milliseconds before the first frame, more
 // on an old disk). Elsewhere QLockFile, whose lock left by a crashed program is stale once its
 // process is gone.
+//
+// A folder that cannot hold the lock (a runtime folder that cannot be written) falls back on a
+// socket in Linux's abstract namespace, whose name only one program can hold at a time and which goes
+// with its process. Where neither can be used, the program cannot tell whether another one runs: it
+// starts unguarded (`guarded` false), and then neither watches nor prints by itself.
 
 #include <QLocalServer>
 #include <QObject>
@@ -27,6 +32,8 @@ public:
     // True when this is the first program: it keeps the lock. False when another one runs: it was
     // asked to come to the front, and this one should end.
     bool claim();
+    // The program holds a lock (false: it could not take one anywhere, and another may be running).
+    bool guarded() const { return _guarded; }
     // The first program answers later starts from now on (again: nothing). The program listens once
     // its first frame is out; a later start meanwhile finds the lock taken and no answer yet, and
     // asks again, as it does while any first program is starting.
@@ -47,10 +54,14 @@ Q_SIGNALS:
     void anotherStart();
 
 private:
-    bool _tell();
+    bool _tell(const QString &name);
 
     enum class Lock { taken, held, unusable }; // held: by another program; unusable: the folder cannot hold one
     Lock _takeLock();
+    // The lock of last resort: the abstract socket's name held by listening on it.
+    Lock _takeAbstractLock();
+    // The name of the socket a later start asks (the abstract one once it is the lock).
+    QString _name() const;
 
     QString _folder;
 #ifdef Q_OS_UNIX
@@ -59,4 +70,6 @@ private:
     std::unique_ptr<QLockFile> _lock;
 #endif
     QLocalServer _server;
+    bool _guarded = true;
+    bool _abstract = false; // the lock is the abstract socket, listening since the claim
 };

@@ -59,7 +59,7 @@ int main(int argc, char *argv[]) {
             window.activateWindow();
         });
         startupMark("main window and platform services made");
-        appMain(&window);
+        appMain(&window, AppStart{.unguarded = !instance.guarded()});
         // Once the first frame is out: later starts are answered from then on (at the latest after
         // two seconds, should the window not be drawn), and the window gets its icon (its pictures
         // are decoded and sent to the window system with it; the window has what it needs without

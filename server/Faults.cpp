@@ -95,7 +95,9 @@ QJsonObject Faults::state() {
                        {"fail_500", _settings.fail500},
                        {"drop", _settings.drop},
                        {"silent_for_ms", qint64(left > 0 ? left : 0)},
-                       {"hang", _settings.hang}};
+                       {"hang", _settings.hang},
+                       {"list_status", _settings.listStatus},
+                       {"wrong_shape", _settings.wrongShape}};
 }
 
 bool Faults::apply(const httplib::Request &req, httplib::Response &res) {
@@ -135,6 +137,16 @@ bool Faults::apply(const httplib::Request &req, httplib::Response &res) {
         res.status = 500;
         res.set_content(R"({"detail":"서버가 잠깐 쉬고 있어요. 조금 뒤에 다시 해 주세요."})",
                         "application/json; charset=utf-8");
+        return true;
+    }
+    if (s.listStatus > 0 && req.method == "GET" && req.path == "/marts/me/orders") {
+        res.status = s.listStatus;
+        res.set_content("<html><body>Bad Gateway</body></html>", "text/html");
+        return true;
+    }
+    if (s.wrongShape) {
+        res.status = 200;
+        res.set_content(wrongShapeBody, "application/json; charset=utf-8");
         return true;
     }
     return false;

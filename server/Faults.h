@@ -14,16 +14,23 @@ struct Response;
 // Faults injected on request, for demos and tests: added latency, 500 answers, dropped connections
 // (the socket is shut down without an answer), silent periods (requests are held unanswered until
 // the period ends) and hung requests (held unanswered for good, until the client gives up and closes
-// its connection: a server that accepts and never answers). They apply to the API under /marts/ only.
+// its connection: a server that accepts and never answers), the order list alone failing with a
+// status, and answers of the wrong shape (a renamed member, a captive portal's JSON). They apply to
+// the API under /marts/ only.
 class Faults final {
 public:
     struct Settings {
         int latencyMs = 0;
-        double fail500 = 0;  // probability 0..1
-        double drop = 0;     // probability 0..1
-        int silentForMs = 0; // from the moment the settings are made
-        double hang = 0;     // probability 0..1
+        double fail500 = 0;      // probability 0..1
+        double drop = 0;         // probability 0..1
+        int silentForMs = 0;     // from the moment the settings are made
+        double hang = 0;         // probability 0..1
+        int listStatus = 0;      // the order list alone (GET /marts/me/orders) answers this status (0: as usual)
+        bool wrongShape = false; // every answer is a JSON object whose members cannot be read
     };
+
+    // The answer of `wrongShape`: valid JSON, the members the app reads present, none of them readable.
+    static constexpr const char *wrongShapeBody = R"({"latest_id":"abc","live":[],"new_ids":"7","items":{}})";
 
     void set(const Settings &settings);
     QJsonObject state();

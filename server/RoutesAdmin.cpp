@@ -66,6 +66,8 @@ void addAdmin(httplib::Server &server, Service &s) {
                     f.fail500 = probability(body, "fail_500");
                     f.drop = probability(body, "drop");
                     f.hang = probability(body, "hang");
+                    f.listStatus = int(json::integer(body, "list_status", 0, 599).value_or(0));
+                    f.wrongShape = body.value("wrong_shape").toBool();
                     s.faults.set(f);
                     json::send(res, s.faults.state());
                 }));

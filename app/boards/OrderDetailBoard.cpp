@@ -124,6 +124,7 @@ std::optional<OrderStatus> OrderDetailBoard::nextStatus(const RadaOrder &o) {
         return OrderStatus::done;
     case OrderStatus::done:
     case OrderStatus::canceled:
+    case OrderStatus::unknown: // nothing is offered for a status this program does not know
         break;
     }
     return std::nullopt;
@@ -141,6 +142,8 @@ QString OrderDetailBoard::mainLabel(const RadaOrder &o) {
         return QStringLiteral("끝난 주문이에요");
     case OrderStatus::canceled:
         return QStringLiteral("취소된 주문이에요");
+    case OrderStatus::unknown:
+        return QStringLiteral("알 수 없는 상태예요");
     }
     return {};
 }

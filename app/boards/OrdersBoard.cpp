@@ -25,19 +25,39 @@ bool networkTrouble(std::exception_ptr failure) {
 
 OrdersBoard::OrdersBoard(bool loadNow, QObject *parent) : QObject(parent) {
     // Listening while the board exists: Qt disconnects a destroyed board by itself.
-    connect(&Watcher::i(), &Watcher::arrivalsChanged, this, [this] { detach(load(), "loading the orders"); });
+    Watcher &watcher = Watcher::i();
+    _live = _watchedLive();
+    connect(&watcher, &Watcher::arrivalsChanged, this, [this] { detach(load(), "loading the orders"); });
+    // The service answers polls: a list that could not be read is read again, one load at a time.
+    connect(&watcher, &Watcher::polled, this, [this] {
+        if (_lastFailed && _inFlight == 0)
+            detach(load(), "loading the orders again");
+    });
+    // Until a list was read, the count to handle is the watcher's.
+    connect(&watcher, &Watcher::liveChanged, this, [this] {
+        if (!_listed)
+            _tell(_watchedLive());
+    });
     if (loadNow)
         detach(load(), "loading the orders");
 }
 
 // ---------------------------------------------------------------- loading
 
+int OrdersBoard::_watchedLive() {
+    const Watcher &w = Watcher::i();
+    return w.liveKnown() ? w.live() : -1;
+}
+
 QCoro::Task<> OrdersBoard::load() {
     QPointer self(this);
     const quint64 mine = _loads.begin();
+    ++_inFlight;
     std::exception_ptr failure;
     try {
         const OrderPage page = co_await RadaApi::i().orders();
+        if (self)
+            --_inFlight;
         // A late answer for a discarded board changes nothing; neither does the answer of a load
         // started before one whose list is already shown (it would put an older list back).
         if (!self || _loads.stale(mine))
@@ -48,10 +68,13 @@ QCoro::Task<> OrdersBoard::load() {
     } catch (...) {
         failure = std::current_exception();
     }
+    if (self)
+        --_inFlight;
     // A failure older than a list shown is dropped; a failure itself makes nothing stale, so an
     // older list that arrives after it still replaces the failure pane.
     if (!self || _loads.stale(mine))
         co_return;
+    _lastFailed = true;
     if (networkTrouble(failure) && _orders.isEmpty()) {
         std::optional<QPair<QDateTime, OrderPage>> copy;
         try {
@@ -82,9 +105,14 @@ void OrdersBoard::setPage(const OrderPage &page, std::optional<QDateTime> offlin
     _offlineAt = offlineAt;
     _error = nullptr;
     _loading = false;
+    // The service's list: read. A stored copy stands in for it and counts nothing to handle.
+    if (!offlineAt) {
+        _listed = true;
+        _lastFailed = false;
+    }
     _pickDefault();
     Q_EMIT changed();
-    _tell(int(page.live));
+    _tell(!offlineAt ? int(page.live) : _listed ? _live : _watchedLive());
 }
 
 void OrdersBoard::_tell(int live) {

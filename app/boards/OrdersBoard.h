@@ -9,10 +9,15 @@
 //   stale. A failed load keeps the orders listed so far, for the next successful one.
 // - A network failure while nothing is listed shows the stored copy (with the time it arrived),
 //   when there is one.
+// - A load that failed (its failure shown, or the stored copy in its place) is tried again by itself
+//   after each poll the watcher got an answer to, one load at a time, until one succeeds: an order
+//   that arrived meanwhile is listed (and printed) as soon as the list can be read.
 // - The selection: kept while the filter still shows it, else the last new order shown, else the
 //   first order shown, else none.
 // - After every list shown it reports the orders still to handle (`live`) and today's count and
-//   amount (`todayCount`, `todayAmount`), each signal on a change only.
+//   amount (`todayCount`, `todayAmount`), each signal on a change only. Until the service's list was
+//   read, `live` is the watcher's count from its last answered poll, or unknown (-1): a list that
+//   failed never says that nothing waits.
 //
 // The orders screen draws it (`changed`) and forwards the owner's clicks and keys.
 
@@ -57,8 +62,11 @@ public:
     std::exception_ptr error() const { return _error; }
     // When the stored copy shown arrived; none while the server's list is shown.
     std::optional<QDateTime> offlineAt() const { return _offlineAt; }
-    // The orders still to handle, as the server counted them in the last list shown.
+    // The orders still to handle, as the server counted them in the last list it gave; before one,
+    // as the watcher's last answered poll counted them; -1 while neither is known.
     int live() const { return _live; }
+    // The service's list was read (a stored copy shown offline is not a read).
+    bool listed() const { return _listed; }
     // Today's orders (created today, not canceled) and their amount in won.
     int todayCount() const { return _todayCount; }
     qint64 todayAmount() const { return _todayAmount; }
@@ -103,6 +111,8 @@ Q_SIGNALS:
 private:
     void _pickDefault();
     void _tell(int live);
+    // The count to handle while no list of the service's was read.
+    static int _watchedLive();
 
     QList<RadaOrder> _orders;
     Filter _filter = Filter::all;
@@ -110,7 +120,10 @@ private:
     bool _loading = true;
     std::exception_ptr _error;
     std::optional<QDateTime> _offlineAt;
-    int _live = 0;
+    int _live = -1;
+    bool _listed = false;
+    bool _lastFailed = false; // the last load that ended failed: tried again after the next answered poll
+    int _inFlight = 0;        // loads under way
     int _todayCount = 0;
     qint64 _todayAmount = 0;
     LoadOrder _loads; // overlapping loads: an answer older than a success shown is dropped

@@ -8,14 +8,14 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString wireNames[] = {u"new"_s, u"accepted"_s, u"delivering"_s, u"done"_s, u"canceled"_s};
+const QString wireNames[] = {u"new"_s, u"accepted"_s, u"delivering"_s, u"done"_s, u"canceled"_s, u"unknown"_s};
 } // namespace
 
 OrderStatus orderStatusFrom(const QString &wire) {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < int(OrderStatus::unknown); ++i)
         if (wire == wireNames[i])
             return OrderStatus(i);
-    return OrderStatus::newOrder;
+    return OrderStatus::unknown;
 }
 
 QString wireName(OrderStatus s) { return wireNames[int(s)]; }
@@ -143,6 +143,11 @@ OrderPage OrderPage::fromJson(const json::Object &o) {
     OrderPage p;
     p.items = json::records<RadaOrder>(o, "items"_L1);
     p.live = json::integer(o, "live"_L1);
+    // Read leniently: a page that says nothing usable of older orders is the last one.
+    p.hasMore = json::flag(o, "has_more"_L1);
+    const json::Value before = o.value("next_before_id"_L1);
+    if (before.isNumber())
+        p.nextBeforeId = json::toInteger(before);
     return p;
 }
 

@@ -12,12 +12,14 @@
 
 #include <optional>
 
-// Where an order stands. The order of the values is used for comparisons by index.
-enum class OrderStatus : quint8 { newOrder, accepted, delivering, done, canceled };
+// Where an order stands. The order of the values is used for comparisons by index. `unknown` is a
+// status this program does not know (the service added one): shown as such, never taken for a new
+// order (it would ring as one waiting to be accepted) and offered no move.
+enum class OrderStatus : quint8 { newOrder, accepted, delivering, done, canceled, unknown };
 
-// The first status whose wire name equals `wire` exactly (case matters); newOrder when none does.
+// The status whose wire name equals `wire` exactly (case matters); `unknown` when none does.
 CORE_EXPORT OrderStatus orderStatusFrom(const QString &wire);
-// "new", "accepted", "delivering", "done", "canceled".
+// "new", "accepted", "delivering", "done", "canceled" ("unknown" for a status not known here).
 CORE_EXPORT QString wireName(OrderStatus s);
 // done or canceled; every other status is live.
 constexpr bool isFinished(OrderStatus s) { return s == OrderStatus::done || s == OrderStatus::canceled; }
@@ -94,6 +96,9 @@ CORE_EXPORT QList<int> pickedFrom(const json::Object &o);
 struct CORE_EXPORT OrderPage {
     QList<RadaOrder> items;
     qint64 live = 0; // orders still to be handled, as the server counts them
+    // Older orders follow on another page (`has_more`), asked for with `before_id` = `nextBeforeId`.
+    bool hasMore = false;
+    std::optional<qint64> nextBeforeId;
 
     static OrderPage fromJson(const json::Object &o);
     bool operator==(const OrderPage &) const = default;

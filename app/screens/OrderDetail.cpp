@@ -543,7 +543,7 @@ void OrderDetail::_actions() {
     _cancelButton->setVisible(live);
     _cancelButton->setText(OrderDetailBoard::cancelLabel(o));
     _cancelButton->setEnabled(!busy);
-    if (!live) {
+    if (!live || !OrderDetailBoard::nextStatus(o)) {
         _main->setLook(st.endedButton);
         _main->setText(OrderDetailBoard::mainLabel(o));
         _main->setEnabled(false);

@@ -180,8 +180,10 @@ void OrdersScreen::_redraw() {
     _chipRow->relayout();
 
     _cantWatchBar->setVisible(Watcher::i().cantWatch());
-    _cantWatchLine->setText(Watcher::i().why() == Watcher::Why::keychain
-                                ? RadaApi::keychainLockedLine
+    const Watcher::Why why = Watcher::i().why();
+    _cantWatchLine->setText(why == Watcher::Why::keychain ? RadaApi::keychainLockedLine
+                            : why == Watcher::Why::elsewhere
+                                ? Watcher::heldOffLine
                                 : QStringLiteral("인터넷을 확인해 주세요. 그동안 들어온 주문은 못 봅니다."));
     _offlineBar->setVisible(b.offlineAt().has_value());
     if (b.offlineAt())

@@ -94,6 +94,7 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     _panes->setObjectName(QStringLiteral("panes"));
     auto *orders = new OrdersScreen;
     _panes->addWidget(orders);
+    _toHandle = orders->board()->live();
     connect(orders->board(), &OrdersBoard::liveChanged, this, [this](int n) {
         if (!stillShown(this) || n == _toHandle)
             return;
@@ -404,10 +405,12 @@ void Shell::_topBarInner() {
 
     if (cantWatch)
         _pill->set(QStringLiteral("새 주문을 못 받고 있어요"), s.pillCantWatch);
-    else if (_toHandle < 1)
+    else if (_toHandle == 0)
         _pill->set(QStringLiteral("밀린 주문 없음"), s.pillNothing);
-    else
+    else if (_toHandle > 0)
         _pill->set(QStringLiteral("처리할 주문 %1").arg(_toHandle), s.pillToHandle);
+    // Not known yet (no list read, no poll answered): the pill says nothing rather than "nothing".
+    _pill->setVisible(cantWatch || _toHandle >= 0);
 
     for (QLabel *l : _statLabels)
         ui::setTextColor(l, look.secondary);

@@ -67,7 +67,7 @@ private:
     QCoro::Task<> _lookForUpdate();
 
     int _pane = 0;
-    int _toHandle = 0;
+    int _toHandle = -1; // orders to handle; -1 while not known
     int _todayCount = 0;
     qint64 _todayAmount = 0;
     QDateTime _now;

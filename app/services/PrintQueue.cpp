@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 
 #include <QCoroFuture>
+#include <QEventLoop>
 #include <QPointer>
 #include <QPromise>
 #include <QTimer>
@@ -76,6 +77,9 @@ PrintSettings PrintQueue::settings() {
 }
 
 void PrintQueue::setSettings(const PrintSettings &s) {
+    // Turned off: what waited to be printed by the switch is not printed when it is turned on again.
+    if (!s.autoPrint || s.printer.isEmpty())
+        _pending.clear();
     _settings = s;
     try {
         auto &prefs = platform::preferences();
@@ -90,24 +94,35 @@ void PrintQueue::setSettings(const PrintSettings &s) {
 
 QString PrintQueue::_mart() const { return RadaApi::i().martName; }
 
-void PrintQueue::announced(const QList<qint64> &ids) {
+QString PrintQueue::_account() {
+    const RadaApi &api = RadaApi::i();
+    // What was remembered under the mart's name before the account had a key of its own moves over.
+    _pending.carryOver(api.martName, api.account());
+    _printed.carryOver(api.martName, api.account());
+    return api.account();
+}
+
+void PrintQueue::announced(const QList<qint64> &ids, const QList<RadaOrder> &known) {
     const PrintSettings s = settings();
     if (!s.autoPrint || s.printer.isEmpty() || !_printing)
         return;
-    const QString mart = _mart();
+    const QString account = _account();
     QList<qint64> toPrint;
     for (const qint64 id : ids)
-        if (!_printed.contains(mart, id))
+        if (!_printed.contains(account, id))
             toPrint << id;
-    if (!toPrint.isEmpty())
-        _pending.add(mart, toPrint);
+    if (toPrint.isEmpty())
+        return;
+    _pending.add(account, toPrint);
+    if (!known.isEmpty())
+        listed(known); // read already: printed from that read, not from a later one
 }
 
 void PrintQueue::listed(const QList<RadaOrder> &orders) {
     const PrintSettings s = settings();
     if (!s.autoPrint || s.printer.isEmpty() || !_printing)
         return;
-    const QString mart = _mart();
+    const QString mart = _account();
     const QList<qint64> pending = _pending.of(mart);
     if (pending.isEmpty())
         return;
@@ -119,18 +134,20 @@ void PrintQueue::listed(const QList<RadaOrder> &orders) {
 
 void PrintQueue::_start(const RadaOrder &order, int attempt) {
     const PrintSettings s = settings();
-    const QString mart = _mart();
+    const QString mart = _account();
     if (!s.autoPrint || s.printer.isEmpty() || !_printing || _printed.contains(mart, order.id)) {
         _running.remove(order.id);
         return;
     }
     _running.insert(order.id);
+    ++_handedOver;
     QPointer self(this);
     const qint64 id = order.id;
-    _printing->print(Printing::Job{order, mart, false, s.printer, s.paper},
+    _printing->print(Printing::Job{order, _mart(), false, s.printer, s.paper},
                      [self, order, attempt, mart, id](QString why) {
                          if (!self)
                              return;
+                         --self->_handedOver;
                          if (why.isEmpty()) {
                              self->_printed.add(mart, {id});
                              self->_pending.remove(mart, {id});
@@ -164,10 +181,10 @@ QCoro::Task<QString> PrintQueue::printNow(RadaOrder order) {
     const PrintSettings s = settings();
     if (s.printer.isEmpty())
         co_return QStringLiteral("설정에서 프린터를 골라 주세요");
-    const QString mart = _mart();
+    const QString mart = _account();
     QPointer self(this);
     // A named job: GCC 12 destroys an aggregate temporary made inside a co_await expression twice.
-    Printing::Job job{order, mart, _printed.contains(mart, order.id), s.printer, s.paper};
+    Printing::Job job{order, _mart(), _printed.contains(mart, order.id), s.printer, s.paper};
     const QString why = co_await _run(std::move(job));
     if (self && why.isEmpty()) {
         // Printed by hand: the switch does not print it once more.
@@ -208,6 +225,24 @@ QCoro::Task<QString> PrintQueue::testPrint() {
         co_return QStringLiteral("설정에서 프린터를 골라 주세요");
     Printing::Job job{sample, _mart(), false, s.printer, s.paper};
     co_return co_await _run(std::move(job));
+}
+
+void PrintQueue::finish(std::chrono::milliseconds limit) {
+    if (_handedOver <= 0)
+        return;
+    qCInfo(lcApp()) << "waiting for" << _handedOver << "slips handed to the printing service";
+    QEventLoop loop;
+    QTimer limitTimer;
+    limitTimer.setSingleShot(true);
+    QObject::connect(&limitTimer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limitTimer.start(limit);
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [this, &loop] {
+        if (_handedOver <= 0)
+            loop.quit();
+    });
+    check.start(20);
+    loop.exec();
 }
 
 QCoro::Task<QStringList> PrintQueue::printers() {

@@ -1,12 +1,16 @@
 #pragma once
 // Order slips on the counter's printer. The settings (which printer, which paper, whether a new
 // order is printed by itself) live in the preferences. With the switch on, every order the watcher
-// announces is printed exactly once, as soon as a read of the order list holds it: the ids waiting
-// to be printed and the ids printed are remembered per mart (`print.pending`, `print.printed`), an
-// order is recorded as printed only when the printing service took its job, a job under way is not
-// started twice (two polls at once, a list read again meanwhile), and a program closed in the middle
-// prints what it had not handed over at its next start. A job the printing service refused is tried
-// once more, then reported (`failed`). The owner's button prints again at any time.
+// announces is printed exactly once, as soon as a read of the order list holds it (for the orders
+// found waiting at a start, the very read that found them): the ids waiting to be printed and the
+// ids printed are remembered per account (`print.pending`, `print.printed`), an order is recorded as
+// printed only when the printing service took its job, a job under way is not started twice (two
+// polls at once, a list read again meanwhile), and a program closed in the middle prints what it had
+// not handed over at its next start. A slip still waiting an hour after its order was announced is
+// no longer printed, and nothing announced while the switch was off is printed when it is turned on.
+// A job the printing service refused is tried once more, then reported (`failed`). A program that
+// ends waits a few seconds for the jobs it handed over (`finish`), so that what was printed is
+// recorded. The owner's button prints again at any time.
 //
 // The printing itself (drawing the slip and handing it over, on a worker thread) is a `Printing` of
 // the UI library; nothing here waits for it, so a printer that hangs never holds up a poll or a ring.
@@ -70,8 +74,9 @@ public:
     PrintSettings settings();
     void setSettings(const PrintSettings &settings);
 
-    // Orders the watcher announced: printed once a read of the order list holds them (switch on).
-    void announced(const QList<qint64> &ids);
+    // Orders the watcher announced: printed once a read of the order list holds them (switch on);
+    // `known` are records of some of them that the watcher read already, printed at once.
+    void announced(const QList<qint64> &ids, const QList<RadaOrder> &known = {});
     // A read of the order list: the announced orders it holds go to the printer.
     void listed(const QList<RadaOrder> &orders);
 
@@ -85,6 +90,9 @@ public:
 
     // Jobs handed over or under way, for tests.
     int running() const { return int(_running.size()); }
+    // The program ends: waits at most `limit` for the jobs handed to the printing service to be
+    // answered, so that what was printed is recorded and not printed again at the next start.
+    void finish(std::chrono::milliseconds limit);
 
     static inline const QString printerKey = QStringLiteral("print.printer");
     static inline const QString paperKey = QStringLiteral("print.paper");
@@ -100,11 +108,13 @@ private:
     void _start(const RadaOrder &order, int attempt);
     QCoro::Task<QString> _run(Printing::Job job);
     QString _mart() const;
+    QString _account();
 
     const Periods _periods;
     std::shared_ptr<Printing> _printing;
     std::optional<PrintSettings> _settings;
-    RememberedIds _pending{QStringLiteral("print.pending")};
+    RememberedIds _pending{QStringLiteral("print.pending"), 400, 8, std::chrono::hours(1)};
     RememberedIds _printed{QStringLiteral("print.printed")};
     QSet<qint64> _running; // automatic jobs under way or waiting to be tried again
+    int _handedOver = 0;   // jobs the printing service has not answered yet
 };

@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -86,8 +87,10 @@ RadaApi &RadaApi::i() {
 RadaApi::RadaApi() = default;
 
 QNetworkAccessManager &RadaApi::network() {
-    if (!_network)
+    if (!_network) {
         _network = new QNetworkAccessManager(this);
+        Q_EMIT networkMade(_network);
+    }
     return *_network;
 }
 
@@ -99,11 +102,26 @@ QNetworkAccessManager &RadaApi::pollNetwork() {
     return *_pollNetwork;
 }
 
-void RadaApi::dropPollConnection() {
-    QNetworkAccessManager *old = std::exchange(_pollNetwork, nullptr);
+void RadaApi::dropPollConnection() { _retire(std::exchange(_pollNetwork, nullptr)); }
+
+void RadaApi::dropConnections() {
+    _retire(std::exchange(_pollNetwork, nullptr));
+    _retire(std::exchange(_network, nullptr));
+}
+
+void RadaApi::_dropNetwork(QNetworkAccessManager *manager) {
+    if (!manager)
+        return;
+    if (manager == _pollNetwork)
+        dropPollConnection();
+    else if (manager == _network)
+        _retire(std::exchange(_network, nullptr));
+}
+
+void RadaApi::_retire(QNetworkAccessManager *old) {
     if (!old)
         return;
-    // The manager goes with its connections once the polls still out on it have ended (an
+    // The manager goes with its connections once the requests still out on it have ended (an
     // overlapping poll keeps its chance to be answered).
     const QList<QNetworkReply *> out = old->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
     if (out.isEmpty()) {
@@ -133,18 +151,25 @@ QNetworkRequest RadaApi::request(const QString &pathAndQuery, bool withSession) 
 // ---------------------------------------------------------------- transport
 
 QCoro::Task<RadaApi::Answer> RadaApi::_send(QNetworkReply *reply, std::chrono::milliseconds wait) {
+    // Network trouble on a connection of the client's: the next requests connect afresh instead of
+    // riding a pooled connection that may be dead (a change of network, a half-open connection).
+    const QPointer<QNetworkAccessManager> manager = reply->manager();
+    auto trouble = [&manager](const QString &message) {
+        RadaApi::i()._dropNetwork(manager.data());
+        return NoNetwork(message);
+    };
     const auto outcome = co_await finishedWithin(reply, wait);
     // A request given up on has been aborted (its late answer would be dropped anyway).
     if (outcome == finishedWithin::Outcome::timedOut)
-        throw NoNetwork(NoNetwork::slow);
+        throw trouble(NoNetwork::slow);
     if (outcome == finishedWithin::Outcome::gone)
-        throw NoNetwork(NoNetwork::broken);
+        throw trouble(NoNetwork::broken);
     reply->deleteLater();
     switch (troubleOf(reply)) {
     case Trouble::offline:
-        throw NoNetwork(NoNetwork::offline);
+        throw trouble(NoNetwork::offline);
     case Trouble::broken:
-        throw NoNetwork(NoNetwork::broken);
+        throw trouble(NoNetwork::broken);
     case Trouble::unsafe:
         throw NoNetwork(NoNetwork::unsafe);
     case Trouble::none:
@@ -156,7 +181,7 @@ QCoro::Task<RadaApi::Answer> RadaApi::_send(QNetworkReply *reply, std::chrono::m
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     if (announced.isValid() && reply->rawHeader("Content-Encoding").isEmpty() &&
         answer.body.size() < announced.toLongLong())
-        throw NoNetwork(NoNetwork::broken);
+        throw trouble(NoNetwork::broken);
     co_return answer;
 }
 
@@ -254,12 +279,19 @@ QCoro::Task<> RadaApi::restore() {
     const quint64 at = ++_sessionChanges;
     auto broughtBack = std::make_shared<bool>(false);
     // A keychain that answers after its limit (or after the store said nothing was recorded) still
-    // brings the session back, unless a sign-in or a sign-out came first.
-    std::function<void(QString)> late = [this, at, broughtBack](QString lateToken) {
+    // brings the session back, unless a sign-in or a sign-out came first; its answer that it holds
+    // none signs out, as the questions asked later do.
+    TokenVault::Late late = [this, at, broughtBack](Keychain::Result result, QString lateToken) {
+        _keychainAsked.invalidate();
         if (at != _sessionChanges || !token.isEmpty())
             return;
-        *broughtBack = true;
-        _restoredFromKeychain(lateToken);
+        if (result == Keychain::Result::ok && !lateToken.isEmpty()) {
+            *broughtBack = true;
+            _restoredFromKeychain(lateToken);
+        } else if (result != Keychain::Result::failed && _keychainLocked) {
+            _setKeychainLocked(false);
+            _signOutRefused();
+        }
     };
     const TokenVault::Found found =
         co_await TokenVault::read(std::move(late)); // named first: see TokenVault.cpp on GCC 12
@@ -267,13 +299,27 @@ QCoro::Task<> RadaApi::restore() {
         co_return; // a keychain that answered at once, or a sign-in or sign-out meanwhile, decided already
     token = found.token;
     martName = platform::preferences().text(martNameKey).value_or(QString());
+    _readAccount(!token.isEmpty() || found.locked);
     _setKeychainLocked(found.locked);
+    if (found.asking)
+        _keychainAsked.start(); // the question of the start is still out: one at a time
+}
+
+void RadaApi::_readAccount(bool hasSession) {
+    _account = platform::preferences().text(accountKey).value_or(QString());
+    if (!_account.isEmpty() || !hasSession || martName.isEmpty())
+        return;
+    // A session stored before the sign-in id was kept: it goes on under the mart's name as it is now,
+    // kept from here on so that a renamed mart stays the same account.
+    _account = martName;
+    platform::preferences().setText(accountKey, _account);
 }
 
 void RadaApi::_restoredFromKeychain(const QString &found) {
     token = found;
     try {
         martName = platform::preferences().text(martNameKey).value_or(QString());
+        _readAccount(true);
     } catch (const std::exception &) {
         swallowed(lcApi(), "reading the mart's name");
     }
@@ -297,12 +343,8 @@ void RadaApi::_setKeychainLocked(bool locked) {
 }
 
 void RadaApi::_askKeychain() {
-    // One question at a time: a locked keyring answers the one waiting when it is unlocked. A
-    // question unanswered for six periods counts as lost, and another is asked.
-    if (!_keychainLocked)
-        return;
-    if (_keychainAsked.isValid() && _keychainAsked.elapsed() < 6 * qint64(keychainRetryMs))
-        return;
+    if (!_keychainLocked || _keychainAsked.isValid())
+        return; // one question at a time: a locked keyring answers the one waiting when it is unlocked
     _keychainAsked.start();
     const quint64 at = _sessionChanges;
     TokenVault::ask([this, at](Keychain::Result result, QString found) {
@@ -319,13 +361,24 @@ void RadaApi::_askKeychain() {
     });
 }
 
-QCoro::Task<> RadaApi::_keep(QString newToken, QString newName) {
-    ++_sessionChanges;
+QCoro::Task<bool> RadaApi::_keep(QString newToken, QString newName, std::optional<QString> account) {
+    const quint64 at = ++_sessionChanges;
+    const quint64 signOuts = _signOuts;
     token = newToken;
     martName = newName;
+    if (account)
+        _account = *account;
     _setKeychainLocked(false);
     co_await TokenVault::write(newToken);
-    platform::preferences().setText(martNameKey, newName);
+    // A sign-out (or another session) while the token was being stored is not undone by what
+    // follows it.
+    if (signOuts != _signOuts || at != _sessionChanges)
+        co_return false;
+    auto &prefs = platform::preferences();
+    prefs.setText(martNameKey, newName);
+    if (account)
+        prefs.setText(accountKey, *account);
+    co_return true;
 }
 
 QCoro::Task<> RadaApi::login(QString id, QString password) {
@@ -340,8 +393,11 @@ QCoro::Task<> RadaApi::login(QString id, QString password) {
     if (answer.status != 200)
         throw Refused(_reason(object.object(), answer.status));
     const auto [newToken, newName] = session(object.object());
-    co_await _keep(newToken, newName);
-    Q_EMIT sessionBegan();
+    // The sign-in id names the account for what this computer remembers of it.
+    std::optional<QString> account = id;
+    const bool kept = co_await _keep(newToken, newName, std::move(account));
+    if (kept)
+        Q_EMIT sessionBegan();
 }
 
 QCoro::Task<RadaApi::Renewal> RadaApi::_renew(QString sentWith) {
@@ -373,6 +429,11 @@ QCoro::Task<> RadaApi::refresh() {
     }
 }
 
+void RadaApi::signOutRefused(const QString &sentWith) {
+    if (!token.isEmpty() && token == sentWith)
+        _signOutRefused();
+}
+
 QCoro::Task<bool> RadaApi::renewAfterRefusal(QString sentWith) {
     if (token.isEmpty() || token != sentWith)
         co_return !token.isEmpty(); // signed out, or renewed by another step meanwhile
@@ -386,13 +447,16 @@ QCoro::Task<bool> RadaApi::renewAfterRefusal(QString sentWith) {
 
 QCoro::Task<> RadaApi::logout() {
     ++_sessionChanges;
+    ++_signOuts;
     _setKeychainLocked(false);
     token.clear();
     martName.clear();
+    _account.clear();
     Q_EMIT sessionEnded();
     co_await TokenVault::remove();
     auto &prefs = platform::preferences();
     prefs.remove(martNameKey);
+    prefs.remove(accountKey);
     for (const QString &key : prefs.keys())
         if (key.startsWith(cachePrefix))
             prefs.remove(key);
@@ -406,15 +470,8 @@ QCoro::Task<json::Document> RadaApi::watch(qint64 since, std::chrono::millisecon
     static bool first = true;
     if (std::exchange(first, false))
         startupMark("first poll sent");
-    Answer answer;
-    try {
-        answer = co_await _send(reply, limit);
-    } catch (const NoNetwork &) {
-        // The next poll connects afresh instead of riding a connection that may be dead.
-        if (_pollNetwork == poller)
-            dropPollConnection();
-        throw;
-    }
+    // Network trouble lets the poll's connection go (`_send`): the next poll connects afresh.
+    const Answer answer = co_await _send(reply, limit);
     std::optional<json::Document> object = json::Document::parseObject(answer.body);
     const QString reason = _reason(object ? object->object() : json::Object(), answer.status);
     if (answer.status == 401 || answer.status == 403)
@@ -427,11 +484,22 @@ QCoro::Task<json::Document> RadaApi::watch(qint64 since, std::chrono::millisecon
 }
 
 QCoro::Task<OrderPage> RadaApi::orders() {
+    const quint64 signOuts = _signOuts;
     const json::Document answer = co_await _call("GET", QStringLiteral("/marts/me/orders?limit=200"));
-    _cache(QStringLiteral("orders"), answer);
     OrderPage page = OrderPage::fromJson(answer.object());
-    Q_EMIT ordersListed(page.items);
+    // An answer that lands after a sign-out belongs to a session that is gone: it is neither stored
+    // (the next account would be shown it offline) nor printed from.
+    if (signOuts == _signOuts) {
+        _cache(QStringLiteral("orders"), answer);
+        Q_EMIT ordersListed(page.items);
+    }
     co_return page;
+}
+
+QCoro::Task<OrderPage> RadaApi::ordersBefore(qint64 beforeId) {
+    const json::Document answer =
+        co_await _call("GET", QStringLiteral("/marts/me/orders?limit=200&before_id=%1").arg(beforeId));
+    co_return OrderPage::fromJson(answer.object());
 }
 
 std::optional<QPair<QDateTime, OrderPage>> RadaApi::cachedOrders() {
@@ -492,8 +560,10 @@ MartProduct itemOrDefaults(const json::Object &answer) {
 } // namespace
 
 QCoro::Task<QList<MartProduct>> RadaApi::products() {
+    const quint64 signOuts = _signOuts;
     const json::Document answer = co_await _call("GET", QStringLiteral("/marts/me/products"));
-    _cache(QStringLiteral("products"), answer);
+    if (signOuts == _signOuts) // not stored after a sign-out
+        _cache(QStringLiteral("products"), answer);
     co_return productList(answer.object());
 }
 

@@ -38,6 +38,13 @@ public:
     QString martName;
 
     bool signedIn() const { return !token.isEmpty(); }
+    // What names the signed-in account for what this computer remembers of it (the orders announced
+    // and printed): the sign-in id, stored with the session. It does not change when the mart is
+    // renamed, and two marts of one name keep apart. A session stored before the id was kept goes on
+    // under the mart's name as it was then (frozen), until the owner signs in again; without either,
+    // the mart's name.
+    QString account() const { return _account.isEmpty() ? martName : _account; }
+    static inline const QString accountKey = QStringLiteral("rada.account");
     // The session's token lives in the keychain, and the keychain did not give it at start (a locked
     // keyring, a secret service that does not answer): nothing can be sent until it does. The
     // keychain is asked again every `keychainRetryMs`; its token restores the session
@@ -58,6 +65,10 @@ public:
     // answered without a token, signs out as a refused operation does. Network trouble throws
     // NoNetwork and changes nothing.
     QCoro::Task<bool> renewAfterRefusal(QString sentWith);
+    // The session `sentWith` was refused again right after a renewal kept it: a renewal does not
+    // cure it (a suspended mart), so the client signs out as after a refused renewal. Nothing when
+    // the session is another one by now.
+    void signOutRefused(const QString &sentWith);
 
     // --- orders
     // The new-order poll, GET "/marts/me/orders/watch?since={since}", with its own time limit, on a
@@ -68,6 +79,9 @@ public:
     // Refused; a body that is not a JSON object throws BadAnswer.
     QCoro::Task<json::Document> watch(qint64 since, std::chrono::milliseconds limit);
     QCoro::Task<OrderPage> orders();
+    // An older page of the list: the orders before `beforeId` (`OrderPage::nextBeforeId` of the page
+    // before it). Neither stored as the copy for use offline nor said as `ordersListed`.
+    QCoro::Task<OrderPage> ordersBefore(qint64 beforeId);
     std::optional<QPair<QDateTime, OrderPage>> cachedOrders();
     QCoro::Task<RadaOrder> setStatus(RadaOrder order, OrderStatus status, QString reason = {});
     QCoro::Task<QSet<int>> setPicked(qint64 orderId, QSet<int> picked);
@@ -118,10 +132,15 @@ public:
 
     // A request to the API base URL followed by `pathAndQuery`.
     QNetworkRequest request(const QString &pathAndQuery, bool withSession = true) const;
+    // The network manager of every request but the poll. Like the poll's, it is made afresh after a
+    // request of it failed for network trouble and when the system reports a change of network.
     QNetworkAccessManager &network();
     // The poll's own network manager, made afresh after a failed poll or a change of network.
     QNetworkAccessManager &pollNetwork();
     void dropPollConnection();
+    // Both managers go (each once the requests still out on it have ended): the next requests connect
+    // afresh instead of riding a pooled connection that a change of network may have left dead.
+    void dropConnections();
 
     static inline const QString cachePrefix = QStringLiteral("rada.cache.");
     static inline const QString martNameKey = QStringLiteral("rada.mart_name");
@@ -139,22 +158,31 @@ Q_SIGNALS:
     void keychainLockedChanged(bool locked);
     // The server refused the session and the client signed out by itself (the owner did not).
     void signedOutByServer();
-    // A read of the order list (the screen's, the watcher's): the orders it brought.
+    // A read of the order list (the screen's, the watcher's): the orders it brought. Not said for an
+    // answer that lands after a sign-out.
     void ordersListed(const QList<RadaOrder> &orders);
     // A new network manager for the polls was made (tests follow the polls through it).
     void pollNetworkMade(QNetworkAccessManager *network);
+    // A new network manager for the other requests was made.
+    void networkMade(QNetworkAccessManager *network);
 
 private:
     RadaApi();
     // The operation pattern: send, decode, 200 gives the answer, anything else fails with _detail.
     QCoro::Task<json::Document> _call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body = {});
-    QCoro::Task<> _keep(QString newToken, QString newName);
+    // Keeps a session (fields, then stores); false when a sign-out or another session came while it
+    // was being stored (nothing more is written then).
+    QCoro::Task<bool> _keep(QString newToken, QString newName, std::optional<QString> account = std::nullopt);
+    // Lets `manager` go when it is one of ours (network trouble on one of its connections).
+    void _dropNetwork(QNetworkAccessManager *manager);
+    static void _retire(QNetworkAccessManager *old);
     enum class Renewal { kept, refused, noToken, unchanged };
     QCoro::Task<Renewal> _renew(QString sentWith);
     void _signOutRefused();
     void _setKeychainLocked(bool locked);
     void _askKeychain();
     void _restoredFromKeychain(const QString &found);
+    void _readAccount(bool hasSession);
 
     QNetworkAccessManager *_network = nullptr;
     QNetworkAccessManager *_pollNetwork = nullptr;
@@ -162,4 +190,6 @@ private:
     QElapsedTimer _keychainAsked; // valid while a question to the keychain is out
     class QTimer *_keychainTimer = nullptr;
     quint64 _sessionChanges = 0; // raised by restore, every kept session and every sign-out
+    quint64 _signOuts = 0;       // raised by every sign-out
+    QString _account;
 };

@@ -75,6 +75,9 @@ QCoro::Task<std::optional<std::pair<Keychain::Result, QString>>> waitFor(Call *c
     co_return out;
 }
 
+// Raised by every sign-out: a write that resumes after one writes nothing.
+quint64 signOuts = 0;
+
 // A token kept in the file moves home into the keychain once the keychain took it, unless another
 // token or a sign-out came first.
 void movedHome(const QString &token) {
@@ -112,7 +115,7 @@ void TokenVault::ask(std::function<void(Keychain::Result, QString)> done) {
     kc->read(std::move(done));
 }
 
-QCoro::Task<TokenVault::Found> TokenVault::read(std::function<void(QString)> late) {
+QCoro::Task<TokenVault::Found> TokenVault::read(Late late) {
     auto &prefs = platform::preferences();
     const QString place = prefs.text(placeKey).value_or(QString());
     if (place == nowhere)
@@ -145,7 +148,7 @@ QCoro::Task<TokenVault::Found> TokenVault::read(std::function<void(QString)> lat
                     } catch (const std::exception &) {
                         swallowed(lcKeychain(), "recording the token's place");
                     }
-                    late(t);
+                    late(r, t);
                 });
             });
         co_return Found{};
@@ -156,10 +159,7 @@ QCoro::Task<TokenVault::Found> TokenVault::read(std::function<void(QString)> lat
     const bool knownPlace = place == inKeychain;
     auto *call = new Call;
     if (late && (knownPlace || fileCopy.isEmpty()))
-        call->late = [late](Keychain::Result r, const QString &token) {
-            if (r == Keychain::Result::ok && !token.isEmpty())
-                late(token);
-        };
+        call->late = late;
     kc->read([call](Keychain::Result r, QString t) { call->end(r, t); });
     const auto r = co_await waitFor(call);
     if (r && r->first == Keychain::Result::ok && !r->second.isEmpty())
@@ -168,18 +168,28 @@ QCoro::Task<TokenVault::Found> TokenVault::read(std::function<void(QString)> lat
         co_return Found{fileCopy};
     // Recorded in the keychain, which did not give it: there is no token only when it said so.
     const bool saidNone = r && r->first != Keychain::Result::failed;
-    co_return Found{QString(), !saidNone};
+    co_return Found{QString(), !saidNone, !r && bool(late)};
 }
 
 QCoro::Task<> TokenVault::write(QString token) {
+    const quint64 at = signOuts;
     if (const std::shared_ptr<Keychain> kc = keychain()) {
         auto *call = new Call;
-        call->late = [token](Keychain::Result r, const QString &) { // a write that lands after the limit
-            if (r == Keychain::Result::ok)
+        call->late = [token, at, kc](Keychain::Result r, const QString &) { // a write that lands after the limit
+            if (r != Keychain::Result::ok)
+                return;
+            if (at != signOuts) // signed out meanwhile: the keychain forgets the token again
+                kc->remove([](Keychain::Result) {});
+            else
                 movedHome(token);
         };
         kc->write(token, [call](Keychain::Result r) { call->end(r, {}); });
         const auto r = co_await waitFor(call);
+        if (at != signOuts) {
+            if (r && r->first == Keychain::Result::ok)
+                kc->remove([](Keychain::Result) {});
+            co_return; // a sign-out came while the keychain took its time: nothing is written
+        }
         if (r && r->first == Keychain::Result::ok) {
             auto &prefs = platform::preferences();
             prefs.setText(placeKey, inKeychain);
@@ -195,6 +205,7 @@ QCoro::Task<> TokenVault::write(QString token) {
 }
 
 QCoro::Task<> TokenVault::remove() {
+    ++signOuts;
     auto &prefs = platform::preferences();
     prefs.remove(key);
     // Recorded before the keychain is asked, and kept: whatever the keychain does now or later (a

@@ -40,17 +40,24 @@ public:
         // The keychain holds the session (as recorded) but failed or did not answer within the
         // limit: a locked keyring. The token is then empty.
         bool locked = false;
+        // The keychain has not answered yet: its answer goes to `late` when it comes.
+        bool asking = false;
     };
+    // What the keychain answered after the limit (a result, and the token when it gave one).
+    using Late = std::function<void(Keychain::Result, QString)>;
     // The stored token, or the empty text. When the keychain holds it and fails or does not answer
-    // within the limit, this gives the empty text marked `locked` at once and hands the token to
-    // `late` if the keychain answers with it afterwards. When the store recorded nothing at all (a first start, a start
-    // after a sign-out, the store of an older version that did not record the place), this gives the empty text at once
-    // without waiting: the keychain is asked `unrecordedDelayMs` later, once the first screen is up, and a token it
-    // still holds goes to `late` (and its place is recorded from then on). Failures of the preferences store propagate.
-    static QCoro::Task<Found> read(std::function<void(QString)> late = {});
+    // within the limit, this gives the empty text marked `locked` at once and hands the keychain's
+    // answer to `late` when it comes afterwards, whatever it is (the question is then no longer out). When the store
+    // recorded nothing at all (a first start, a start after a sign-out, the store of an older version that did not
+    // record the place), this gives the empty text at once without waiting: the keychain is asked `unrecordedDelayMs`
+    // later, once the first screen is up, and a token it still holds goes to `late` (and its place is recorded from
+    // then on). Failures of the preferences store propagate.
+    static QCoro::Task<Found> read(Late late = {});
     // Asks the keychain for the token once more, without a limit (a locked keyring answers when it
     // is unlocked); `done` learns its answer (failed when there is no keychain).
     static void ask(std::function<void(Keychain::Result, QString)> done);
+    // Stores the token. A write that resumes after a sign-out (`remove`) began writes nothing, and a
+    // keychain that took the token after that is told to forget it again: a sign-out is never undone.
     static QCoro::Task<> write(QString token);
     static QCoro::Task<> remove();
 

@@ -58,17 +58,33 @@ QCoro::Task<bool> waitFor(std::shared_ptr<Outcome> outcome, std::chrono::millise
     co_return outcome->result.value_or(false);
 }
 
-// The new order ids: a list of numbers (missing or null gives the empty list).
-QList<qint64> idsOf(const json::Object &answer) {
-    const json::Array a = json::list(answer, QLatin1StringView("new_ids"));
-    QList<qint64> ids;
-    ids.reserve(a.size());
-    for (const json::Value v : a) {
-        if (!v.isNumber())
-            throw std::runtime_error("new_ids holds something that is not a number");
-        ids.append(json::toInteger(v));
+// A poll's answer, read whole: `latest_id` and `live` numbers, `new_ids` a list of numbers (null
+// reads as the empty list). Anything else throws: the poll counts as failed.
+struct Answer {
+    qint64 latestId = 0;
+    int live = 0;
+    QList<qint64> newIds;
+};
+
+Answer answerOf(const json::Object &o) {
+    Answer a;
+    const json::Value latest = o.value(QLatin1StringView("latest_id"));
+    const json::Value live = o.value(QLatin1StringView("live"));
+    const json::Value ids = o.value(QLatin1StringView("new_ids"));
+    if (!latest.isNumber() || !live.isNumber() || !(ids.isArray() || ids.isNull()))
+        throw BadAnswer(QStringLiteral("watch"));
+    a.latestId = json::toInteger(latest);
+    a.live = json::clampToInt(json::toInteger(live));
+    if (ids.isArray()) {
+        const json::Array list = ids.toArray();
+        a.newIds.reserve(list.size());
+        for (const json::Value v : list) {
+            if (!v.isNumber())
+                throw BadAnswer(QStringLiteral("watch"));
+            a.newIds.append(json::toInteger(v));
+        }
     }
-    return ids;
+    return a;
 }
 
 } // namespace
@@ -101,6 +117,9 @@ Watcher::Watcher(Periods periods) : periods(periods) {
     RadaApi &api = RadaApi::i();
     connect(&api, &RadaApi::keychainLockedChanged, this, [this](bool locked) { _keychainLocked(locked); });
     connect(&api, &RadaApi::signedOutByServer, this, [this] { _signedOutByServer(); });
+    // Every sign-out, the owner's or the service's, ends the watching period: no poll, ring or
+    // renewal goes on with the old session's state, and answers still out change nothing.
+    connect(&api, &RadaApi::sessionEnded, this, [this] { detach(stop(), "ending the watching period"); });
     // A session that begins (a sign-in, a session the keychain gave late) is watched.
     connect(&api, &RadaApi::sessionBegan, this, [this] { detach(start(), "starting the watcher"); });
     connect(&api, &RadaApi::restoredLate, this, [this] { detach(start(), "starting the watcher"); });
@@ -129,20 +148,34 @@ void Watcher::_makePlayer() {
 
 // ---------------------------------------------------------------- start and stop
 
+void Watcher::holdOff() {
+    _heldOff = true;
+    _updateCantWatch();
+}
+
 QCoro::Task<> Watcher::start() {
+    if (_heldOff)
+        co_return; // another start of the program may be watching: this one never does
     QPointer self(this);
-    const quint64 stops = _stops;
+    // A new watching period: answers of an earlier one change nothing from now on.
+    const quint64 period = ++_period;
 
     startupMark("watcher starting");
     // 1. Exactly one poll: a running poll timer is cancelled first.
     _pollTimer->stop();
-    // A new watching period: its first successful poll catches up.
+    // Its first successful poll catches up; the orders waiting are read after it.
     _caughtUp = false;
+    _liveKnown = false;
+    _waitingOwed.reset();
+    _waitingReading = false;
+    _renewed.invalidate();
 
     // 2. Settings, read afresh.
     co_await _loadPrefs();
     if (!self)
         co_return;
+    // What this computer remembered of the account under its mart's name moves to the account's key.
+    _alerted.carryOver(RadaApi::i().martName, RadaApi::i().account());
 
     // 6. The first poll, which brings `_latestId` up to date without alerting, goes out now: the steps
     // below need no answer, and none is read before they end (they never wait for the event loop).
@@ -194,8 +227,9 @@ QCoro::Task<> Watcher::start() {
     if (!self)
         co_return;
 
-    // 7. Polling every period, unless the watcher was stopped while the first poll was out.
-    if (stops == _stops) {
+    // 7. Polling every period, unless the watcher was stopped (or started again) while the first
+    // poll was out.
+    if (period == _period) {
         _pollTimer->start();
         _renewTimer->start();
         _followNetworkChanges();
@@ -203,8 +237,11 @@ QCoro::Task<> Watcher::start() {
 }
 
 QCoro::Task<> Watcher::stop() {
-    ++_stops;
+    ++_period;
     _watching = false;
+    _ringsLeft = 0;
+    _waitingOwed.reset();
+    _waitingReading = false;
     try {
         platform::speech().stop();
     } catch (...) {
@@ -230,7 +267,8 @@ QCoro::Task<> Watcher::stop() {
 
 void Watcher::_followNetworkChanges() {
     // Once per run, where the system tells about its network: a network that comes back (a cable
-    // plugged in, a wake-up on another network) is polled at once, on a fresh connection.
+    // plugged in, a wake-up on another network) is polled at once, on a fresh connection, and every
+    // other request of the client connects afresh too.
     static bool following = false;
     if (std::exchange(following, true))
         return;
@@ -241,7 +279,7 @@ void Watcher::_followNetworkChanges() {
                 if (!_pollTimer->isActive())
                     return;
                 qCInfo(lcWatcher) << "the network changed:" << reachability;
-                RadaApi::i().dropPollConnection();
+                RadaApi::i().dropConnections();
                 if (reachability == QNetworkInformation::Reachability::Online ||
                     reachability == QNetworkInformation::Reachability::Site)
                     detach(_tick(), "a poll after a change of the network");
@@ -257,7 +295,7 @@ QCoro::Task<> Watcher::_tick() {
         co_return;
 
     QPointer self(this);
-    const quint64 stops = _stops;
+    const quint64 period = _period;
     // Whether this poll only catches up is decided when it is sent: a poll sent before the first
     // success of this period may bring every order the mart has.
     const bool catchUp = !_caughtUp;
@@ -265,11 +303,12 @@ QCoro::Task<> Watcher::_tick() {
     bool refused = false;
     try {
         // 2-3. The request, with the session headers and its own time limit; the answer object.
-        // Network trouble, a status other than 200 or a body that is no object fails the poll.
+        // Network trouble, a status other than 200 or a body that is no object fails the poll, and
+        // so does an object whose `latest_id`, `live` or `new_ids` cannot be read.
         const json::Document document = co_await api.watch(_latestId, periods.pollLimit);
-        if (!self || stops != _stops)
+        if (!self || period != _period)
             co_return; // discarded or stopped meanwhile: the answer changes nothing
-        const json::Object answer = document.object();
+        const Answer answer = answerOf(document.object());
 
         // 4. Watching again.
         _misses = 0;
@@ -283,90 +322,141 @@ QCoro::Task<> Watcher::_tick() {
             _say(onlineSentence);
         }
 
-        // 5. `latest_id` held, `live` published, `new_ids` read, and only then `_latestId` replaced.
-        // An answer without `latest_id` is malformed: the known id stays.
-        const std::optional<qint64> latestId = json::maybeInteger(answer, QLatin1StringView("latest_id"));
-        _setLive(json::clampToInt(json::integer(answer, QLatin1StringView("live"))));
-        if (!self)
+        // 5. `live` published, then `_latestId` replaced.
+        _liveKnown = true;
+        _setLive(answer.live);
+        if (!self || period != _period)
             co_return;
-        const QList<qint64> newIds = idsOf(answer);
-        if (latestId)
-            _latestId = *latestId;
+        _latestId = answer.latestId;
+        Q_EMIT polled();
+        if (!self || period != _period)
+            co_return;
 
-        // 6. A poll sent before the period's first success only catches up; it sets the baseline
-        // when the answer carries one. Orders that wait unaccepted since before the start are then
-        // announced once.
+        // 6. A poll sent before the period's first success only catches up: the orders waiting
+        // unaccepted since before the start are then read from the order list and announced once.
         if (catchUp) {
-            if (latestId && !_caughtUp) {
+            if (!_caughtUp) {
                 _caughtUp = true;
                 if (_live > 0)
-                    co_await _alertWaiting(*latestId);
+                    _oweWaitingRead(answer.latestId);
             }
+            _readWaitingIfOwed();
             co_return;
         }
 
+        // A full list of new ids may leave older new orders out: they are read as at a catch-up.
+        if (answer.newIds.size() >= fullNewIds)
+            _oweWaitingRead(answer.latestId);
+
         // 7. New orders, each announced once whatever polls overlap.
-        const QString mart = api.martName;
+        const QString account = api.account();
         QList<qint64> fresh;
-        for (const qint64 id : newIds)
-            if (!_alerted.contains(mart, id) && !fresh.contains(id))
+        for (const qint64 id : answer.newIds)
+            if (!_alerted.contains(account, id) && !fresh.contains(id))
                 fresh << id;
-        if (fresh.isEmpty())
-            co_return;
-        _alerted.add(mart, fresh);
-        Q_EMIT announced(fresh);
-        if (!self)
-            co_return;
-        _setArrivals(_arrivals + 1);
-        if (!self)
-            co_return;
-        co_await _alert(json::clampToInt(fresh.size()));
+        if (!fresh.isEmpty()) {
+            _alerted.add(account, fresh);
+            Q_EMIT announced(fresh, {});
+            if (!self)
+                co_return;
+            _setArrivals(_arrivals + 1);
+            if (!self)
+                co_return;
+        }
+        _readWaitingIfOwed();
+        if (!fresh.isEmpty())
+            co_await _alert(json::clampToInt(fresh.size()));
     } catch (const SessionRefused &) {
         refused = true; // renewed below (no co_await in a handler)
     } catch (...) {
-        if (self && stops == _stops) {
+        if (self && period == _period) {
             swallowed(lcWatcher(), "a poll");
             _miss();
         }
         co_return;
     }
-    if (!refused || !self || stops != _stops)
+    if (!refused || !self || period != _period)
         co_return;
+    // Refused again right after a renewal kept a session: a renewal does not cure this refusal (a
+    // suspended mart), and renewing every 5 s would only write a new token each time.
+    if (_renewed.isValid() && _renewed.elapsed() < periods.refusedAgain.count()) {
+        api.signOutRefused(sentWith);
+        co_return;
+    }
     // The session was refused: renewed once; a renewal refused too signs out (and tells the owner).
     try {
-        co_await api.renewAfterRefusal(sentWith);
+        const bool renewed = co_await api.renewAfterRefusal(sentWith);
+        if (!self || period != _period)
+            co_return;
+        if (renewed)
+            _renewed.start();
+        else if (api.signedIn())
+            _miss(); // the renewal did not reach the service (it answered 5xx): nothing is watched
     } catch (...) {
-        if (self && stops == _stops) {
+        if (self && period == _period) {
             swallowed(lcWatcher(), "renewing a refused session");
             _miss();
         }
     }
 }
 
+void Watcher::_oweWaitingRead(qint64 upTo) { _waitingOwed = std::max(upTo, _waitingOwed.value_or(upTo)); }
+
+void Watcher::_readWaitingIfOwed() {
+    if (_waitingOwed && !_waitingReading)
+        detach(_alertWaiting(*_waitingOwed), "reading the orders waiting to be accepted");
+}
+
 QCoro::Task<> Watcher::_alertWaiting(qint64 upTo) {
     // Orders still new that arrived while nothing watched (the program closed, starting, signed
-    // out) and that no alert has covered: announced once, as new orders are.
+    // out) or that a full answer left out, and that no alert has covered: announced once, as new
+    // orders are, and handed to the printer with the records this read brought.
     QPointer self(this);
-    const QString mart = RadaApi::i().martName;
-    QList<qint64> waiting;
+    const quint64 period = _period;
+    RadaApi &api = RadaApi::i();
+    const QString account = api.account();
+    _waitingReading = true;
+    QList<RadaOrder> waiting;
     try {
-        const OrderPage page = co_await RadaApi::i().orders();
-        if (!self)
-            co_return;
-        for (const RadaOrder &o : page.items)
-            if (o.status == OrderStatus::newOrder && o.id <= upTo && !_alerted.contains(mart, o.id))
-                waiting << o.id;
+        OrderPage page = co_await api.orders();
+        for (int pages = 1;; ++pages) {
+            if (!self || period != _period)
+                co_return;
+            bool anyNew = false;
+            for (const RadaOrder &o : std::as_const(page.items)) {
+                if (o.status != OrderStatus::newOrder)
+                    continue;
+                anyNew = true;
+                if (o.id <= upTo && !_alerted.contains(account, o.id) &&
+                    std::none_of(waiting.cbegin(), waiting.cend(), [&o](const RadaOrder &w) { return w.id == o.id; }))
+                    waiting << o;
+            }
+            // Older pages only while this one still holds orders waiting to be accepted.
+            if (!anyNew || !page.hasMore || !page.nextBeforeId || pages >= waitingPages)
+                break;
+            page = co_await api.ordersBefore(*page.nextBeforeId);
+        }
     } catch (...) {
-        swallowed(lcWatcher(), "looking for orders waiting since the start");
+        if (self && period == _period) {
+            // Still owed: read again after the next answered poll.
+            swallowed(lcWatcher(), "reading the orders waiting to be accepted");
+            _waitingReading = false;
+        }
         co_return;
     }
-    if (waiting.isEmpty() || RadaApi::i().martName != mart)
+    _waitingReading = false;
+    if (_waitingOwed && *_waitingOwed <= upTo)
+        _waitingOwed.reset();
+    if (waiting.isEmpty() || api.account() != account)
         co_return;
-    _alerted.add(mart, waiting);
-    Q_EMIT announced(waiting);
+    QList<qint64> ids;
+    for (const RadaOrder &o : std::as_const(waiting))
+        ids << o.id;
+    _alerted.add(account, ids);
+    Q_EMIT announced(ids, waiting);
     if (!self)
         co_return;
-    co_await _alert(json::clampToInt(waiting.size()), true);
+    co_await _alert(json::clampToInt(ids.size()), true);
 }
 
 void Watcher::_miss() {
@@ -384,8 +474,8 @@ void Watcher::_miss() {
 
 void Watcher::_updateCantWatch() {
     const bool locked = RadaApi::i().keychainLocked();
-    const bool cant = _offline || locked;
-    const Why why = locked ? Why::keychain : Why::network;
+    const bool cant = _heldOff || _offline || locked;
+    const Why why = _heldOff ? Why::elsewhere : locked ? Why::keychain : Why::network;
     const bool changed = cant != _cantWatch || (cant && why != _why);
     _cantWatch = cant;
     _why = why;
@@ -463,9 +553,9 @@ QCoro::Task<> Watcher::_alert(int n, bool waiting) {
     const QString sentence = waiting  ? QStringLiteral("접수하지 않은 주문이 %1건 있습니다").arg(n)
                              : n == 1 ? QStringLiteral("새 주문이 들어왔습니다.")
                                       : QStringLiteral("새 주문 %1건이 들어왔습니다.").arg(n);
-    const quint64 stops = _stops;
-    QTimer::singleShot(periods.sayDelay, this, [this, sentence, stops] {
-        if (stops == _stops)
+    const quint64 period = _period;
+    QTimer::singleShot(periods.sayDelay, this, [this, sentence, period] {
+        if (period == _period)
             _say(sentence);
     });
 }

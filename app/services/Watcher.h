@@ -5,22 +5,32 @@
 // a keychain that keeps the session locked away.
 //
 // Trust rules beyond the plain poll:
+// - A poll counts as answered only when `latest_id`, `live` and `new_ids` could all be read; any
+//   other answer is a failed poll like a network failure (a renamed member, a captive portal's JSON
+//   never keeps the bar calm).
 // - The first *successful* poll of a watching period only catches up (however many polls failed
-//   before it), and an answer without `latest_id` leaves the known id as it was: a start during an
-//   outage never announces old orders as new.
-// - Every order alerted for is remembered per mart (`watch.alerted`): a poll that overlaps another
-//   never announces an order twice, and after a restart the catching-up poll announces once the
-//   orders still waiting to be accepted that no alert has covered yet.
+//   before it): a start during an outage never announces old orders as new.
+// - Every order alerted for is remembered per account (`watch.alerted`): a poll that overlaps
+//   another never announces an order twice. After the catching-up poll the orders still waiting to
+//   be accepted that no alert has covered (they came while the program was closed, starting or
+//   signed out) are read from the order list and announced once; so are the older ones when an
+//   answer's `new_ids` is full. That read is tried again after every answered poll until it
+//   succeeds in this watching period.
+// - A watching period ends with every sign-out, the owner's or the service's: polls, rings and the
+//   renewal stop and answers still out change nothing; a sign-in begins a new one.
 // - A poll refused with 401 or 403 renews the session once; a renewal refused too signs out, and the
-//   owner is told to sign in again (notification and speech).
+//   owner is told to sign in again (notification and speech). A renewal that cannot reach the
+//   service counts as a failed poll; a poll refused again soon after a renewal signs out as well.
 // - Rings that fail (no audio device, a sound server gone) are counted; two in a row raise
 //   `soundFails`, which the shell shows, until a ring plays again.
 
 #include "CoreExport.h"
 #include "RememberedIds.h"
+#include "models/Order.h"
 #include "platform/Platform.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -28,6 +38,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -43,8 +54,9 @@ class CORE_EXPORT Watcher : public QObject {
     Q_PROPERTY(Why why READ why NOTIFY cantWatchChanged)
     Q_PROPERTY(bool soundFails READ soundFails NOTIFY soundFailsChanged)
 public:
-    // Why new orders cannot be watched.
-    enum class Why { network, keychain };
+    // Why new orders cannot be watched: the network, a locked keychain, or another start of the
+    // program that may be watching already (the one-program lock could not be used).
+    enum class Why { network, keychain, elsewhere };
     Q_ENUM(Why)
     // What a test of the sound or the voice came to.
     enum class Heard { yes, off, failed };
@@ -55,8 +67,9 @@ public:
         std::chrono::milliseconds pollLimit{6000};
         std::chrono::milliseconds ringSpacing{10000};
         std::chrono::milliseconds sayDelay{1400};
-        std::chrono::milliseconds renewal{24h};     // the session renewed while the program stays open
-        std::chrono::milliseconds testLimit{10000}; // a test sound or sentence unanswered this long failed
+        std::chrono::milliseconds renewal{24h};        // the session renewed while the program stays open
+        std::chrono::milliseconds testLimit{10000};    // a test sound or sentence unanswered this long failed
+        std::chrono::milliseconds refusedAgain{60000}; // a refusal this soon after a renewal is not cured by one
     };
 
     static Watcher &i();
@@ -75,6 +88,8 @@ public:
     Why why() const { return _why; }
     // Two or more rings in a row could not be heard (no audio device); cleared by a ring that played.
     bool soundFails() const { return _soundFails; }
+    // A poll of this watching period was answered: `live` is the service's count.
+    bool liveKnown() const { return _liveKnown; }
 
     // Settings: plain fields, persisted with savePrefs.
     bool sound = true;
@@ -85,6 +100,13 @@ public:
 
     QCoro::Task<> start();
     QCoro::Task<> stop();
+    // This program cannot tell whether another start of it watches already: it neither polls nor
+    // rings (nothing is announced, so nothing prints by itself), and shows why.
+    void holdOff();
+    bool heldOff() const { return _heldOff; }
+    static inline const QString heldOffLine =
+        QStringLiteral("이 컴퓨터에서 프로그램이 이미 켜져 있는지 알 수 없어 이 창은 새 주문을 알리지 않아요. 창을 "
+                       "모두 닫고 다시 켜 주세요.");
     QCoro::Task<> quiet();
     QCoro::Task<> savePrefs();
     // The sound once, and whether it was heard (played out on an audio device) within the limit.
@@ -124,8 +146,11 @@ Q_SIGNALS:
     void arrivalsChanged(int arrivals);
     void cantWatchChanged(bool cantWatch);
     void soundFailsChanged(bool soundFails);
-    // Orders were announced (new ones, or ones found waiting after a start), each once.
-    void announced(const QList<qint64> &ids);
+    // Orders were announced (new ones, or ones found waiting after a start), each once; `known`
+    // holds the records of those the watcher read from the order list (the waiting ones).
+    void announced(const QList<qint64> &ids, const QList<RadaOrder> &known);
+    // A poll of this watching period was answered and read: the service can be reached.
+    void polled();
     // The settings were read from the preferences or saved: whoever shows them draws them again.
     void settingsChanged();
 
@@ -150,7 +175,11 @@ private:
     void _updateCantWatch();
     void _keychainLocked(bool locked);
     void _signedOutByServer();
+    // Orders still waiting to be accepted that no alert covered: read from the order list (owed once
+    // per watching period, again after an answer with a full `new_ids`), announced once.
     QCoro::Task<> _alertWaiting(qint64 upTo);
+    void _oweWaitingRead(qint64 upTo);
+    void _readWaitingIfOwed();
     void _followNetworkChanges();
 
     int _live = 0;
@@ -163,8 +192,19 @@ private:
     bool _saidLocked = false; // the locked keychain was told in this lock
     RememberedIds _alerted{alertedKey};
     std::unique_ptr<platform::AudioPlayer> _player;
-    // Raised by every stop: a poll answer or a scheduled sentence from an earlier watching period
-    // that arrives after the watcher stopped changes nothing.
-    quint64 _stops = 0;
+    // Raised by every start and stop: a poll answer or a scheduled sentence from an earlier watching
+    // period that arrives after the watcher stopped (or started again) changes nothing.
+    quint64 _period = 0;
     bool _trayListening = false;
+    bool _liveKnown = false;
+    bool _heldOff = false;
+    std::optional<qint64> _waitingOwed; // a read of the waiting orders is owed, up to this id
+    bool _waitingReading = false;
+    QElapsedTimer _renewed; // valid after a renewal that followed a refused poll
+public:
+    // An answer's `new_ids` with this many ids may leave older ones out (the service lists the
+    // newest 200).
+    static constexpr int fullNewIds = 200;
+    // Pages of the order list read at most for the orders waiting.
+    static constexpr int waitingPages = 5;
 };

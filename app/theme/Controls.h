@@ -165,7 +165,7 @@ struct StatusLook {
 
 // The coloured label of an order's status; one look per status, in the order of the statuses.
 struct StatusChipStyle {
-    StatusLook looks[5];
+    StatusLook looks[6]; // by OrderStatus
     QFont font;
     int radius = 8;
     int height = 28;

@@ -510,9 +510,9 @@ Theme build() {
     s.pillNothing = {t.brand, t.brandTint};
     s.pillToHandle = {t.onBrand, t.error};
 
-    // Order statuses: new, accepted, delivering, done, canceled.
-    const QRgb statusColors[5] = {0xFFE8590Cu, 0xFF1971C2u, 0xFF0B8F55u, 0xFF55555Fu, 0xFFE03131u};
-    for (int k = 0; k < 5; ++k) {
+    // Order statuses: new, accepted, delivering, done, canceled, and one this program does not know.
+    const QRgb statusColors[6] = {0xFFE8590Cu, 0xFF1971C2u, 0xFF0B8F55u, 0xFF55555Fu, 0xFFE03131u, 0xFF868E96u};
+    for (int k = 0; k < 6; ++k) {
         const QColor c = QColor::fromRgba(statusColors[k]);
         t.statusChip.looks[k] = {c, withAlpha(c, 0.10)};
     }

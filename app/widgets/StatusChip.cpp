@@ -21,6 +21,8 @@ QString label(OrderStatus s, bool pickup) {
         return pickup ? QStringLiteral("수령 완료") : QStringLiteral("배달 완료");
     case OrderStatus::canceled:
         return QStringLiteral("취소됨");
+    case OrderStatus::unknown:
+        return QStringLiteral("알 수 없음");
     }
     return {};
 }

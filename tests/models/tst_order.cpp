@@ -139,11 +139,14 @@ void TestOrder::status_data() {
     QTest::newRow("delivering") << QByteArray(R"("delivering")") << OrderStatus::delivering;
     QTest::newRow("done") << QByteArray(R"("done")") << OrderStatus::done;
     QTest::newRow("canceled") << QByteArray(R"("canceled")") << OrderStatus::canceled;
-    QTest::newRow("cancelled with two l") << QByteArray(R"("cancelled")") << OrderStatus::newOrder;
-    QTest::newRow("NEW in capitals") << QByteArray(R"("NEW")") << OrderStatus::newOrder;
-    QTest::newRow("Done capitalised") << QByteArray(R"("Done")") << OrderStatus::newOrder;
-    QTest::newRow("padded") << QByteArray(R"(" done")") << OrderStatus::newOrder;
-    QTest::newRow("number") << QByteArray("3") << OrderStatus::newOrder;
+    // A status this program does not know is never taken for a new order (it would ring as one
+    // waiting to be accepted): it stays unknown.
+    QTest::newRow("cancelled with two l") << QByteArray(R"("cancelled")") << OrderStatus::unknown;
+    QTest::newRow("NEW in capitals") << QByteArray(R"("NEW")") << OrderStatus::unknown;
+    QTest::newRow("Done capitalised") << QByteArray(R"("Done")") << OrderStatus::unknown;
+    QTest::newRow("padded") << QByteArray(R"(" done")") << OrderStatus::unknown;
+    QTest::newRow("number") << QByteArray("3") << OrderStatus::unknown;
+    QTest::newRow("added by the service") << QByteArray(R"("preparing")") << OrderStatus::unknown;
     QTest::newRow("null") << QByteArray("null") << OrderStatus::newOrder;
     QTest::newRow("missing") << QByteArray() << OrderStatus::newOrder;
 }

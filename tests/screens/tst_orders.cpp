@@ -430,7 +430,9 @@ private Q_SLOTS:
         QVERIFY(screen->offlineBar()->isVisibleTo(screen));
         QCOMPARE(screen->offlineText()->text(), u"인터넷이 안 잡혀요 · 10분 전 받은 주문입니다"_s);
         QCOMPARE(shownIds(), (QList<qint64>{7, 8}));
-        QCOMPARE(lives.last(), 1);
+        // An old copy says nothing of the orders to handle now: not known, so nothing is told.
+        QVERIFY(lives.isEmpty());
+        QCOMPARE(screen->board()->live(), -1);
         // A copy that arrived 75 minutes ago.
         screen->board()->setPage({screen->board()->orders(), 1}, QDateTime::currentDateTime().addSecs(-75 * 60));
         QCOMPARE(screen->offlineText()->text(), u"인터넷이 안 잡혀요 · 1시간 전 받은 주문입니다"_s);
@@ -440,6 +442,7 @@ private Q_SLOTS:
         await::run(screen->board()->load());
         QVERIFY(!screen->offlineBar()->isVisibleTo(screen));
         QCOMPARE(shownIds(), (QList<qint64>{9}));
+        QCOMPARE(lives, QList<int>{1});
     }
 
     void failuresShowThePane() {

@@ -209,10 +209,10 @@ private Q_SLOTS:
         QCOMPARE(fakes.notifications->shown.size(), 1);
         QVERIFY(server->requestsTo("GET", watchPath).isEmpty());
 
-        keychain->reads = {};
+        QCOMPARE(keychain->heldReads(), 1); // one question at a time, still waiting on the keyring
         if (!stillHolds)
             keychain->stored.reset();
-        RadaApi::keychainRetryMs = 100; // the lost question gives way within a test's time
+        keychain->unlock(); // which answers the question waiting on it
         if (stillHolds) {
             QTRY_VERIFY_WITH_TIMEOUT(!server->requestsTo("GET", watchPath).isEmpty(), 3000); // the watcher runs
             QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));

@@ -79,6 +79,28 @@ private Q_SLOTS:
         QCOMPARE(_service->get(kWatch).status, 200);
     }
 
+    // The order list alone fails with the status asked for, while the poll and the rest work; answers
+    // of the wrong shape are JSON objects whose members cannot be read, for every request.
+    void listStatusAndWrongShape() {
+        QVERIFY(_service->setFaults({{"list_status", 502}}));
+        QCOMPARE(_service->get(QStringLiteral("/marts/me/orders?limit=200")).status, 502);
+        QCOMPARE(_service->get(kWatch).status, 200);
+        QCOMPARE(_service->get(QStringLiteral("/marts/me/products")).status, 200);
+        QCOMPARE(_service->request("GET", "/admin/faults", {}, "").json.value("list_status").toInt(), 502);
+
+        QVERIFY(_service->setFaults({{"wrong_shape", true}}));
+        for (const QString &path : {kWatch, QStringLiteral("/marts/me/orders?limit=200")}) {
+            const Answer a = _service->get(path);
+            QCOMPARE(a.status, 200);
+            QVERIFY(a.json.value("latest_id").isString());
+            QVERIFY(a.json.value("live").isArray());
+            QVERIFY(a.json.value("new_ids").isString());
+            QVERIFY(a.json.value("items").isObject());
+        }
+        QVERIFY(_service->setFaults({}));
+        QVERIFY(_service->get(kWatch).json.value("latest_id").isDouble());
+    }
+
     void failSometimes() {
         QVERIFY(_service->setFaults({{"fail_500", 0.5}}));
         int failed = 0, passed = 0;

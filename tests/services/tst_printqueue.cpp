@@ -11,6 +11,8 @@
 #include "services/PrintQueue.h"
 #include "services/RadaApi.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -158,6 +160,63 @@ private Q_SLOTS:
         queue->announced({41});
         queue->listed(list({41}));
         QVERIFY(printing->jobs.isEmpty());
+    }
+
+    // Orders found waiting at a start come with the records of the read that found them: printed
+    // from that read at once, not from a later one (none may come unless the owner acts).
+    void waitingOrdersPrintFromTheReadThatFoundThem() {
+        switchOn();
+        queue->listed(list({61, 62})); // that read told the list first
+        QVERIFY(printing->jobs.isEmpty());
+        queue->announced({61, 62}, list({61, 62}));
+        QCOMPARE(printing->ids(), (QList<qint64>{61, 62}));
+        printing->jobs[0].done({});
+        printing->jobs[1].done({});
+        queue->listed(list({61, 62}));
+        QCOMPARE(printing->jobs.size(), 2);
+    }
+
+    // Nothing announced while the switch was off prints when it is turned on, and a slip still
+    // waiting an hour after its order was announced (the program closed for the night) is not
+    // printed any more; one waiting since a few minutes ago still is.
+    void oldOrOffSlipsNeverPrintLater() {
+        switchOn();
+        queue->announced({71});
+        queue->setSettings({u"영수증 프린터"_s, Paper::roll58, false}); // off before the list read
+        queue->announced({72});
+        switchOn();
+        queue->listed(list({71, 72}));
+        QVERIFY(printing->jobs.isEmpty());
+
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        fakes.preferences->values[u"print.pending"_s] = u"81@%1,82@%2 한울 마트\n"_s.arg(now - 2 * 3600).arg(now - 300);
+        restart();
+        queue->listed(list({81, 82}));
+        QCOMPARE(printing->ids(), QList<qint64>{82});
+    }
+
+    // The program ends while a slip is with the printing service: it waits a little for the answer
+    // and records it, so the next start does not print it again.
+    void anEndingProgramWaitsForTheSlipsHandedOver() {
+        switchOn();
+        queue->announced({91});
+        queue->listed(list({91}));
+        QCOMPARE(printing->jobs.size(), 1);
+        QTimer::singleShot(150, [this] { printing->jobs[0].done({}); });
+        QElapsedTimer waited;
+        waited.start();
+        queue->finish(3s);
+        QVERIFY(waited.elapsed() < 2000);
+        restart();
+        queue->listed(list({91}));
+        QCOMPARE(printing->jobs.size(), 1);
+
+        // A printing service that never answers holds the end for the limit only.
+        queue->announced({92});
+        queue->listed(list({91, 92}));
+        waited.restart();
+        queue->finish(200ms);
+        QVERIFY(waited.elapsed() < 1500);
     }
 
     // The owner's button prints at once, again as often as pressed, marked once printed; an order

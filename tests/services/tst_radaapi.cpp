@@ -399,6 +399,53 @@ private Q_SLOTS:
         QCOMPARE(api().token, u"tok-1"_s);
     }
 
+    // Network trouble on any request of the client lets its connections go, as after a failed poll:
+    // the next request connects afresh (a pooled connection a change of network left dead never
+    // carries the owner's requests, the list reads and the renewal). An answer, even a refusal, keeps
+    // them; a change of network drops every connection.
+    void networkTroubleGivesEveryRequestAFreshConnection() {
+        QSignalSpy made(&api(), &RadaApi::networkMade);
+        QSignalSpy pollMade(&api(), &RadaApi::pollNetworkMade);
+        api().network();
+        api().pollNetwork();
+        const qsizetype managers = made.size(), pollManagers = pollMade.size();
+        server->on("GET", u"/marts/me/orders"_s, HttpReply::withMode(HttpReply::Mode::closeAtOnce));
+        QCOMPARE(await::failure(api().orders()).kind, u"NoNetwork"_s);
+        server->on("GET", u"/marts/me/orders"_s, HttpReply::json(500, "{}"));
+        QCOMPARE(await::failure(api().orders()).kind, u"Refused"_s);
+        QCOMPARE(made.size(), managers + 1); // the second read connected afresh; its refusal kept it
+        QCOMPARE(await::failure(api().orders()).kind, u"Refused"_s);
+        QCOMPARE(made.size(), managers + 1);
+        QCOMPARE(pollMade.size(), pollManagers); // the poll's connection is its own
+
+        api().dropConnections();
+        api().network();
+        api().pollNetwork();
+        QCOMPARE(made.size(), managers + 2);
+        QCOMPARE(pollMade.size(), pollManagers + 1);
+    }
+
+    // An order or product list that lands after a sign-out belongs to a session that is gone: it is
+    // not stored as the copy for use offline (the next account would be shown it), nor told.
+    void listLandingAfterSignOutIsNotStored() {
+        HttpReply slow = HttpReply::json(200, R"({"items":[{"id":1,"status":"new"}],"live":1})");
+        slow.delayMs = 300;
+        server->on("GET", u"/marts/me/orders"_s, slow);
+        HttpReply slowProducts = HttpReply::json(200, R"({"items":[{"id":5,"name":"두부"}]})");
+        slowProducts.delayMs = 300;
+        server->on("GET", u"/marts/me/products"_s, slowProducts);
+        QSignalSpy listed(&api(), &RadaApi::ordersListed);
+        auto orders = api().orders();
+        auto products = api().products();
+        await::run(api().logout());
+        signIn(); // and in again meanwhile
+        QCOMPARE(await::run(std::move(orders)).items.size(), 1);
+        QCOMPARE(await::run(std::move(products)).size(), 1);
+        QCOMPARE(listed.size(), 0);
+        QCOMPARE(prefs().text(u"rada.cache.orders"_s), std::nullopt);
+        QCOMPARE(prefs().text(u"rada.cache.products"_s), std::nullopt);
+    }
+
     void renewalLandingAfterSignOutIsDropped() {
         server->on("POST", u"/marts/me/refresh"_s, [](const HttpRequest &) {
             HttpReply r = HttpReply::json(200, R"({"token":"tok-2","name":"x"})");

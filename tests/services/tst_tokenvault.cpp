@@ -133,6 +133,34 @@ private Q_SLOTS:
         QCOMPARE(nextStart(), QString());
     }
 
+    // A sign-in whose token the keychain takes slowly, and a sign-out meanwhile: the write that
+    // resumes after the sign-out writes nothing (no token in the clear, no place, no mart name),
+    // and a keychain that took the token after all forgets it again.
+    void aWriteThatLandsAfterASignOutWritesNothing_data() {
+        QTest::addColumn<int>("writeMs");
+        QTest::newRow("within the limit") << 120;
+        QTest::newRow("after the limit") << 400;
+    }
+    void aWriteThatLandsAfterASignOutWritesNothing() {
+        QFETCH(int, writeMs);
+        keychain->writes.delayMs = writeMs;
+        server->on("POST", u"/marts/auth/login"_s, HttpReply::json(200, R"({"token":"tok-a","name":"행복마트"})"));
+        auto signIn = api().login(u"demo"_s, u"pw"_s);
+        QTRY_VERIFY(api().signedIn()); // the token is kept, its write still out
+        await::run(api().logout());
+        try {
+            await::run(std::move(signIn));
+        } catch (...) {
+        }
+        QTest::qWait(writeMs + 100);
+        QCOMPARE(stored(placeKey).toString(), u"none"_s);
+        QVERIFY(!fakes.preferences->values.contains(tokenKey));
+        QVERIFY(!fakes.preferences->values.contains(u"rada.mart_name"_s));
+        QVERIFY(!fakes.preferences->values.contains(u"rada.account"_s));
+        QTRY_COMPARE(keychain->stored, std::nullopt);
+        QCOMPARE(nextStart(), QString());
+    }
+
     // The sequence that undid sign-outs before: one slow keychain call, then a sign-in and a
     // sign-out through a healthy keychain.
     void oneSlowCallChangesNothingLater() {
@@ -200,20 +228,23 @@ private Q_SLOTS:
         }
         QCOMPARE(server->requests.size(), sent);
 
-        // Asked again every 100 ms while locked, one question at a time: a question that never
-        // answers holds the next ones back until it counts as lost (6 periods).
+        // Asked again every 100 ms while locked, one question at a time: the start's question that
+        // is still waiting on the keyring holds every later one back (the keyring answers it when it
+        // is unlocked); one that failed is asked again.
         const int before = keychain->calls;
-        QTest::qWait(350);
+        QTest::qWait(1000);
         QVERIFY(api().keychainLocked());
-        if (never)
-            QCOMPARE(keychain->calls - before, 1);
-        else
+        if (never) {
+            QCOMPARE(keychain->calls - before, 0);
+            QCOMPARE(keychain->heldReads(), 1);
+        } else {
             QVERIFY(keychain->calls - before >= 2);
+        }
 
         // The keyring is unlocked (by hand, at the computer).
-        keychain->reads = {};
         if (!stillHolds)
             keychain->stored.reset();
+        keychain->unlock();
         if (stillHolds) {
             QVERIFY(late.wait(1500));
             QCOMPARE(api().token, u"tok-a"_s);

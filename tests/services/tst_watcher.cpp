@@ -5,6 +5,7 @@
 // the timer cases run short periods, and one case runs the real periods.
 
 #include "Await.h"
+#include "FakeKeychain.h"
 #include "FakePlatform.h"
 #include "HttpFixture.h"
 
@@ -49,6 +50,19 @@ HttpReply watch(qint64 latest, qint64 live, QList<qint64> ids) {
 HttpReply raw(int status, const QByteArray &text) { return HttpReply::json(status, text); }
 
 HttpReply silent() { return HttpReply::withMode(HttpReply::Mode::silent); }
+
+// A page of the order list: (id, status) pairs, newest first, and whether older ones follow.
+HttpReply orderList(const QList<QPair<qint64, QString>> &list, int live = 3, bool more = false) {
+    QJsonArray items;
+    for (const auto &[id, status] : list)
+        items.append(QJsonObject{{u"id"_s, id}, {u"status"_s, status}});
+    QJsonObject o{{u"items"_s, items}, {u"live"_s, live}, {u"has_more"_s, more}};
+    if (more && !list.isEmpty())
+        o.insert(u"next_before_id"_s, list.last().first);
+    return HttpReply::json(200, QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+const QString ordersPath = u"/marts/me/orders"_s;
 
 // Polls are driven by hand: the timer's period is far beyond any test.
 const Watcher::Periods byHand{1h, 400ms, 30ms, 20ms, 24h, 300ms};
@@ -173,21 +187,28 @@ private Q_SLOTS:
         // Before each row: _latestId 10, live 1.
         QTest::newRow("new orders") << watch(12, 4, {11, 12}) << false << 12LL << 4 << 1 << u"12"_s;
         QTest::newRow("nothing new") << watch(10, 2, {}) << false << 10LL << 2 << 0 << u"10"_s;
-        // A missing `latest_id` is a malformed answer, not a reset: the next poll asks as before
-        // instead of asking for every order the mart has.
-        QTest::newRow("latest_id missing")
-            << raw(200, R"({"live":2,"new_ids":[]})") << false << 10LL << 2 << 0 << u"10"_s;
-        QTest::newRow("latest_id null") << raw(200, R"({"latest_id":null,"live":2})") << false << 10LL << 2 << 0
-                                        << u"10"_s;
-        QTest::newRow("all members missing") << raw(200, "{}") << false << 10LL << 0 << 0 << u"10"_s;
         QTest::newRow("fractions cut") << raw(200, R"({"latest_id":12.9,"live":2.7,"new_ids":[11.5]})") << false << 12LL
                                        << 2 << 1 << u"12"_s;
         QTest::newRow("new_ids null") << raw(200, R"({"latest_id":11,"live":2,"new_ids":null})") << false << 11LL << 2
                                       << 0 << u"11"_s;
+        // An answer counts only when `latest_id`, `live` and `new_ids` could all be read: anything
+        // else is a failed poll that changes nothing (a member renamed by a deploy, a captive
+        // portal's JSON), never a reset and never a calm bar.
+        QTest::newRow("latest_id missing")
+            << raw(200, R"({"live":2,"new_ids":[]})") << true << 10LL << 1 << 0 << u"10"_s;
+        QTest::newRow("latest_id null") << raw(200, R"({"latest_id":null,"live":2,"new_ids":[]})") << true << 10LL << 1
+                                        << 0 << u"10"_s;
+        QTest::newRow("live missing") << raw(200, R"({"latest_id":12,"new_ids":[11,12]})") << true << 10LL << 1 << 0
+                                      << u"10"_s;
+        QTest::newRow("new_ids missing") << raw(200, R"({"latest_id":12,"live":2})") << true << 10LL << 1 << 0
+                                         << u"10"_s;
+        QTest::newRow("all members missing") << raw(200, "{}") << true << 10LL << 1 << 0 << u"10"_s;
+        QTest::newRow("wrong shape") << raw(200, R"({"latest_id":"abc","live":[],"new_ids":"7"})") << true << 10LL << 1
+                                     << 0 << u"10"_s;
         QTest::newRow("new_ids with a text")
-            << raw(200, R"({"latest_id":12,"live":5,"new_ids":[11,"12"]})") << true << 10LL << 5 << 0 << u"10"_s;
+            << raw(200, R"({"latest_id":12,"live":5,"new_ids":[11,"12"]})") << true << 10LL << 1 << 0 << u"10"_s;
         QTest::newRow("new_ids not a list")
-            << raw(200, R"({"latest_id":12,"live":5,"new_ids":12})") << true << 10LL << 5 << 0 << u"10"_s;
+            << raw(200, R"({"latest_id":12,"live":5,"new_ids":12})") << true << 10LL << 1 << 0 << u"10"_s;
         QTest::newRow("latest_id a text")
             << raw(200, R"({"latest_id":"12","live":5,"new_ids":[]})") << true << 10LL << 1 << 0 << u"10"_s;
         QTest::newRow("a list") << raw(200, "[1,2]") << true << 10LL << 1 << 0 << u"10"_s;
@@ -399,9 +420,16 @@ private Q_SLOTS:
         QCOMPARE(w->arrivals(), 1);
     }
 
-    // An answer without `latest_id` at the start sets no baseline: the next poll catches up again.
-    void firstAnswerWithoutLatestIdSetsNoBaseline() {
+    // An answer without `latest_id` at the start is a failed poll and sets no baseline: the next
+    // poll catches up again. Answers of the wrong shape turn the bar red as an outage does.
+    void unreadableAnswersAreFailedPolls() {
         started(raw(200, R"({"live":0,"new_ids":[1,2,3]})"));
+        QVERIFY(!w->_caughtUp);
+        QCOMPARE(w->_misses, 1);
+        QVERIFY(!w->liveKnown());
+        steady = raw(200, R"({"latest_id":"abc","live":[],"new_ids":"7"})");
+        tick();
+        QVERIFY(w->cantWatch());
         QVERIFY(!w->_caughtUp);
         replies = {watch(3, 0, {1, 2, 3})};
         tick();
@@ -457,6 +485,203 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 3, 3000);
         QCOMPARE(fakes.notifications->shown.last().title, u"접수하지 않은 주문 2건"_s);
         RadaApi::i().martName.clear();
+    }
+
+    // The read of the waiting orders fails (the list answers 502 while polls work): it is read again
+    // after the next answered polls, until it succeeds, and the order is announced once. Older pages
+    // are followed while they still hold orders waiting; an order status this program does not know
+    // never rings as waiting.
+    void waitingOrdersAreReadUntilTheListCanBeRead() {
+        RadaApi::i().martName = u"한울 마트"_s;
+        server->on("GET", ordersPath, raw(502, "<html>Bad Gateway</html>"));
+        started(watch(30, 2, {}));
+        QSignalSpy polled(w.get(), &Watcher::polled);
+        QSignalSpy announced(w.get(), &Watcher::announced);
+        QTRY_COMPARE_WITH_TIMEOUT(server->requestsTo("GET", ordersPath).size(), 1, 2000);
+        QTest::qWait(50);
+        QVERIFY(fakes.notifications->shown.isEmpty());
+        QVERIFY(!w->cantWatch()); // the polls themselves are fine
+
+        tick(); // the list still fails: read again
+        QTRY_COMPARE_WITH_TIMEOUT(server->requestsTo("GET", ordersPath).size(), 2, 2000);
+        QCOMPARE(polled.size(), 1);
+
+        // The list can be read: page one holds waiting orders and says more follow; page two holds
+        // one more, an order in a status this program does not know, and says nothing follows.
+        server->on("GET", ordersPath, [](const HttpRequest &r) {
+            const QString before = QUrlQuery(r.query()).queryItemValue(u"before_id"_s);
+            if (before.isEmpty())
+                return orderList({{31, u"new"_s}, {29, u"new"_s}, {28, u"accepted"_s}}, 3, true);
+            if (before == u"28"_s)
+                return orderList({{27, u"preparing"_s}, {26, u"new"_s}, {25, u"done"_s}}, 3, false);
+            return raw(404, "{}");
+        });
+        tick();
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 1, 2000);
+        // 31 is above the known id: a later poll announces it as new.
+        QCOMPARE(fakes.notifications->shown.first().title, u"접수하지 않은 주문 2건"_s);
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(announced.first().first().value<QList<qint64>>(), (QList<qint64>{29, 26}));
+        QCOMPARE(announced.first().at(1).value<QList<RadaOrder>>().size(), 2); // the records, for the printer
+        QCOMPARE(server->requestsTo("GET", ordersPath).last().target,
+                 QByteArray("/marts/me/orders?limit=200&before_id=28"));
+
+        // Read once: later polls ask for no list.
+        const qsizetype reads = server->requestsTo("GET", ordersPath).size();
+        tick();
+        tick();
+        QTest::qWait(50);
+        QCOMPARE(server->requestsTo("GET", ordersPath).size(), reads);
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        RadaApi::i().martName.clear();
+    }
+
+    // An answer whose new_ids is full may leave older new orders out: they are read from the list and
+    // announced as waiting, each once.
+    void aFullAnswerIsFollowedByAReadOfTheWaitingOrders() {
+        started(watch(100, 0, {}));
+        QList<qint64> ids;
+        for (qint64 id = 301; id <= 300 + Watcher::fullNewIds; ++id)
+            ids << id;
+        QList<QPair<qint64, QString>> list;
+        for (qint64 id = 300 + Watcher::fullNewIds; id > 300; --id)
+            list << qMakePair(id, u"new"_s);
+        list << qMakePair(qint64(250), u"new"_s) << qMakePair(qint64(120), u"new"_s);
+        server->on("GET", ordersPath, orderList(list, 202));
+        replies = {watch(500, 202, ids)};
+        tick();
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 2, 2000);
+        QCOMPARE(fakes.notifications->shown.first().title, u"새 주문 200건"_s);
+        QCOMPARE(fakes.notifications->shown.last().title, u"접수하지 않은 주문 2건"_s);
+        // An answer that is not full reads no list.
+        replies = {watch(501, 203, {501})};
+        tick();
+        QTest::qWait(50);
+        QCOMPARE(server->requestsTo("GET", ordersPath).size(), 1);
+    }
+
+    // Every sign-out ends the watching period: the poll timer, the ring series and the renewal stop,
+    // and an answer still out changes nothing. A sign-in (with a keychain that takes its time)
+    // begins a new one that only catches up: the orders placed meanwhile wait, and are announced as
+    // such, never as new.
+    void aSignOutEndsTheWatchingPeriod() {
+        auto keychain = std::make_shared<FakeKeychain>();
+        keychain->writes.delayMs = 300;
+        TokenVault::setKeychain(keychain);
+        server->on("POST", u"/marts/auth/login"_s, raw(200, R"({"token":"tok-2","name":"한울 마트"})"));
+        fakes.preferences->values = {{u"watch.repeat"_s, 5}};
+        started(watch(10, 1, {}), {40ms, 400ms, 60ms, 20ms, 24h, 300ms});
+        replies = {watch(11, 2, {11})};
+        tick();
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        HttpReply late = watch(13, 3, {12, 13});
+        late.delayMs = 150;
+        replies = {late};
+        auto out = w->_tick(); // out when the owner signs out
+        await::run(RadaApi::i().logout());
+        QVERIFY(!w->_pollTimer->isActive());
+        QVERIFY(!w->_ringTimer->isActive());
+        QVERIFY(!w->_renewTimer->isActive());
+        await::run(std::move(out));
+        QCOMPARE(w->_latestId, 11);
+        QTest::qWait(200);
+        const qsizetype rings = plays().size();
+        QTest::qWait(200);
+        QCOMPARE(plays().size(), rings);
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+
+        // Orders 12 and 13 came while signed out. The sign-in stores its token slowly; no poll goes
+        // out with the old known id meanwhile, and the new period only catches up.
+        server->on("GET", ordersPath, orderList({{13, u"new"_s}, {12, u"new"_s}, {11, u"accepted"_s}}, 3));
+        server->on("GET", watchPath, [](const HttpRequest &r) {
+            const bool old = QUrlQuery(r.query()).queryItemValue(u"since"_s) == u"11"_s;
+            return old ? watch(13, 3, {12, 13}) : watch(13, 3, {});
+        });
+        const qsizetype before = polls().size();
+        auto signIn = RadaApi::i().login(u"demo"_s, u"pw"_s);
+        QTest::qWait(150);
+        QCOMPARE(polls().size(), before); // the token is set, the keychain still writing: nothing sent
+        await::run(std::move(signIn));
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 2, 3000);
+        QCOMPARE(fakes.notifications->shown.last().title, u"접수하지 않은 주문 2건"_s);
+        QTest::qWait(200);
+        QCOMPARE(fakes.notifications->shown.size(), 2);
+        QCOMPARE(w->arrivals(), 1);
+        QCOMPARE(polls()[before].target, QByteArray("/marts/me/orders/watch?since=11"));
+        await::run(w->stop());
+        await::run(RadaApi::i().logout()); // the next cases start without the sign-in's account
+        TokenVault::setKeychain(nullptr);
+    }
+
+    // What this computer remembers of an account is keyed by its sign-in id, which a renamed mart
+    // keeps: a session stored before the id was kept goes on under the mart's name as it was (and
+    // keeps that key), and a sign-in carries the orders remembered under the name over to the id,
+    // once. Order 7 rang before the upgrade: it does not ring again.
+    void rememberedOrdersFollowTheAccount() {
+        fakes.preferences->values = {{u"rada.token"_s, u"tok-old"_s},
+                                     {u"rada.token_place"_s, u"file"_s},
+                                     {u"rada.mart_name"_s, u"한울 마트"_s},
+                                     {u"watch.alerted"_s, u"7 한울 마트\n"_s}};
+        await::run(RadaApi::i().restore());
+        QCOMPARE(RadaApi::i().account(), u"한울 마트"_s);
+        QCOMPARE(fakes.preferences->values.value(u"rada.account"_s).toString(), u"한울 마트"_s);
+        fakes.preferences->values[u"rada.mart_name"_s] = u"한울 마트 망원점"_s; // renamed
+        await::run(RadaApi::i().restore());
+        QCOMPARE(RadaApi::i().account(), u"한울 마트"_s);
+
+        // The owner signs in again: the id is the key from now on, and what was remembered moves.
+        await::run(RadaApi::i().logout());
+        server->on("POST", u"/marts/auth/login"_s, raw(200, R"({"token":"tok-2","name":"한울 마트"})"));
+        server->on("GET", ordersPath, orderList({{8, u"new"_s}, {7, u"new"_s}}, 2));
+        make();
+        steady = watch(8, 2, {});
+        await::run(RadaApi::i().login(u"hanul"_s, u"pw"_s));
+        QCOMPARE(RadaApi::i().account(), u"hanul"_s);
+        QCOMPARE(fakes.preferences->values.value(u"rada.account"_s).toString(), u"hanul"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 1, 3000);
+        QCOMPARE(fakes.notifications->shown.first().title, u"접수하지 않은 주문 1건"_s); // 8, not 7
+        QCOMPARE(fakes.preferences->values.value(u"watch.alerted"_s).toString(), u"7,8 hanul\n"_s);
+        await::run(w->stop());
+        await::run(RadaApi::i().logout());
+        QVERIFY(!fakes.preferences->values.contains(u"rada.account"_s));
+    }
+
+    // A renewal after a refused poll that cannot reach the service (it answers 5xx) is a failed
+    // poll: two make the bar red. A poll refused again soon after a renewal kept a session is not
+    // cured by renewing (a suspended mart): the program signs out with the notice, once.
+    void refusalsThatARenewalDoesNotCure() {
+        started();
+        server->on("POST", u"/marts/me/refresh"_s, raw(503, ""));
+        replies = {raw(401, "{}"), raw(401, "{}")};
+        tick();
+        QCOMPARE(w->_misses, 1);
+        tick();
+        QVERIFY(w->cantWatch());
+        QCOMPARE(signedOutCalls, 0);
+
+        server->on("POST", u"/marts/me/refresh"_s, raw(200, R"({"token":"tok-2","name":"한울 마트"})"));
+        replies = {raw(403, "{}")};
+        tick(); // renewed
+        QCOMPARE(RadaApi::i().token, u"tok-2"_s);
+        QCOMPARE(signedOutCalls, 0);
+        replies = {raw(403, "{}")};
+        tick(); // refused again with the new session at once: signed out
+        QCOMPARE(server->requestsTo("POST", u"/marts/me/refresh"_s).size(), 3);
+        QVERIFY(RadaApi::i().token.isEmpty());
+        QCOMPARE(signedOutCalls, 1);
+        QCOMPARE(fakes.notifications->shown.last().title, u"다시 로그인해 주세요"_s);
+    }
+
+    // A program that cannot tell whether another start of it watches holds off: no poll, and the
+    // bar says why.
+    void heldOffSendsNothingAndSaysWhy() {
+        make();
+        w->holdOff();
+        await::run(w->start());
+        QVERIFY(polls().isEmpty());
+        QVERIFY(w->cantWatch());
+        QCOMPARE(w->why(), Watcher::Why::elsewhere);
+        QVERIFY(!w->_pollTimer->isActive());
     }
 
     // With nothing to handle no list is asked for.

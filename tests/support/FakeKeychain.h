@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <vector>
 
 class FakeKeychain final : public Keychain {
 public:
@@ -25,13 +26,25 @@ public:
     Behaviour reads, writes, removes;
     int calls = 0;
 
+    // The keyring is unlocked at the computer: reads answer at once from now on, and the reads that
+    // waited for it (`never`) are answered now, as a locked keyring answers the jobs waiting on it.
+    void unlock() {
+        reads = {};
+        for (auto &answer : std::exchange(_heldReads, {}))
+            QTimer::singleShot(0, &_alive, [answer] { answer(false); });
+    }
+    int heldReads() const { return int(_heldReads.size()); }
+
     void read(std::function<void(Result, QString)> done) override {
-        later(reads, [this, done](bool fail) {
+        auto answer = [this, done](bool fail) {
             if (fail)
                 done(Result::failed, {});
             else
                 done(stored ? Result::ok : Result::notFound, stored.value_or(QString()));
-        });
+        };
+        if (reads.never)
+            _heldReads.push_back(answer);
+        later(reads, answer);
     }
     void write(const QString &token, std::function<void(Result)> done) override {
         later(writes, [this, token, done](bool fail) {
@@ -62,4 +75,5 @@ private:
     }
 
     QObject _alive;
+    std::vector<std::function<void(bool)>> _heldReads;
 };

@@ -153,6 +153,32 @@ public:
         return window != 0;
     }
 
+    // Runs xdotool against the test's X server.
+    bool xdotool(const QStringList &args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), x.display);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), args);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    // Signs in on the sign-in screen with the demo account, with the keyboard as the owner does (the
+    // id field has the focus; Enter moves on to the password, Enter there signs in).
+    bool signIn() {
+        const QString w = QString::number(window);
+        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), w}) &&
+               xdotool(
+                   {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("demo")}) &&
+               xdotool({QStringLiteral("key"), QStringLiteral("Return")}) &&
+               xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                        QStringLiteral("demo1234")}) &&
+               xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    }
+
+    // Sets the demo service's faults (an empty object lifts them all).
+    void faults(const QByteArray &json) { call("POST", QStringLiteral("/admin/faults"), json); }
+
     void stopProgram() {
         if (program.state() != QProcess::NotRunning) {
             program.kill();

@@ -10,18 +10,25 @@
 // all (the service holds them until the client gives up: more of them than a client keeps connections
 // to one host), so that polls overlap. Last, the service revokes the session while orders keep
 // coming: the owner is told once to sign in again, signs in, and the orders placed meanwhile are
-// announced as waiting. In every phase the numbers of the notifications add up to exactly the orders
-// placed: each announced, none twice. Throughout, every run of two or more failed polls must have
+// announced as waiting. Then the owner signs out and in again while orders keep coming, with a
+// keychain that takes its time to store the new session. In every phase the numbers of the
+// notifications add up to exactly the orders placed: each announced, none twice. Slips print by
+// themselves throughout (the print queue and the orders list's board as the program wires them):
+// every order placed comes out exactly once. Throughout, every run of two or more failed polls must have
 // raised `cantWatch`, and the next successful poll must have lowered it.
 //
 // Every poll is traced from outside the watcher (when its request was made, when and how it ended)
 // to know which polls failed and which overlapped. CHAOS_SEED=<n> repeats a run.
 
 #include "Await.h"
+#include "FakeKeychain.h"
 #include "FakePlatform.h"
+#include "FakePrinting.h"
 #include "chaos_service.h"
 
+#include "boards/OrdersBoard.h"
 #include "config/Config.h"
+#include "services/PrintQueue.h"
 #include "services/RadaApi.h"
 #include "services/TokenVault.h"
 #include "services/Watcher.h"
@@ -242,7 +249,8 @@ class ChaosWatcher : public QObject {
         }
     }
 
-    // No faults and no new orders until the watcher knows the last order placed and no poll is out.
+    // No faults and no new orders until the watcher knows the last order placed, no poll is out and
+    // every order placed has come out of the printer.
     QCoro::Task<> settle(PollTracer &tracer) {
         placing = false;
         co_await service.setFaults(QJsonObject());
@@ -250,10 +258,16 @@ class ChaosWatcher : public QObject {
         while (clock.elapsed() < deadline) {
             co_await QCoro::sleepFor(500ms);
             const bool caughtUp = placedIds.isEmpty() || watcher->_latestId >= placedIds.last();
-            if (caughtUp && !tracer.anyOut() && !watcher->cantWatch())
+            const bool printed = QSet<qint64>(placedIds.begin(), placedIds.end())
+                                     .subtract(QSet<qint64>(printedIds().begin(), printedIds().end()))
+                                     .isEmpty();
+            if (caughtUp && printed && !tracer.anyOut() && !watcher->cantWatch())
                 co_return;
         }
     }
+
+    std::shared_ptr<FakePrinting> printing;
+    QList<qint64> printedIds() const { return printing ? printing->ids() : QList<qint64>(); }
 
     // Where a phase's notifications and orders begin in the lists.
     struct Mark {
@@ -299,6 +313,29 @@ class ChaosWatcher : public QObject {
             co_await QCoro::sleepFor(200ms);
     }
 
+    // The owner signs out (the watcher stopped first, as the settings screen does) while orders keep
+    // coming, and signs in again a few seconds later; the keychain takes its time to store the new
+    // session. Orders placed while signed out wait, and are announced as such.
+    QCoro::Task<> ownerSignsOutAndIn(qsizetype &signedOutAt) {
+        placing = true;
+        auto orders = placeOrders();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(uniform(4000, 9000))));
+        faultsLog += u"%1s the owner signs out; "_s.arg(clock.elapsed() / 1000);
+        co_await watcher->stop();
+        co_await RadaApi::i().logout();
+        signedOutAt = fakes.notifications->shown.size();
+        placedIds << co_await service.placeOrders(2);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(uniform(3000, 7000))));
+        auto keychain = std::make_shared<FakeKeychain>();
+        keychain->writes.delayMs = 1500;
+        TokenVault::setKeychain(keychain);
+        co_await RadaApi::i().login(u"demo"_s, u"demo1234"_s); // which starts the watcher again
+        TokenVault::setKeychain(nullptr);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(qint64(uniform(6000, 12000))));
+        placing = false;
+        co_await std::move(orders);
+    }
+
     QCoro::Task<> run(PollTracer &tracer, QList<Mark> &marks, qsizetype &notices) {
         co_await service.admin("DELETE", u"/admin/orders"_s); // a mart without any order
         co_await startDuringAnOutage();
@@ -321,7 +358,13 @@ class ChaosWatcher : public QObject {
         co_await revokedSession(notices);
         co_await settle(tracer);
         marks << mark();
+
+        co_await ownerSignsOutAndIn(signedOutAt);
+        co_await settle(tracer);
+        marks << mark();
     }
+
+    qsizetype signedOutAt = 0; // where the owner's sign-out stands among the notifications
 
 private Q_SLOTS:
     void initTestCase() {
@@ -348,9 +391,21 @@ private Q_SLOTS:
         connect(watcher, &Watcher::cantWatchChanged, this,
                 [this](bool v) { cantWatchLog << qMakePair(clock.elapsed(), v); });
 
+        // Slips by themselves, wired as the program wires them: the watcher's announcements and the
+        // list reads reach the print queue; the orders list's board reads the list on every arrival
+        // and again after an answered poll when a read failed.
+        printing = std::make_shared<FakePrinting>();
+        printing->answer = QString();
+        PrintQueue queue;
+        queue.setPrinting(printing);
+        queue.setSettings({u"영수증 프린터"_s, Paper::roll80, true});
+        connect(watcher, &Watcher::announced, &queue, &PrintQueue::announced);
+        connect(&RadaApi::i(), &RadaApi::ordersListed, &queue, &PrintQueue::listed);
+        OrdersBoard board(false, nullptr);
+
         QList<Mark> marks{Mark{}};
         qsizetype notices = 0; // where the revoked session's notice stands
-        await::run(run(tracer, marks, notices), 480000);
+        await::run(run(tracer, marks, notices), 600000);
         const qint64 end = clock.elapsed();
 
         // Nothing crashed and the watcher still watches.
@@ -468,6 +523,30 @@ private Q_SLOTS:
         QCOMPARE(notifiedTwo, placedIn(2));
         QVERIFY2(notice, "no notice to sign in again after the session was revoked");
         QCOMPARE(beforeNotice + waitingAfter, placedIn(3));
+
+        // The owner's sign-out and sign-in: the orders seen before it as new, those placed while
+        // signed out (or not yet seen) as waiting after it; each once.
+        const int newBeforeSignOut = sumOfNotified(shown, marks[4].shown, signedOutAt);
+        const int afterSignIn = int(marks[5].shown - signedOutAt);
+        int waitingAfterSignIn = 0, newAfterSignIn = 0;
+        for (qsizetype k = signedOutAt; k < marks[5].shown; ++k) {
+            const int w = sumOfNotified(shown, k, k + 1, u"접수하지 않은 주문"_s);
+            if (w >= 0)
+                waitingAfterSignIn += w;
+            else
+                newAfterSignIn += sumOfNotified(shown, k, k + 1);
+        }
+        qInfo("the owner's sign-out: %d new before it, %d notifications after it (%d waiting, %d new), %d placed",
+              newBeforeSignOut, afterSignIn, waitingAfterSignIn, newAfterSignIn, placedIn(4));
+        QVERIFY(waitingAfterSignIn >= 2);
+        QCOMPARE(newBeforeSignOut + waitingAfterSignIn + newAfterSignIn, placedIn(4));
+
+        // Every order placed came out of the printer exactly once.
+        QList<qint64> printedSorted = printedIds();
+        std::sort(printedSorted.begin(), printedSorted.end());
+        QList<qint64> placedSorted = placedIds;
+        std::sort(placedSorted.begin(), placedSorted.end());
+        QCOMPARE(printedSorted, placedSorted);
     }
 };
 

@@ -1,8 +1,12 @@
 // One program per session, in the real program: `tolvane` started twice in an Xvfb of the test's
 // own with the same user folders leaves one process, whose window was brought to the front (its log
 // line), and the second start ends with status 0. After the first is killed with SIGKILL (its lock
-// and socket left behind), a new start runs, and a start after that again ends at once.
+// and socket left behind), a new start runs, and a start after that again ends at once. Where the
+// runtime folder cannot hold the lock, a second start still finds the first (by the name it holds)
+// and ends: never two watchers.
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,7 +60,21 @@ private Q_SLOTS:
         _env.insert(u"QT_LOGGING_RULES"_s, u"tolvane.app.info=true"_s);
     }
 
+    // A second start raises the first and ends. Also where the lock file cannot be opened (a folder
+    // stands in its place): the first program holds the program's name instead, and a second start
+    // still ends at once, so two programs never both watch.
+    void aSecondStartRaisesTheFirst_data() {
+        QTest::addColumn<bool>("unusableLock");
+        QTest::newRow("the lock in the runtime folder") << false;
+        QTest::newRow("the lock cannot be used") << true;
+    }
     void aSecondStartRaisesTheFirst() {
+        QFETCH(bool, unusableLock);
+        const QString lock = _env.value(u"XDG_RUNTIME_DIR"_s) + u"/tolvane.lock"_s;
+        if (unusableLock) {
+            QFile::remove(lock);
+            QVERIFY(QDir().mkpath(lock));
+        }
         QProcess first;
         start(first);
         windowOf(first);
@@ -65,7 +83,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (log += first.readAllStandardError()).contains("another start: the window comes to the front"), 5000);
         QCOMPARE(first.state(), QProcess::Running);
+        QCOMPARE(log.contains("cannot take the single-instance lock"), unusableLock);
+        QVERIFY(!log.contains("neither watches nor prints"));
         stop(first);
+        if (unusableLock)
+            QVERIFY(QDir(lock).removeRecursively());
     }
 
     void aStaleLockIsTakenOver() {

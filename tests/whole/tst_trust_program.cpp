@@ -11,9 +11,14 @@
 //     and one notification to sign in again;
 //   - the sound server killed: the warning that rings cannot be heard shows (a notification, and the
 //     rail's sound tile in red), and the first ring after the sound server is back clears it;
+//   - the order list failing for 15 s at a start (the polls healthy) with an order waiting: the top
+//     bar never says that nothing waits, and once the list can be read the order is announced and
+//     listed;
+//   - answers that parse but hold nothing readable: the bar turns red within three poll periods;
 //   - a mart that never had an order hears its very first one.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -30,6 +35,11 @@ namespace {
 constexpr unsigned long brand = 0x0B8F55; // the sign-in button; the sound tile while it rings
 constexpr unsigned long grey = 0xF4F4F6;  // the screens' ground
 constexpr unsigned long red = 0xE03131;   // warnings
+constexpr unsigned long calm = 0xE6F4ED;  // the light green of "밀린 주문 없음" (and of the sound switch)
+// The top bar left of the tallies: the mart's name and the pill (the sound switch is far right).
+const QRect topBarLeft(0, 0, 760, 66);
+// The list's column of the orange strips of new orders (the rail, its divider, the list's margin).
+constexpr int stripX = 190 + 1 + 12 + 2;
 // The foot of the shell's rail, where the sound tile stands.
 const QRect railFoot(0, 520, 190, 300);
 
@@ -169,6 +179,51 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(xwin::countIn(window(), railFoot, red) == 0, 45000);
         QCOMPARE(summaries().count(u"소리가 안 나요"_s), 1);
         QCOMPARE(_rig.program.state(), QProcess::Running);
+    }
+
+    // The order list fails for 15 s at a start while the polls are healthy, with an order waiting to
+    // be accepted. The top bar never claims that nothing waits; once the list can be read (by
+    // itself, nothing pressed) the order is announced, once, and listed.
+    void aListThatFailsAtTheStartIsReadAgain() {
+        storeSession();
+        placeOrders(1);
+        _rig.faults(R"({"list_status":502})");
+        startProgram();
+        QElapsedTimer outage;
+        outage.start();
+        int calmSeen = 0, redSeen = 0;
+        while (outage.elapsed() < 15000) {
+            const QImage now = window();
+            calmSeen += xwin::countIn(now, topBarLeft, calm) > 20;
+            redSeen += xwin::countIn(now, topBarLeft, red) > 200; // "처리할 주문 1" from the poll's count
+            QTest::qWait(300);
+        }
+        window().save(shot(u"program-list-failing"_s));
+        QCOMPARE(summaries(), QStringList());
+        QCOMPARE(calmSeen, 0);
+        QVERIFY(redSeen > 0);
+        _rig.faults("{}");
+        QTRY_COMPARE_WITH_TIMEOUT(summaries(), QStringList{u"접수하지 않은 주문 1건"_s}, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(xwin::countIn(window(), QRect(stripX - 1, 140, 3, 600), 0xE8590C) > 20, 12000);
+        QVERIFY(xwin::countIn(window(), topBarLeft, calm) == 0);
+        QTest::qWait(6000);
+        QCOMPARE(summaries().size(), 1);
+    }
+
+    // The service answers every request with JSON whose members cannot be read: the bar turns red
+    // within three poll periods, as in an outage, and calm again once answers can be read.
+    void unreadableAnswersTurnTheBarRed() {
+        storeSession();
+        const qint64 before = _rig.polls();
+        startProgram();
+        waitForPolls(before, 1);
+        // Watching: a white bar (at most the red pill of the orders to handle in it).
+        QTRY_VERIFY_WITH_TIMEOUT(xwin::countIn(window(), topBarLeft, red) < 15000, 5000);
+        _rig.faults(R"({"wrong_shape":true})");
+        QTRY_VERIFY_WITH_TIMEOUT(xwin::countIn(window(), topBarLeft, red) > 30000, 15000);
+        window().save(shot(u"program-wrong-shape"_s));
+        _rig.faults("{}");
+        QTRY_VERIFY_WITH_TIMEOUT(xwin::countIn(window(), topBarLeft, red) < 15000, 12000);
     }
 
     // A mart that never had an order (the watch answers latest_id 0): its first order is heard.
