@@ -77,8 +77,11 @@ grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
   || fail "the copyright file is not in the machine-readable form"
 grep -A2 -x "Files: assets/fonts/\*" "$copyright" | grep -qx "License: OFL-1.1" \
   || fail "the copyright file does not give the typeface's files the SIL Open Font License"
-# body LICENCE: the text of that licence's stanza, unindented (" ." is an empty line).
-body() { awk -v l="License: $1" '$0 == l {on = 1; next} on && !/^ / {exit} on {sub(/^ /, ""); sub(/^\.$/, ""); print}' "$copyright"; }
+# body LICENCE: the text of that licence's own stanza (the one that starts with its License line),
+# unindented (" ." is an empty line).
+body() {
+  awk -v l="License: $1" 'prev == "" && $0 == l {on = 1; next} on && !/^ / {exit} on {sub(/^ /, ""); sub(/^\.$/, ""); print} {prev = $0}' "$copyright"
+}
 # text FILE FIRST: the licence in FILE from the line that starts with FIRST, without blanks at line ends.
 text() { sed -n "/^$2/,\$p" "$1" | sed 's/[[:space:]]*$//'; }
 [ "$(body Expat)" = "$(text "$source/LICENSE" Permission)" ] || fail "the copyright file's Expat text is not LICENSE's"
@@ -135,6 +138,6 @@ appstreamcli validate --no-net --strict "$work/unpacked/usr/share/metainfo/com.p
 scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)$' || true)
 [ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
 # Debian's package checker: no error and no warning.
-lintian --fail-on error,warning --display-level ">=warning" --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1 \
+lintian --fail-on error,warning --display-level ">=warning" --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
   || { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
 echo "install and package: ok ($(basename "$deb"), $(du -k "$deb" | cut -f1) KiB)"
