@@ -4,8 +4,8 @@
 # found by man, the changelog and the metainfo at the project's version, the program starting from
 # the install tree alone (its libraries found through its run path, with no library path set) until
 # its window is painted; then builds the Debian package, reads its control data and its contents,
-# and has lintian read it: any error or warning fails (an override only in
-# packaging/lintian-overrides, with its reason beside it).
+# and has lintian read it: any error or warning fails (an override, should the package ever carry
+# one, only with its reason in a comment right above it).
 #
 #   install_check.sh <build folder>
 set -euo pipefail
@@ -66,7 +66,8 @@ release=$(grep -o '<release version="[^"]*"' "$meta" | head -1 | cut -d'"' -f2)
 for page in tolvane tolvane-sound; do
   found=$(MANPATH="$prefix/share/man" man -w "$page") || fail "man does not find $page"
   [ "$found" = "$prefix/share/man/man1/$page.1.gz" ] || fail "man finds $page at $found"
-  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$found" 2>&1 >/dev/null)
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$found" 2>&1 >/dev/null) \
+    || fail "man cannot show the manual page of $page"
   [ -z "$warnings" ] || fail "the manual page of $page does not read cleanly: $warnings"
 done
 
@@ -137,7 +138,13 @@ appstreamcli validate --no-net --strict "$work/unpacked/usr/share/metainfo/com.p
 # found through the programs' run paths, not through ldconfig's cache).
 scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)$' || true)
 [ -z "$scripts" ] || fail "the package has maintainer scripts: $scripts"
-# Debian's package checker: no error and no warning.
+# Debian's package checker: no error and no warning. An override hides a finding, so each one says
+# why it is right, in a comment on the line above it.
+overrides="$work/unpacked/usr/share/lintian/overrides/tolvane"
+if [ -f "$overrides" ]; then
+  unexplained=$(awk '!/^#/ && NF && prev !~ /^#/ {print} {prev = $0}' "$overrides")
+  [ -z "$unexplained" ] || fail "lintian overrides without their reason: $unexplained"
+fi
 lintian --fail-on error,warning --display-level ">=warning" --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 \
   || { cat "$work/lintian.log" >&2; fail "lintian reports errors or warnings"; }
 echo "install and package: ok ($(basename "$deb"), $(du -k "$deb" | cut -f1) KiB)"
