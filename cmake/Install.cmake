@@ -7,8 +7,12 @@
 # Layout under the prefix: bin/tolvane and its sound helper bin/tolvane-sound (the program starts the
 # helper from its own folder), the program's own libraries in lib/tolvane/ (found through the run
 # path, so nothing else needs to know where they are), share/applications/tolvane.desktop and
-# share/icons/hicolor/<n>x<n>/apps/tolvane.png, the typeface in share/tolvane/fonts.
+# share/icons/hicolor/<n>x<n>/apps/tolvane.png, the typeface in share/tolvane/fonts, the AppStream
+# metainfo share/metainfo/com.pindumart.tolvane.metainfo.xml, the manual pages
+# share/man/man1/tolvane.1.gz and tolvane-sound.1.gz, and share/doc/tolvane/copyright and
+# changelog.gz.
 include(GNUInstallDirs)
+include(${PROJECT_SOURCE_DIR}/cmake/PackageDocs.cmake)
 
 set(TOLVANE_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/tolvane")
 # Installed, the programs' libraries are in lib/tolvane; in the build tree they sit beside them (the
@@ -26,20 +30,37 @@ install(SCRIPT ${CMAKE_BINARY_DIR}/packaging/InstallDesktopEntry.cmake)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 # The typeface, as files the program maps (found from its bin folder: ../share/tolvane/fonts).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/fonts/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane/fonts)
+# What software centres read of the program (its id is the reverse-DNS name; the desktop entry it
+# launches keeps the name tolvane.desktop, which the window and the autostart entry use too).
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/com.pindumart.tolvane.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${TOLVANE_PACKAGE_DOCS}/tolvane.1.gz ${TOLVANE_PACKAGE_DOCS}/tolvane-sound.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian's names: a native package's changelog is changelog.gz.
+install(FILES ${TOLVANE_PACKAGE_DOCS}/copyright ${TOLVANE_PACKAGE_DOCS}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The Debian package: its dependencies are computed from the shared libraries the program links.
+# The Debian package: its dependencies are computed from the shared libraries the program links
+# (cmake/DebDepends.cmake, run by CPack once the files are staged; CPack's own computation is off,
+# since with it CPack adds maintainer scripts that call ldconfig for the libraries in lib/tolvane).
+# lintian reads the package without an error or a warning (tests/whole/install_check.sh).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Pindumart")
 set(CPACK_PACKAGE_CONTACT "Pindumart counter app team <counter-app@pindumart.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Delivery orders at the mart's counter (핀두마트 사장님)")
-set(CPACK_PACKAGE_DESCRIPTION "Keeps the mart signed in to the delivery service, rings and speaks for every new \
-order, and lets the owner accept, send out and finish orders, manage the products and read the sales.")
+# The extended description's lines stay within 80 characters (Debian's control files show them as
+# written).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Keeps the mart signed in to the delivery service, rings and speaks for every"
+  "new order, and lets the owner accept, send out and finish orders, manage the"
+  "products and read the sales. The interface is Korean.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/bin")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebDepends.cmake)
+set(CPACK_TOLVANE_PRIVATE_LIBDIR ${TOLVANE_PRIVATE_LIBDIR})
 # Speech goes through speech-dispatcher; the sound through the desktop's sound server (a plugin of
 # Qt's, not a linked library).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-speech-speechd-plugin, speech-dispatcher, fonts-noto-cjk")

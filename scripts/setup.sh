@@ -12,7 +12,7 @@ packages=(
   libbenchmark-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
   xvfb xauth xdotool x11-utils imagemagick dbus dbus-x11
   fonts-noto-cjk wrk tzdata curl poppler-utils
-  dpkg-dev file desktop-file-utils
+  dpkg-dev file desktop-file-utils lintian appstream man-db
   cups-daemon cups-client printer-driver-cups-pdf
 )
 missing=()
