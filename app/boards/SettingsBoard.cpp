@@ -3,14 +3,25 @@
 #include "models/Failure.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"
+#include "services/Tasks.h"
 #include "services/Watcher.h"
 
 #include <QEventLoopLocker>
 #include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 
-SettingsBoard::SettingsBoard(QObject *parent) : QObject(parent) {}
+SettingsBoard::SettingsBoard(QObject *parent, LocalSettings *local)
+    : QObject(parent), _local(local ? local : &LocalSettings::i()) {
+    // A change made elsewhere (the shell's sound switch) shows here.
+    connect(_local, &LocalSettings::changed, this, &SettingsBoard::changed);
+    _volumeSettle = new QTimer(this);
+    _volumeSettle->setObjectName(QStringLiteral("volumeSettle"));
+    _volumeSettle->setSingleShot(true);
+    _volumeSettle->setInterval(volumeSettleMs);
+    connect(_volumeSettle, &QTimer::timeout, this, [this] { detach(_storeVolume(), "storing the volume"); });
+}
 
 QCoro::Task<> SettingsBoard::load() {
     QPointer self(this);
@@ -101,13 +112,51 @@ QCoro::Task<> SettingsBoard::logout() {
     }
 }
 
-QCoro::Task<> SettingsBoard::storeAlerts(bool quietFirst, bool testVoiceAfter) {
-    auto &watcher = Watcher::i();
-    if (quietFirst)
-        co_await watcher.quiet(); // a ringing series and any speech stop at once
-    co_await watcher.savePrefs();
-    if (testVoiceAfter)
-        co_await watcher.testVoice();
+void SettingsBoard::setSound(bool on) {
+    _local->setSound(on); // off: the watcher stops a ringing series and any speech at once
+    _local->save(LocalSettings::Group::alerts);
+}
+
+QCoro::Task<> SettingsBoard::setSpeak(bool on) {
+    _local->setSpeak(on);
+    _local->save(LocalSettings::Group::alerts);
+    if (on)
+        co_await Watcher::i().testVoice();
+}
+
+void SettingsBoard::setPop(bool on) {
+    _local->setPop(on);
+    _local->save(LocalSettings::Group::alerts);
+}
+
+void SettingsBoard::setRepeat(int repeat) {
+    _local->setRepeat(repeat);
+    _local->save(LocalSettings::Group::alerts);
+}
+
+void SettingsBoard::showVolume(double volume) { _local->setVolume(volume); }
+
+void SettingsBoard::setVolume(double volume, bool settled) {
+    _local->setVolume(volume);
+    if (settled)
+        detach(_storeVolume(), "storing the volume");
+    else
+        _volumeSettle->start(); // stored and tried once the keys stop
+}
+
+bool SettingsBoard::volumeSettling() const { return _volumeSettle->isActive(); }
+
+void SettingsBoard::storePending() {
+    if (!_volumeSettle->isActive())
+        return;
+    _volumeSettle->stop();
+    _local->save(LocalSettings::Group::alerts);
+}
+
+QCoro::Task<> SettingsBoard::_storeVolume() {
+    _volumeSettle->stop();
+    _local->save(LocalSettings::Group::alerts);
+    co_await Watcher::i().testSound(); // once, at the new volume
 }
 
 QCoro::Task<QString> SettingsBoard::test(bool voice) {
@@ -138,11 +187,39 @@ QCoro::Task<> SettingsBoard::loadPrinters() {
 PrintSettings SettingsBoard::printSettings() const { return PrintQueue::i().settings(); }
 
 void SettingsBoard::setPrintSettings(const PrintSettings &settings) {
-    PrintQueue::i().setSettings(settings);
-    Q_EMIT changed();
+    PrintQueue::i().setSettings(settings); // stored; the page draws again on the settings' change
+}
+
+void SettingsBoard::choosePrinter(const QString &printer) {
+    PrintSettings p = printSettings();
+    p.printer = printer;
+    setPrintSettings(p);
+}
+
+void SettingsBoard::choosePaper(Paper paper) {
+    PrintSettings p = printSettings();
+    p.paper = paper;
+    setPrintSettings(p);
+}
+
+void SettingsBoard::setAutoPrint(bool on) {
+    PrintSettings p = printSettings();
+    p.autoPrint = on;
+    setPrintSettings(p);
+}
+
+void SettingsBoard::readStartWithComputer() { _local->readStartWithComputer(); }
+
+QString SettingsBoard::setStartWithComputer(bool on) {
+    QString why;
+    if (_local->setStartWithComputer(on, &why))
+        return {};
+    return why.isEmpty() ? QStringLiteral("시작 항목을 바꾸지 못했어요.") : why;
 }
 
 QCoro::Task<QString> SettingsBoard::testPrint() { co_return co_await PrintQueue::i().testPrint(); }
+
+QString SettingsBoard::martName() const { return _mart ? _mart->name : RadaApi::i().martName; }
 
 QString SettingsBoard::percent(double volume) {
     return QStringLiteral("%1%").arg(std::lround(volume * 100)); // halves away from zero

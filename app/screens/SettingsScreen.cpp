@@ -3,11 +3,8 @@
 #include "TolvaneApp.h"
 #include "boards/SettingsBoard.h"
 #include "models/Failure.h"
-#include "services/Autostart.h"
 #include "services/Log.h"
-#include "services/RadaApi.h"
 #include "services/Tasks.h"
-#include "services/Watcher.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
 #include "widgets/Chip.h"
@@ -31,7 +28,6 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -115,16 +111,6 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent) {
     _scroll->setWidget(_page());
     _stack->addWidget(_scroll);
 
-    // The alert rows read the watcher: a change made elsewhere (the shell's sound switch) shows here.
-    connect(&Watcher::i(), &Watcher::settingsChanged, this, [this] { _redraw(); });
-
-    // The volume changed by keys (or a press on the groove) is stored and tried once they stop.
-    _volumeSettle = new QTimer(this);
-    _volumeSettle->setObjectName(QStringLiteral("volumeSettle"));
-    _volumeSettle->setSingleShot(true);
-    _volumeSettle->setInterval(volumeSettleMs);
-    connect(_volumeSettle, &QTimer::timeout, this, [this] { detach(_volumeDone(), "storing the volume"); });
-
     _redraw();
     detach(_board->load(), "loading the settings");
 }
@@ -153,8 +139,8 @@ QWidget *SettingsScreen::_page() {
         _switchRow(QStringLiteral("새 주문 소리"),
                    QStringLiteral("주문이 들어오면 소리로 알립니다. 꺼 두면 화면을 봐야만 알 수 있어요."), &_sound,
                    [this](bool on) {
-                       Watcher::i().sound = on;
-                       detach(_storeAlerts(!on, false), "storing the sound setting");
+                       _commitTyped(); // an amount typed before this change is not left behind
+                       _board->setSound(on);
                    }),
         _sliderRow(),
         _stepRow(),
@@ -163,14 +149,14 @@ QWidget *SettingsScreen::_page() {
                                   "소리만으로는 주문이 온 것과 끊긴 것을 못 가립니다."),
                    &_speak,
                    [this](bool on) {
-                       Watcher::i().speak = on;
-                       detach(_storeAlerts(false, on), "storing the speech setting");
+                       _commitTyped();
+                       detach(_board->setSpeak(on), "storing the speech setting");
                    }),
         _switchRow(QStringLiteral("창을 앞으로 꺼내기"),
                    QStringLiteral("주문이 오면 다른 프로그램 뒤에 있어도 이 창이 앞으로 나옵니다."), &_pop,
                    [this](bool on) {
-                       Watcher::i().pop = on;
-                       detach(_storeAlerts(false, false), "storing the window setting");
+                       _commitTyped();
+                       _board->setPop(on);
                    }),
         _testRow(),
     }));
@@ -226,12 +212,7 @@ QWidget *SettingsScreen::_page() {
                              _switchRow(QStringLiteral("주문이 들어오면 바로 인쇄"),
                                         QStringLiteral("새 주문마다 한 장씩, 한 번만 뽑아요. 다시 뽑으려면 주문 화면의 "
                                                        "「인쇄」를 누르세요."),
-                                        &_autoPrint,
-                                        [this](bool on) {
-                                            PrintSettings p = _board->printSettings();
-                                            p.autoPrint = on;
-                                            _board->setPrintSettings(p);
-                                        }),
+                                        &_autoPrint, [this](bool on) { _board->setAutoPrint(on); }),
                              _testPrintRow()}));
 
     // "가게": the mart's account, read-only.
@@ -354,22 +335,18 @@ QWidget *SettingsScreen::_sliderRow() {
     line->addWidget(_percentText);
 
     // While dragging only the percentage follows; the end of the drag stores and plays the sound.
-    connect(_volume, &QSlider::sliderMoved, this, [this](int v) {
-        Watcher::i().volume = double(v) / volumeSteps;
-        _redraw();
-    });
+    connect(_volume, &QSlider::sliderMoved, this, [this](int v) { _board->showVolume(double(v) / volumeSteps); });
     connect(_volume, &QSlider::sliderReleased, this, [this] {
-        Watcher::i().volume = double(_volume->value()) / volumeSteps;
-        detach(_volumeDone(), "storing the volume");
+        _commitTyped();
+        _board->setVolume(double(_volume->value()) / volumeSteps, true);
     });
     // Keys (and presses on the groove) move it in steps, one after another while a key is held:
     // the percentage follows each, the volume is stored and tried once they stop.
     connect(_volume, &QSlider::valueChanged, this, [this](int v) {
         if (_volume->isSliderDown())
             return;
-        Watcher::i().volume = double(v) / volumeSteps;
-        _redraw();
-        _volumeSettle->start();
+        _commitTyped();
+        _board->setVolume(double(v) / volumeSteps, false);
     });
     return controlRow(_labelHint(QStringLiteral("소리 크기"), {}), box);
 }
@@ -382,8 +359,8 @@ QWidget *SettingsScreen::_stepRow() {
                                  QStringLiteral("접수할 때까지 10초마다 다시 울립니다. 한 번만 울리면 계산대 소음에 "
                                                 "묻혀요.")),
                       _stepChips(_ringPills, texts, [this](int k) {
-                          Watcher::i().repeat = SettingsBoard::ringCounts[k];
-                          detach(_storeAlerts(false, false), "storing the ring count");
+                          _commitTyped();
+                          _board->setRepeat(SettingsBoard::ringCounts[k]);
                       }));
 }
 
@@ -456,11 +433,7 @@ QWidget *SettingsScreen::_printerRow() {
 QWidget *SettingsScreen::_paperRow() {
     QStringList texts{QStringLiteral("58mm"), QStringLiteral("80mm"), QStringLiteral("A4")};
     return controlRow(_labelHint(QStringLiteral("종이"), QStringLiteral("영수증 프린터는 보통 58mm나 80mm예요.")),
-                      _stepChips(_paperPills, texts, [this](int k) {
-                          PrintSettings p = _board->printSettings();
-                          p.paper = papers[k];
-                          _board->setPrintSettings(p);
-                      }));
+                      _stepChips(_paperPills, texts, [this](int k) { _board->choosePaper(papers[k]); }));
 }
 
 QWidget *SettingsScreen::_testPrintRow() {
@@ -499,11 +472,7 @@ void SettingsScreen::_redrawPrinters() {
         _printerPills.clear();
         for (const QString &name : std::as_const(names)) {
             Chip *chip = _pill(name.isEmpty() ? QStringLiteral("인쇄 안 함") : name);
-            connect(chip, &QAbstractButton::clicked, this, [this, name] {
-                PrintSettings chosen = _board->printSettings();
-                chosen.printer = name;
-                _board->setPrintSettings(chosen);
-            });
+            connect(chip, &QAbstractButton::clicked, this, [this, name] { _board->choosePrinter(name); });
             _printerChips->add(chip);
             _printerPills << chip;
         }
@@ -539,19 +508,6 @@ QCoro::Task<> SettingsScreen::_test(bool voice) {
     const QString told = co_await _board->test(voice);
     if (stillShown(self) && !told.isEmpty())
         Toast::show(this, told);
-}
-
-QCoro::Task<> SettingsScreen::_storeAlerts(bool quietFirst, bool testVoiceAfter) {
-    _commitTyped(); // an amount typed before this change is not left behind
-    co_await _board->storeAlerts(quietFirst, testVoiceAfter);
-}
-
-QCoro::Task<> SettingsScreen::_volumeDone() {
-    _volumeSettle->stop();
-    _commitTyped();
-    auto &watcher = Watcher::i();
-    co_await watcher.savePrefs();
-    co_await watcher.testSound(); // once, at the new volume
 }
 
 // ---------------------------------------------------------------- mart settings
@@ -603,7 +559,7 @@ void SettingsScreen::showEvent(QShowEvent *e) {
     // The autostart entry is read from the disk here, not at every drawing (the slider draws the
     // page at every move of the mouse): it may have been changed outside the program while
     // another pane was shown.
-    _startWithComputer->setChecked(autostart::enabled());
+    _board->readStartWithComputer();
     // The printers too: one may have been connected meanwhile (asked away from the UI thread).
     detach(_board->loadPrinters(), "asking for the printers");
     // The window's close commits what is typed; the window is known once the page is shown.
@@ -616,21 +572,16 @@ bool SettingsScreen::eventFilter(QObject *watched, QEvent *event) {
         // Closing the program keeps what the owner changed last: an amount typed and not yet
         // committed is saved (the program waits for it), a volume set by keys is stored.
         _commitTyped();
-        if (_volumeSettle->isActive()) {
-            _volumeSettle->stop();
-            detach(Watcher::i().savePrefs(), "storing the volume");
-        }
+        _board->storePending();
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void SettingsScreen::_setStartWithComputer(bool on) {
     _commitTyped();
-    QString why;
-    if (!autostart::setEnabled(on, &why))
-        Toast::show(this, why.isEmpty() ? QStringLiteral("시작 항목을 바꾸지 못했어요.") : why);
-    _startWithComputer->setChecked(autostart::enabled()); // what the system now holds
-    _redraw();
+    if (const QString why = _board->setStartWithComputer(on); !why.isEmpty())
+        Toast::show(this, why);
+    _redraw(); // what the system now holds
 }
 
 void SettingsScreen::_redraw() {
@@ -639,19 +590,20 @@ void SettingsScreen::_redraw() {
         return;
     _stack->setCurrentWidget(_scroll);
 
-    // The alert rows, read from the watcher at each drawing.
-    const Watcher &w = Watcher::i();
-    _sound->setChecked(w.sound);
+    // This computer's settings.
+    const LocalSettings &w = b.local();
+    _sound->setChecked(w.sound());
     if (!_volume->isSliderDown()) {
         const QSignalBlocker quiet(_volume);
-        _volume->setValue(int(std::lround(w.volume * volumeSteps)));
+        _volume->setValue(int(std::lround(w.volume() * volumeSteps)));
     }
-    _percentText->setText(SettingsBoard::percent(w.volume));
-    const int ring = SettingsBoard::ringPill(w.repeat);
+    _percentText->setText(SettingsBoard::percent(w.volume()));
+    const int ring = SettingsBoard::ringPill(w.repeat());
     for (int k = 0; k < 5; ++k)
         _ringPills[k]->setTone(k == ring ? Chip::Tone::current : Chip::Tone::plain);
-    _speak->setChecked(w.speak);
-    _pop->setChecked(w.pop);
+    _speak->setChecked(w.speak());
+    _pop->setChecked(w.pop());
+    _startWithComputer->setChecked(w.startWithComputer());
 
     // The mart's settings.
     if (b.settings()) {
@@ -668,7 +620,7 @@ void SettingsScreen::_redraw() {
 
     // The mart's account.
     const std::optional<MartInfo> &mart = b.mart();
-    _martValue->setText(orDash(mart ? mart->name : RadaApi::i().martName));
+    _martValue->setText(orDash(b.martName()));
     _phoneRow->setVisible(mart && !mart->phone.isEmpty());
     if (mart)
         _phoneValue->setText(mart->phone);

@@ -1,6 +1,6 @@
 #pragma once
 // The settings pane of the shell: one scrolling page under four headings. "알림": how new orders
-// are announced on this computer (the watcher's settings, stored locally the moment they change,
+// are announced on this computer (this computer's settings, stored the moment they change,
 // with the sound and voice tests); "주문 받기" and "오늘만": whether and how the mart takes orders
 // (its settings on the server, saved the moment they change); "가게": the mart's account, read-only.
 // At the bottom the sign-out. It draws its board (`SettingsBoard`: loads, saves, the sign-out, the
@@ -37,9 +37,6 @@ public:
     explicit SettingsScreen(QWidget *parent = nullptr);
 
     SettingsBoard *board() const { return _board; }
-
-    // How long the volume set by keys waits after the last key before it is stored and tried.
-    static constexpr int volumeSettleMs = 800;
 
     // Parts (for tests), found by their names too.
     QWidget *current() const; // the spinner, the failure pane or the page
@@ -105,11 +102,8 @@ private:
     QCoro::Task<> _printTest();
     void _redrawPrinters();
 
-    // The changes of the rows.
-    QCoro::Task<> _storeAlerts(bool quietFirst, bool testVoiceAfter);
     // The "소리" or "말" test, and a toast when it could not be heard.
     QCoro::Task<> _test(bool voice);
-    QCoro::Task<> _volumeDone();
     // Saves `changes` together with any amount typed and not yet committed.
     void _change(const MartSettings::Changes &changes);
     // Takes the amounts typed in the number fields and not yet committed.
@@ -123,7 +117,6 @@ private:
     QScrollArea *_scroll = nullptr;
     Switch *_sound = nullptr;
     QSlider *_volume = nullptr;
-    QTimer *_volumeSettle = nullptr;
     QLabel *_percentText = nullptr;
     Chip *_ringPills[5] = {};
     Switch *_speak = nullptr;

@@ -8,6 +8,7 @@
 #include "screens/ProductsScreen.h"
 #include "screens/SettingsScreen.h"
 #include "screens/StatsScreen.h"
+#include "services/LocalSettings.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
@@ -115,8 +116,8 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
 
     connect(&Watcher::i(), &Watcher::cantWatchChanged, this, [this] { _redraw(); });
     connect(&Watcher::i(), &Watcher::soundFailsChanged, this, [this] { _redraw(); });
-    // The sound switch shows the watcher's setting as soon as it is read, and after every save.
-    connect(&Watcher::i(), &Watcher::settingsChanged, this, [this] { _redraw(); });
+    // The sound switch shows this computer's setting as soon as it is read, and after every change.
+    connect(&LocalSettings::i(), &LocalSettings::soundChanged, this, [this] { _redraw(); });
 
     // 3. Look for an update now and every 6 hours.
     _updateTimer = new QTimer(this);
@@ -350,24 +351,17 @@ QCoro::Task<> Shell::_lookForUpdate() {
 // ---------------------------------------------------------------- sound
 
 QCoro::Task<> Shell::_toggleSound() {
-    QPointer<Shell> self(this);
-    auto &watcher = Watcher::i();
-    watcher.sound = !watcher.sound;
-    try {
-        if (!watcher.sound)
-            co_await watcher.quiet(); // a ringing series and any speech stop at once
-        co_await watcher.savePrefs();
-    } catch (const std::exception &) {
-        swallowed(lcApp(), "saving the sound setting"); // it still applies in memory
-    }
-    if (self)
-        self->_redraw();
+    // Off: the watcher stops a ringing series and any speech at once (it follows the setting).
+    auto &settings = LocalSettings::i();
+    settings.setSound(!settings.sound());
+    settings.save(LocalSettings::Group::alerts);
+    co_return;
 }
 
 // ---------------------------------------------------------------- drawing
 
 void Shell::_redraw() {
-    const bool sound = Watcher::i().sound;
+    const bool sound = LocalSettings::i().sound();
 
     for (int k = 0; k < 4; ++k)
         _railItems[k]->setSelected(k == _pane);
@@ -393,7 +387,7 @@ void Shell::_topBarInner() {
     const Theme &t = Rada::theme();
     const auto &s = t.shell;
     const bool cantWatch = Watcher::i().cantWatch();
-    const bool sound = Watcher::i().sound;
+    const bool sound = LocalSettings::i().sound();
     const theme::TopBarLook &look = cantWatch ? s.cantWatch : s.watching;
 
     _top->setColor(look.ground);

@@ -12,26 +12,6 @@
 
 namespace {
 
-QString paperName(Paper p) {
-    switch (p) {
-    case Paper::roll58:
-        return QStringLiteral("58");
-    case Paper::a4:
-        return QStringLiteral("a4");
-    case Paper::roll80:
-        break;
-    }
-    return QStringLiteral("80");
-}
-
-Paper paperFrom(const QString &name) {
-    if (name == u"58")
-        return Paper::roll58;
-    if (name == u"a4")
-        return Paper::a4;
-    return Paper::roll80;
-}
-
 // A callback's one answer as something to wait for.
 template <class T> struct Awaited {
     std::shared_ptr<QPromise<T>> promise = std::make_shared<QPromise<T>>();
@@ -56,40 +36,29 @@ PrintQueue &PrintQueue::i() {
     return *instance;
 }
 
-PrintQueue::PrintQueue(Periods periods) : _periods(periods) {}
+PrintQueue::PrintQueue(Periods periods, LocalSettings *settings)
+    : _periods(periods), _local(settings ? settings : &LocalSettings::i()) {
+    // Turned off, however it was turned: what waited to be printed by the switch is not printed when
+    // it is turned on again.
+    connect(_local, &LocalSettings::printChanged, this, [this](const PrintSettings &s) {
+        if (!s.autoPrint || s.printer.isEmpty())
+            _pending.clear();
+        Q_EMIT settingsChanged();
+    });
+}
 
 void PrintQueue::setPrinting(std::shared_ptr<Printing> printing) { _printing = std::move(printing); }
 
 PrintSettings PrintQueue::settings() {
-    if (_settings)
-        return *_settings;
-    PrintSettings s;
-    try {
-        auto &prefs = platform::preferences();
-        s.printer = prefs.text(printerKey).value_or(QString());
-        s.paper = paperFrom(prefs.text(paperKey).value_or(QString()));
-        s.autoPrint = prefs.flag(autoKey).value_or(false);
-    } catch (const std::exception &) {
-        swallowed(lcApp(), "reading the print settings");
-    }
-    _settings = s;
-    return s;
+    if (!std::exchange(_settingsRead, true))
+        _local->load(LocalSettings::Group::printing);
+    return _local->print();
 }
 
 void PrintQueue::setSettings(const PrintSettings &s) {
-    // Turned off: what waited to be printed by the switch is not printed when it is turned on again.
-    if (!s.autoPrint || s.printer.isEmpty())
-        _pending.clear();
-    _settings = s;
-    try {
-        auto &prefs = platform::preferences();
-        prefs.setText(printerKey, s.printer);
-        prefs.setText(paperKey, paperName(s.paper));
-        prefs.setFlag(autoKey, s.autoPrint);
-    } catch (const std::exception &) {
-        swallowed(lcApp(), "storing the print settings");
-    }
-    Q_EMIT settingsChanged();
+    _settingsRead = true;
+    _local->setPrint(s);
+    _local->save(LocalSettings::Group::printing);
 }
 
 QString PrintQueue::_mart() const { return RadaApi::i().martName; }

@@ -1,22 +1,22 @@
 #pragma once
 // Order slips on the counter's printer. The settings (which printer, which paper, whether a new
-// order is printed by itself) live in the preferences. With the switch on, every order the watcher
-// announces is printed exactly once, as soon as a read of the order list holds it (for the orders
-// found waiting at a start, the very read that found them): the ids waiting to be printed and the
-// ids printed are remembered per account (`print.pending`, `print.printed`), an order is recorded as
-// printed only when the printing service took its job, a job under way is not started twice (two
-// polls at once, a list read again meanwhile), and a program closed in the middle prints what it had
-// not handed over at its next start. A slip still waiting an hour after its order was announced is
-// no longer printed, and nothing announced while the switch was off is printed when it is turned on.
-// A job the printing service refused is tried once more, then reported (`failed`). A program that
-// ends waits a few seconds for the jobs it handed over (`finish`), so that what was printed is
-// recorded. The owner's button prints again at any time.
+// order is printed by itself) are this computer's (`LocalSettings`, group printing). With the switch on, every order
+// the watcher announces is printed exactly once, as soon as a read of the order list holds it (for the orders found
+// waiting at a start, the very read that found them): the ids waiting to be printed and the ids printed are remembered
+// per account (`print.pending`, `print.printed`), an order is recorded as printed only when the printing service took
+// its job, a job under way is not started twice (two polls at once, a list read again meanwhile), and a program closed
+// in the middle prints what it had not handed over at its next start. A slip still waiting an hour after its order was
+// announced is no longer printed, and nothing announced while the switch was off is printed when it is turned on. A job
+// the printing service refused is tried once more, then reported (`failed`). A program that ends waits a few seconds
+// for the jobs it handed over (`finish`), so that what was printed is recorded. The owner's button prints again at any
+// time.
 //
 // The printing itself (drawing the slip and handing it over, on a worker thread) is a `Printing` of
 // the UI library; nothing here waits for it, so a printer that hangs never holds up a poll or a ring.
 
 #include "CoreExport.h"
 #include "models/Order.h"
+#include "services/LocalSettings.h"
 #include "services/RememberedIds.h"
 
 #include <QCoroTask>
@@ -28,15 +28,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-
-enum class Paper { roll58, roll80, a4 };
-
-struct CORE_EXPORT PrintSettings {
-    QString printer; // the system's name of the printer; empty: "인쇄 안 함"
-    Paper paper = Paper::roll80;
-    bool autoPrint = false; // "주문이 들어오면 바로 인쇄"
-    bool operator==(const PrintSettings &) const = default;
-};
 
 // The printing service, seen from here.
 class CORE_EXPORT Printing {
@@ -64,14 +55,18 @@ public:
     };
 
     static PrintQueue &i();
-    explicit PrintQueue(Periods periods);
+    // `settings`: this computer's settings (the program's when none is given).
+    explicit PrintQueue(Periods periods, LocalSettings *settings = nullptr);
     PrintQueue() : PrintQueue(Periods{}) {}
 
     // The printing service in use; none: nothing can be printed ("프린터가 없어요").
     void setPrinting(std::shared_ptr<Printing> printing);
     bool canPrint() const { return bool(_printing); }
 
+    // The print settings, read from the preferences when first asked for.
     PrintSettings settings();
+    // Changes and stores them. Turned off (or "인쇄 안 함"), whatever waited to print by itself is
+    // forgotten, however the settings were changed.
     void setSettings(const PrintSettings &settings);
 
     // Orders the watcher announced: printed once a read of the order list holds them (switch on);
@@ -94,9 +89,6 @@ public:
     // answered, so that what was printed is recorded and not printed again at the next start.
     void finish(std::chrono::milliseconds limit);
 
-    static inline const QString printerKey = QStringLiteral("print.printer");
-    static inline const QString paperKey = QStringLiteral("print.paper");
-    static inline const QString autoKey = QStringLiteral("print.auto");
     static inline const QString noPrinter = QStringLiteral("프린터를 찾을 수 없어요");
 
 Q_SIGNALS:
@@ -111,8 +103,9 @@ private:
     QString _account();
 
     const Periods _periods;
+    LocalSettings *const _local;
     std::shared_ptr<Printing> _printing;
-    std::optional<PrintSettings> _settings;
+    bool _settingsRead = false;
     RememberedIds _pending{QStringLiteral("print.pending"), 400, 8, std::chrono::hours(1)};
     RememberedIds _printed{QStringLiteral("print.printed")};
     QSet<qint64> _running; // automatic jobs under way or waiting to be tried again

@@ -17,12 +17,6 @@
 
 namespace {
 
-const QString soundKey = QStringLiteral("watch.sound");
-const QString volumeKey = QStringLiteral("watch.volume");
-const QString repeatKey = QStringLiteral("watch.repeat");
-const QString popKey = QStringLiteral("watch.pop");
-const QString speakKey = QStringLiteral("watch.speak");
-
 QString notificationBody() { return config::productName() + QStringLiteral("에서 확인해 주세요."); }
 const QString offlineSentence = QStringLiteral("인터넷이 끊겼습니다. 새 주문을 받지 못하고 있습니다.");
 const QString onlineSentence = QStringLiteral("인터넷이 다시 연결됐습니다.");
@@ -95,7 +89,13 @@ Watcher &Watcher::i() {
     return *instance;
 }
 
-Watcher::Watcher(Periods periods) : periods(periods) {
+Watcher::Watcher(Periods periods, LocalSettings *settings)
+    : periods(periods), _settings(settings ? settings : &LocalSettings::i()) {
+    // The sound turned off, wherever: a ringing series and any speech stop at once.
+    connect(_settings, &LocalSettings::soundChanged, this, [this](bool on) {
+        if (!on)
+            detach(quiet(), "quieting the alerts");
+    });
     _pollTimer = new QTimer(this);
     _pollTimer->setSingleShot(false);
     _pollTimer->setTimerType(Qt::PreciseTimer);
@@ -531,7 +531,7 @@ void Watcher::_notify(const QString &title, const QString &body) {
 QCoro::Task<> Watcher::_alert(int n, bool waiting) {
     QPointer self(this);
     // 1. Window to the front; a failure skips the focus.
-    if (pop)
+    if (_settings->pop())
         _bringForward();
 
     // 2. The notification, whatever the settings.
@@ -544,7 +544,7 @@ QCoro::Task<> Watcher::_alert(int n, bool waiting) {
         co_return;
 
     // 4-5. A new ring series; an earlier one still ringing starts over.
-    _ringsLeft = sound ? repeat : 0;
+    _ringsLeft = _settings->sound() ? _settings->repeat() : 0;
     co_await _ringOnce();
     if (!self)
         co_return;
@@ -585,7 +585,7 @@ void Watcher::_playSound(std::function<void(bool)> heard) {
     try {
         if (!_player)
             throw platform::ServiceFailure(QStringLiteral("no audio player"));
-        _player->setVolume(volume);
+        _player->setVolume(_settings->volume());
         _player->play(soundAsset, ended);
     } catch (...) {
         swallowed(lcWatcher(), "the ring");
@@ -608,11 +608,11 @@ void Watcher::_ringEnded(bool played) {
 }
 
 void Watcher::_say(const QString &sentence) {
-    if (!_voiceReady || !sound || !speak)
+    if (!_voiceReady || !_settings->sound() || !_settings->speak())
         return;
     try {
         auto &speech = platform::speech();
-        speech.setVolume(volume);
+        speech.setVolume(_settings->volume());
         speech.speak(sentence);
     } catch (...) {
         swallowed(lcWatcher(), "a sentence");
@@ -659,33 +659,12 @@ QCoro::Task<> Watcher::quiet() {
 }
 
 QCoro::Task<> Watcher::_loadPrefs() {
-    // In order; the first failure ends the reading and leaves the later fields as they are.
-    try {
-        auto &prefs = platform::preferences();
-        sound = prefs.flag(soundKey).value_or(true);
-        volume = std::clamp(prefs.real(volumeKey).value_or(1.0), 0.0, 1.0);
-        repeat = json::clampToInt(prefs.integer(repeatKey).value_or(5));
-        pop = prefs.flag(popKey).value_or(true);
-        speak = prefs.flag(speakKey).value_or(true);
-    } catch (...) {
-        swallowed(lcWatcher(), "reading the alert settings");
-    }
-    Q_EMIT settingsChanged();
+    _settings->load(LocalSettings::Group::alerts);
     co_return;
 }
 
 QCoro::Task<> Watcher::savePrefs() {
-    try {
-        auto &prefs = platform::preferences();
-        prefs.setFlag(soundKey, sound);
-        prefs.setReal(volumeKey, volume);
-        prefs.setInteger(repeatKey, repeat);
-        prefs.setFlag(popKey, pop);
-        prefs.setFlag(speakKey, speak);
-    } catch (...) {
-        swallowed(lcWatcher(), "saving the alert settings");
-    }
-    Q_EMIT settingsChanged();
+    _settings->save(LocalSettings::Group::alerts);
     co_return;
 }
 
@@ -697,12 +676,12 @@ QCoro::Task<Watcher::Heard> Watcher::testSound() {
 }
 
 QCoro::Task<Watcher::Heard> Watcher::testVoice() {
-    if (!_voiceReady || !sound || !speak)
+    if (!_voiceReady || !_settings->sound() || !_settings->speak())
         co_return Heard::off;
     auto outcome = std::make_shared<Outcome>();
     try {
         auto &speech = platform::speech();
-        speech.setVolume(volume);
+        speech.setVolume(_settings->volume());
         speech.speak(testSentence, [outcome](bool spoken) { outcome->tell(spoken); });
     } catch (...) {
         swallowed(lcWatcher(), "the test sentence");

@@ -25,6 +25,7 @@
 //   `soundFails`, which the shell shows, until a ring plays again.
 
 #include "CoreExport.h"
+#include "LocalSettings.h"
 #include "RememberedIds.h"
 #include "models/Order.h"
 #include "platform/Platform.h"
@@ -73,8 +74,9 @@ public:
     };
 
     static Watcher &i();
-    // Tests may make their own watcher with shorter periods; the program uses i().
-    explicit Watcher(Periods periods);
+    // Tests may make their own watcher with shorter periods and settings of their own; the program
+    // uses i(), with this computer's settings.
+    explicit Watcher(Periods periods, LocalSettings *settings = nullptr);
     Watcher() : Watcher(Periods{}) {}
     ~Watcher() override;
 
@@ -91,12 +93,9 @@ public:
     // A poll of this watching period was answered: `live` is the service's count.
     bool liveKnown() const { return _liveKnown; }
 
-    // Settings: plain fields, persisted with savePrefs.
-    bool sound = true;
-    double volume = 1.0;
-    int repeat = 5;
-    bool pop = true;
-    bool speak = true;
+    // The alert settings it follows (sound, volume, repeat, pop, speak): read afresh at every start,
+    // stored with savePrefs. The sound turned off quiets it at once.
+    LocalSettings &settings() const { return *_settings; }
 
     QCoro::Task<> start();
     QCoro::Task<> stop();
@@ -151,8 +150,6 @@ Q_SIGNALS:
     void announced(const QList<qint64> &ids, const QList<RadaOrder> &known);
     // A poll of this watching period was answered and read: the service can be reached.
     void polled();
-    // The settings were read from the preferences or saved: whoever shows them draws them again.
-    void settingsChanged();
 
 public:
     // Fixed values.
@@ -182,6 +179,7 @@ private:
     void _readWaitingIfOwed();
     void _followNetworkChanges();
 
+    LocalSettings *const _settings;
     int _live = 0;
     int _arrivals = 0;
     bool _cantWatch = false;

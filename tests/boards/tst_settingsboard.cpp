@@ -142,33 +142,70 @@ private Q_SLOTS:
         QCOMPARE(server->requests.size(), sent);
     }
 
+    // Each alert setting is stored the moment it changes; the sound turned off stops the ringing
+    // (the watcher follows it); speech turned on is tried, off is not.
     void alertSettingsAreStored() {
         auto &w = Watcher::i();
         await::run(w.start());
+        QSignalSpy changed(board.get(), &SettingsBoard::changed);
         w._ringsLeft = 3;
-        w.sound = false;
-        await::run(board->storeAlerts(true, false));
-        QCOMPARE(w._ringsLeft, 0); // the ringing stopped first
+        board->setSound(false);
+        QCOMPARE(w._ringsLeft, 0);
         QCOMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(false));
-        w.sound = true;
-        w.speak = true;
+        QVERIFY(changed.size() >= 1);
+        board->setSound(true);
+        board->setRepeat(99);
+        board->setPop(false);
+        QCOMPARE(fakes.preferences->values.value(u"watch.repeat"_s), QVariant(99));
+        QCOMPARE(fakes.preferences->values.value(u"watch.pop"_s), QVariant(false));
         fakes.speech->spoken.clear();
-        await::run(board->storeAlerts(false, true));
+        await::run(board->setSpeak(false));
+        QVERIFY(fakes.speech->spoken.isEmpty());
+        await::run(board->setSpeak(true));
         QCOMPARE(fakes.speech->spoken.size(), 1); // the voice tried
+        QCOMPARE(fakes.preferences->values.value(u"watch.speak"_s), QVariant(true));
+        await::run(w.stop());
+    }
+
+    // The volume: shown as it moves; a drag let go is stored and rung at once; keys are stored and
+    // rung once they stop for 800 ms, and a step left settling is stored when the window closes.
+    void volumeSettles() {
+        auto &w = Watcher::i();
+        await::run(w.start());
+        const LocalSettings &local = board->local();
+        board->showVolume(0.3);
+        QCOMPARE(local.volume(), 0.3);
+        QVERIFY(!fakes.preferences->values.contains(u"watch.volume"_s));
+        board->setVolume(0.4, true);
+        QTRY_COMPARE(fakes.audio->plays().size(), 1);
+        QCOMPARE(fakes.preferences->values.value(u"watch.volume"_s), QVariant(0.4));
+        board->setVolume(0.5, false);
+        QTest::qWait(SettingsBoard::volumeSettleMs / 2);
+        board->setVolume(0.6, false); // the keys go on: the wait starts again
+        QTest::qWait(SettingsBoard::volumeSettleMs / 2 + 100);
+        QCOMPARE(fakes.preferences->values.value(u"watch.volume"_s), QVariant(0.4));
+        QCOMPARE(fakes.audio->plays().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(fakes.audio->plays().size(), 2, SettingsBoard::volumeSettleMs + 500);
+        QCOMPARE(fakes.preferences->values.value(u"watch.volume"_s), QVariant(0.6));
+        board->setVolume(0.7, false);
+        QVERIFY(board->volumeSettling());
+        board->storePending(); // the window closes
+        QCOMPARE(fakes.preferences->values.value(u"watch.volume"_s), QVariant(0.7));
+        QVERIFY(!board->volumeSettling());
+        QTest::qWait(SettingsBoard::volumeSettleMs + 100);
+        QCOMPARE(fakes.audio->plays().size(), 2);
         await::run(w.stop());
     }
 
     void testsSayWhenNothingWasHeard() {
         auto &w = Watcher::i();
         await::run(w.start());
-        w.sound = true;
-        w.speak = true;
         QCOMPARE(await::run(board->test(false)), QString());
         fakes.audio->heard = false;
         QCOMPARE(await::run(board->test(false)), u"소리가 나지 않았어요. 스피커와 소리 장치를 확인해 주세요."_s);
         fakes.speech->heard = false;
         QCOMPARE(await::run(board->test(true)), u"말소리가 나지 않았어요. 스피커와 음성 장치를 확인해 주세요."_s);
-        w.speak = false;
+        await::run(board->setSpeak(false));
         QCOMPARE(await::run(board->test(true)), u"새 주문 소리와 말로도 알리기가 켜져 있어야 말해요."_s);
         await::run(w.stop());
     }

@@ -38,7 +38,8 @@ inline void stopWatcher() {
     Watcher::i()._ringsLeft = 0;
 }
 
-// Fresh fakes and a signed-out client that talks to `server`; the watcher stopped, at its defaults.
+// Fresh fakes and a signed-out client that talks to `server`; the watcher stopped, this computer's
+// settings at their defaults.
 inline FakePlatform reset(const HttpFixture &server) {
     FakePlatform fakes = FakePlatform::install();
     stopWatcher();
@@ -46,9 +47,10 @@ inline FakePlatform reset(const HttpFixture &server) {
     auto &api = RadaApi::i();
     api.token.clear();
     api.martName.clear();
-    auto &w = Watcher::i();
-    w.sound = true;
-    w._setCantWatch(false);
+    // This computer's settings at their defaults (nothing stored in the fresh fakes).
+    LocalSettings::i().load(LocalSettings::Group::alerts);
+    LocalSettings::i().load(LocalSettings::Group::printing);
+    Watcher::i()._setCantWatch(false);
     fakes.clearCalls();
     return fakes;
 }

@@ -137,12 +137,6 @@ private Q_SLOTS:
     void init() {
         server = new HttpFixture(this);
         fakes = frame::reset(*server);
-        auto &w = Watcher::i();
-        w.sound = true;
-        w.volume = 1.0;
-        w.repeat = 5;
-        w.pop = true;
-        w.speak = true;
         RadaApi::i().token = u"tok"_s;
         RadaApi::i().martName = u"우리가게"_s;
         server->on("GET", mePath, HttpReply::json(200, martJson));
@@ -167,7 +161,7 @@ private Q_SLOTS:
         w._ringTimer->start(10000);
         const int stops = fakes.audio->player()->stops;
         QTest::mouseClick(screen->soundSwitch(), Qt::LeftButton);
-        QVERIFY(!w.sound);
+        QVERIFY(!LocalSettings::i().sound());
         QCOMPARE(w._ringsLeft, 0);
         QVERIFY(!w._ringTimer->isActive());
         QCOMPARE(fakes.audio->player()->stops, stops + 1);
@@ -272,7 +266,7 @@ private Q_SLOTS:
         for (const int v : {800, 700, 600})
             slider->setSliderPosition(v); // each move draws the page
         slider->setSliderDown(false);
-        Q_EMIT Watcher::i().settingsChanged();
+        Q_EMIT screen->board()->changed();
         QCOMPARE(screen->percentText()->text(), u"60%"_s);
         QVERIFY(start->isChecked());
         screen->hide();
@@ -292,7 +286,7 @@ private Q_SLOTS:
         QCOMPARE(screen->percentText()->text(), u"63%"_s); // 62.5 rounds away from zero
         slider->setSliderPosition(250);
         QCOMPARE(screen->percentText()->text(), u"25%"_s);
-        QCOMPARE(Watcher::i().volume, 0.25);
+        QCOMPARE(LocalSettings::i().volume(), 0.25);
         QVERIFY(fakes.preferences->calls.filter(u"watch.volume"_s).isEmpty());
         QVERIFY(fakes.audio->plays().isEmpty());
         // Released: stored, then played once at the new volume.
@@ -311,8 +305,7 @@ private Q_SLOTS:
         serveSettings();
         open();
         startWatcher();
-        Watcher::i().volume = 0.5;
-        Q_EMIT Watcher::i().settingsChanged(); // the page draws the watcher again
+        LocalSettings::i().setVolume(0.5); // the page draws it again
         QSlider *slider = screen->volumeSlider();
         QScrollBar *bar = screen->page()->verticalScrollBar();
         QCOMPARE(bar->value(), 0);
@@ -327,8 +320,8 @@ private Q_SLOTS:
         QVERIFY(bar->value() > 0);
         QCOMPARE(slider->value(), 500);
         QCOMPARE(screen->percentText()->text(), u"50%"_s);
-        QTest::qWait(SettingsScreen::volumeSettleMs + 200);
-        QCOMPARE(Watcher::i().volume, 0.5);
+        QTest::qWait(SettingsBoard::volumeSettleMs + 200);
+        QCOMPARE(LocalSettings::i().volume(), 0.5);
         QVERIFY(fakes.preferences->calls.filter(u"watch.volume"_s).isEmpty());
         QVERIFY(fakes.audio->plays().isEmpty());
         screen->page()->ensureWidgetVisible(slider);
@@ -341,13 +334,12 @@ private Q_SLOTS:
         serveSettings();
         open();
         startWatcher();
-        Watcher::i().volume = 0.5;
-        Q_EMIT Watcher::i().settingsChanged(); // the page draws the watcher again
+        LocalSettings::i().setVolume(0.5); // the page draws it again
         QSlider *slider = screen->volumeSlider();
         QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(4, slider->height() / 2));
         QVERIFY(!slider->hasFocus());
         QTRY_COMPARE(fakes.audio->plays().size(), 1); // the click on the groove, once
-        const double clicked = Watcher::i().volume;
+        const double clicked = LocalSettings::i().volume();
         fakes.clearCalls(); // the plays stay counted
         slider->setFocus(Qt::TabFocusReason);
         QVERIFY(slider->hasFocus());
@@ -355,20 +347,20 @@ private Q_SLOTS:
             QTest::keyClick(slider, Qt::Key_PageUp);
             QTest::qWait(100);
         }
-        QCOMPARE(Watcher::i().volume, clicked + 0.03);
-        QCOMPARE(screen->percentText()->text(), SettingsBoard::percent(Watcher::i().volume)); // at once
+        QCOMPARE(LocalSettings::i().volume(), clicked + 0.03);
+        QCOMPARE(screen->percentText()->text(), SettingsBoard::percent(LocalSettings::i().volume())); // at once
         QVERIFY(fakes.preferences->calls.filter(u"watch.volume"_s).isEmpty());
         QCOMPARE(fakes.audio->plays().size(), 1);
         QTRY_COMPARE(fakes.audio->plays().size(), 2);
         QCOMPARE(fakes.preferences->calls.filter(u"watch.volume"_s).size(), 1);
         QCOMPARE(fakes.preferences->values.value(u"watch.volume"_s).toDouble(), clicked + 0.03);
-        QTest::qWait(SettingsScreen::volumeSettleMs + 100);
+        QTest::qWait(SettingsBoard::volumeSettleMs + 100);
         QCOMPARE(fakes.audio->plays().size(), 2);
         // A step made just before the window closes is stored as it closes (without a ring).
         QTest::keyClick(slider, Qt::Key_PageUp);
         QVERIFY(window->close());
         QCOMPARE(fakes.preferences->values.value(u"watch.volume"_s).toDouble(), clicked + 0.04);
-        QTest::qWait(SettingsScreen::volumeSettleMs + 100);
+        QTest::qWait(SettingsBoard::volumeSettleMs + 100);
         QCOMPARE(fakes.audio->plays().size(), 2);
     }
 
@@ -401,7 +393,7 @@ private Q_SLOTS:
         QFETCH(int, repeat);
         QFETCH(int, selected);
         serveSettings();
-        Watcher::i().repeat = repeat;
+        LocalSettings::i().setRepeat(repeat);
         open();
         const QStringList texts{u"1번"_s, u"3번"_s, u"5번"_s, u"10번"_s, u"계속"_s};
         for (int k = 0; k < 5; ++k) {

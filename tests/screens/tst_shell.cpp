@@ -211,7 +211,7 @@ private Q_SLOTS:
         const int speechStops = fakes.speech->stops;
         QTest::mouseClick(soundButton(), Qt::LeftButton);
         QTRY_COMPARE(soundButton()->text(), u"소리 끔"_s);
-        QVERIFY(!w.sound);
+        QVERIFY(!LocalSettings::i().sound());
         QCOMPARE(w._ringsLeft, 0);
         QVERIFY(!w._ringTimer->isActive());
         QCOMPARE(fakes.speech->stops, speechStops + 1);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         // Turning it on from the rail's tile starts nothing and stops nothing.
         QTest::mouseClick(soundTile(), Qt::LeftButton);
         QTRY_COMPARE(soundTile()->text(), u"소리 켜짐"_s);
-        QVERIFY(w.sound);
+        QVERIFY(LocalSettings::i().sound());
         QCOMPARE(fakes.speech->stops, speechStops + 1);
         QVERIFY(fakes.audio->plays().isEmpty());
         QCOMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(true));
@@ -399,20 +399,22 @@ private Q_SLOTS:
         QCOMPARE(soundTile()->text(), u"소리 꺼짐\n주문을 놓칠 수 있어요"_s);
         await::run(std::move(starting));
 
-        Watcher::i().sound = true;
-        await::run(Watcher::i().savePrefs());
+        // Turned on elsewhere (the settings screen): shown at once.
+        LocalSettings::i().setSound(true);
         QCOMPARE(soundButton()->text(), u"소리 켬"_s);
         QCOMPARE(soundTile()->text(), u"소리 켜짐"_s);
     }
 
-    // At the real period: a change made elsewhere (the settings screen) shows at the clock's next tick.
+    // At the real period: what changed without a signal of its own (the mart's name after a renewal)
+    // shows at the clock's next tick.
     void clockTickRedraws() {
+        RadaApi::i().martName = u"한울 마트"_s;
         open();
-        QCOMPARE(soundButton()->text(), u"소리 켬"_s);
-        Watcher::i().sound = false;
+        QCOMPARE(part<ElidedLabel>(u"martName"_s)->text(), u"한울 마트"_s);
+        RadaApi::i().martName = u"한울 마트 망원점"_s;
         QElapsedTimer clock;
         clock.start();
-        QTRY_VERIFY_WITH_TIMEOUT(soundButton()->text() == u"소리 끔"_s, 22000);
+        QTRY_VERIFY_WITH_TIMEOUT(part<ElidedLabel>(u"martName"_s)->text() == u"한울 마트 망원점"_s, 22000);
         QVERIFY2(clock.elapsed() <= 21000, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(part<FigureLabel>(u"clock"_s)->text(), QTime::currentTime().toString(u"HH:mm"_s));
     }

@@ -74,13 +74,16 @@ class TestWatcher : public QObject {
 
     FakePlatform fakes;
     HttpFixture *server = nullptr;
+    std::unique_ptr<LocalSettings> settings; // the alert settings of the watcher under test
     std::unique_ptr<Watcher> w;
     QList<HttpReply> replies;           // answers of the next polls, in order
     HttpReply steady = watch(0, 0, {}); // the answer once `replies` is used up
     int signedOutCalls = 0;
 
     Watcher &make(Watcher::Periods periods = byHand) {
-        w = std::make_unique<Watcher>(periods);
+        w.reset();
+        settings = std::make_unique<LocalSettings>();
+        w = std::make_unique<Watcher>(periods, settings.get());
         return *w;
     }
 
@@ -1016,47 +1019,48 @@ private Q_SLOTS:
     void loadsAndSavesSettings() {
         make();
         // Defaults when nothing is stored.
-        w->sound = false;
-        w->volume = 0.1;
-        w->repeat = 1;
-        w->pop = false;
-        w->speak = false;
+        w->settings().setSound(false);
+        w->settings().setVolume(0.1);
+        w->settings().setRepeat(1);
+        w->settings().setPop(false);
+        w->settings().setSpeak(false);
         await::run(w->_loadPrefs());
         QCOMPARE(fakes.preferences->calls,
                  (QStringList{u"preferences.flag watch.sound"_s, u"preferences.real watch.volume"_s,
                               u"preferences.integer watch.repeat"_s, u"preferences.flag watch.pop"_s,
                               u"preferences.flag watch.speak"_s}));
-        QVERIFY(w->sound && w->pop && w->speak);
-        QCOMPARE(w->volume, 1.0);
-        QCOMPARE(w->repeat, 5);
+        QVERIFY(w->settings().sound() && w->settings().pop() && w->settings().speak());
+        QCOMPARE(w->settings().volume(), 1.0);
+        QCOMPARE(w->settings().repeat(), 5);
 
         // Saved in the same order, read back alike.
-        w->sound = false;
-        w->volume = 0.35;
-        w->repeat = 99;
-        w->pop = false;
-        w->speak = false;
+        w->settings().setSound(false);
+        w->settings().setVolume(0.35);
+        w->settings().setRepeat(99);
+        w->settings().setPop(false);
+        w->settings().setSpeak(false);
         fakes.clearCalls();
         await::run(w->savePrefs());
         QCOMPARE(fakes.preferences->calls,
                  (QStringList{u"preferences.setFlag watch.sound false"_s, u"preferences.setReal watch.volume 0.35"_s,
                               u"preferences.setInteger watch.repeat 99"_s, u"preferences.setFlag watch.pop false"_s,
                               u"preferences.setFlag watch.speak false"_s}));
-        Watcher other(byHand);
+        LocalSettings otherSettings;
+        Watcher other(byHand, &otherSettings);
         await::run(other._loadPrefs());
-        QVERIFY(!other.sound && !other.pop && !other.speak);
-        QCOMPARE(other.volume, 0.35);
-        QCOMPARE(other.repeat, 99);
+        QVERIFY(!other.settings().sound() && !other.settings().pop() && !other.settings().speak());
+        QCOMPARE(other.settings().volume(), 0.35);
+        QCOMPARE(other.settings().repeat(), 99);
     }
 
     void settingsStopAtTheFirstFailure() {
         make();
         fakes.preferences->values = {{u"watch.sound"_s, false}, {u"watch.volume"_s, u"loud"_s}, {u"watch.repeat"_s, 3}};
-        w->repeat = 10;
+        w->settings().setRepeat(10);
         await::run(w->_loadPrefs()); // the volume does not read as a real
-        QVERIFY(!w->sound);
-        QCOMPARE(w->volume, 1.0);
-        QCOMPARE(w->repeat, 10);
+        QVERIFY(!w->settings().sound());
+        QCOMPARE(w->settings().volume(), 1.0);
+        QCOMPARE(w->settings().repeat(), 10);
 
         fakes.preferences->values.clear();
         fakes.preferences->failOn << u"setReal"_s;
@@ -1074,7 +1078,7 @@ private Q_SLOTS:
         QCOMPARE(w->_ringsLeft, 0);
         QCOMPARE(await::run(w->testVoice()), Watcher::Heard::off); // sound off: silent
         QVERIFY(fakes.speech->spoken.isEmpty());
-        w->sound = true;
+        w->settings().setSound(true);
         QCOMPARE(await::run(w->testVoice()), Watcher::Heard::yes);
         QCOMPARE(fakes.speech->spoken, QStringList{u"새 주문이 들어왔습니다. 소리가 들리면 잘 되고 있는 거예요."_s});
 

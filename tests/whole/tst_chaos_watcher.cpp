@@ -258,8 +258,9 @@ class ChaosWatcher : public QObject {
         while (clock.elapsed() < deadline) {
             co_await QCoro::sleepFor(500ms);
             const bool caughtUp = placedIds.isEmpty() || watcher->_latestId >= placedIds.last();
+            const QList<qint64> slips = printedIds();
             const bool printed = QSet<qint64>(placedIds.begin(), placedIds.end())
-                                     .subtract(QSet<qint64>(printedIds().begin(), printedIds().end()))
+                                     .subtract(QSet<qint64>(slips.begin(), slips.end()))
                                      .isEmpty();
             if (caughtUp && printed && !tracer.anyOut() && !watcher->cantWatch())
                 co_return;
