@@ -2,6 +2,7 @@
 
 #include "config/Links.h"
 #include "theme/Theme.h"
+#include "widgets/Cover.h"
 #include "widgets/ImageLoader.h"
 
 #include <QMouseEvent>
@@ -164,9 +165,7 @@ ProductRow::Thumb ProductList::thumb(const QString &url) const {
         QPainterPath box;
         box.addRoundedRect(QRectF(0, 0, st.thumb, st.thumb), st.thumbRadius, st.thumbRadius);
         p.setClipPath(box);
-        const QImage &image = it->ticket->image();
-        const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(st.thumb, st.thumb), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(QPointF((st.thumb - scaled.width()) / 2, (st.thumb - scaled.height()) / 2), scaled), image);
+        paintCover(p, QRectF(0, 0, st.thumb, st.thumb), it->ticket->image());
         p.end();
         it->rounded = rounded;
     }

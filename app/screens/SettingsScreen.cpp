@@ -2,11 +2,11 @@
 
 #include "TolvaneApp.h"
 #include "boards/SettingsBoard.h"
-#include "models/Failure.h"
 #include "services/Log.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
+#include "widgets/Card.h"
 #include "widgets/Chip.h"
 #include "widgets/ChipRow.h"
 #include "widgets/Dialog.h"
@@ -23,7 +23,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSlider>
@@ -49,22 +48,6 @@ protected:
 };
 
 const theme::SettingsStyle &look() { return Rada::theme().settings; }
-
-// A white card with a rounded grey border around its rows.
-class Card final : public QWidget {
-public:
-    explicit Card(QWidget *parent = nullptr) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override {
-        const auto &st = look();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(st.cardBorder, 1));
-        p.setBrush(st.card);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), st.cardRadius, st.cardRadius);
-    }
-};
 
 QString orDash(const QString &text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
@@ -263,10 +246,8 @@ QWidget *SettingsScreen::_head(const QString &text) {
 }
 
 QWidget *SettingsScreen::_card(const QList<QWidget *> &rows) {
-    auto *card = new Card;
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *card = new Card(look().card);
+    QVBoxLayout *column = card->column();
     for (qsizetype k = 0; k < rows.size(); ++k) {
         if (k > 0)
             column->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
@@ -421,9 +402,9 @@ QWidget *SettingsScreen::_printerRow() {
     column->addWidget(_labelHint(QStringLiteral("프린터"),
                                  QStringLiteral("계산대 옆 영수증 프린터를 고르세요. 목록에 없으면 컴퓨터에 먼저 "
                                                 "연결해 주세요.")));
-    _printerBox = new QHBoxLayout; // holds the printers' chips, made again when the printers change
-    _printerBox->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(_printerBox);
+    _printerChips = new ChipRow(look().pill.spacing, row); // made again when the printers change
+    _printerChips->setObjectName(QStringLiteral("printers"));
+    column->addWidget(_printerChips);
     _noPrinter = ui::label(QStringLiteral("프린터가 없어요"), st.hintFont, st.hint, row);
     _noPrinter->setObjectName(QStringLiteral("noPrinter"));
     column->addWidget(_noPrinter);
@@ -455,28 +436,21 @@ QCoro::Task<> SettingsScreen::_printTest() {
 void SettingsScreen::_redrawPrinters() {
     const PrintSettings p = _board->printSettings();
     // The chips: "인쇄 안 함", the system's printers, and the chosen one even when it is not
-    // connected now. Made again only when the names change.
+    // connected now.
     QStringList names{QString()};
     names << _board->printers();
     if (!p.printer.isEmpty() && !names.contains(p.printer))
         names << p.printer;
-    if (names != _printerNames) {
-        _printerNames = names;
-        if (_printerChips) {
-            _printerBox->removeWidget(_printerChips);
-            _printerChips->hide();
-            _printerChips->deleteLater(); // with its chips, one of which may be the one whose click is handled
-        }
-        _printerChips = new ChipRow(look().pill.spacing);
-        _printerChips->setObjectName(QStringLiteral("printers"));
+    const bool remade = _printerChips->remake(names, [this, &names](qsizetype k) {
+        const QString name = names[k];
+        Chip *chip = _pill(name.isEmpty() ? QStringLiteral("인쇄 안 함") : name);
+        connect(chip, &QAbstractButton::clicked, this, [this, name] { _board->choosePrinter(name); });
+        return chip;
+    });
+    if (remade) {
         _printerPills.clear();
-        for (const QString &name : std::as_const(names)) {
-            Chip *chip = _pill(name.isEmpty() ? QStringLiteral("인쇄 안 함") : name);
-            connect(chip, &QAbstractButton::clicked, this, [this, name] { _board->choosePrinter(name); });
-            _printerChips->add(chip);
-            _printerPills << chip;
-        }
-        _printerBox->addWidget(_printerChips, 1);
+        for (QWidget *chip : _printerChips->chips())
+            _printerPills << static_cast<Chip *>(chip);
     }
     for (qsizetype k = 0; k < names.size(); ++k)
         _printerPills[k]->setTone(names[k] == p.printer ? Chip::Tone::current : Chip::Tone::plain);

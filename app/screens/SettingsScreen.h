@@ -18,7 +18,6 @@
 
 class Button;
 class ChipRow;
-class QHBoxLayout;
 class SettingsBoard;
 class Chip;
 class LoadError;
@@ -136,10 +135,8 @@ private:
     QWidget *_contractRow = nullptr;
     QLabel *_contractValue = nullptr;
     Button *_logoutButton = nullptr;
-    QHBoxLayout *_printerBox = nullptr;
     ChipRow *_printerChips = nullptr;
     QList<Chip *> _printerPills;
-    QStringList _printerNames;
     QLabel *_noPrinter = nullptr;
     Chip *_paperPills[3] = {};
     Switch *_autoPrint = nullptr;

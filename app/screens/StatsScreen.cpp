@@ -86,22 +86,19 @@ QWidget *StatsScreen::_yearBar() {
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(st.yearBarPadding);
     row->setSpacing(0);
-    _chipBox = new QHBoxLayout; // holds the chips' row, made again when the years change
-    _chipBox->setContentsMargins(0, 0, st.sumGap, 0);
-    row->addLayout(_chipBox, 1);
+    auto *chipBox = new QHBoxLayout;
+    chipBox->setContentsMargins(0, 0, st.sumGap, 0);
+    // The years' chips, made again when the years change; they wrap onto a second line when the pane
+    // is narrow.
+    _chipRow = new ChipRow(st.yearChip.spacing, bar);
+    chipBox->addWidget(_chipRow, 1, Qt::AlignVCenter);
+    row->addLayout(chipBox, 1);
     row->addWidget(_sum(QStringLiteral("올해 주문"), &_sumValues[0]));
     row->addSpacing(st.sumGap);
     row->addWidget(_sum(QStringLiteral("올해 금액"), &_sumValues[1]));
     row->addSpacing(st.sumGap);
     row->addWidget(_sum(QStringLiteral("취소"), &_sumValues[2], &st.canceled));
     return bar;
-}
-
-QWidget *StatsScreen::_chip(const QString &text, bool selected, std::function<void()> action) {
-    auto *chip = new Chip(text, Rada::theme().stats.yearChip);
-    chip->setTone(selected ? Chip::Tone::current : Chip::Tone::plain);
-    connect(chip, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
-    return chip;
 }
 
 QWidget *StatsScreen::_sum(const QString &label, QLabel **value, const QColor *color) {
@@ -175,35 +172,29 @@ QWidget *StatsScreen::current() const { return _stack->currentWidget(); }
 
 LoadError *StatsScreen::loadError() const { return _stack->failure(); }
 
+QList<QWidget *> StatsScreen::yearChips() const { return _chipRow->chips(); }
+
 QWidget *StatsScreen::dayPane() const { return _dayStack->currentWidget(); }
 
 void StatsScreen::_redrawYears() {
-    // The chips are made again only when the years or the selected one changed.
     const OrderStats &stats = *_board->stats();
-    QList<int> wanted = stats.years;
-    wanted << stats.year;
-    if (wanted == _chipYears)
-        return;
-    _chipYears = wanted;
-    if (_chipRow) {
-        _chipBox->removeWidget(_chipRow);
-        _chipRow->hide();
-        _chipRow->deleteLater(); // with its chips, one of which may be the one whose click is handled
-    }
-    _yearChips.clear();
-    // The chips wrap onto a second line when the pane is narrow.
-    _chipRow = new ChipRow(Rada::theme().stats.yearChip.spacing);
+    QStringList years;
+    for (const int year : stats.years)
+        years << QString::number(year);
     QPointer<StatsBoard> board = _board;
-    for (const int year : stats.years) {
-        QWidget *chip = _chip(QStringLiteral("%1년").arg(year), year == stats.year, [board, year] {
+    _chipRow->remake(years, [&stats, board](qsizetype k) {
+        const int year = stats.years[k];
+        auto *chip = new Chip(QStringLiteral("%1년").arg(year), Rada::theme().stats.yearChip);
+        chip->setObjectName(QStringLiteral("year%1").arg(year));
+        connect(chip, &QAbstractButton::clicked, chip, [board, year] {
             if (board)
                 detach(board->load(year), "loading the statistics");
         });
-        chip->setObjectName(QStringLiteral("year%1").arg(year));
-        _chipRow->add(chip);
-        _yearChips << chip;
-    }
-    _chipBox->addWidget(_chipRow, 1, Qt::AlignVCenter);
+        return chip;
+    });
+    const QList<QWidget *> &chips = _chipRow->chips();
+    for (qsizetype k = 0; k < chips.size(); ++k)
+        static_cast<Chip *>(chips[k])->setTone(stats.years[k] == stats.year ? Chip::Tone::current : Chip::Tone::plain);
 }
 
 void StatsScreen::_redraw() {

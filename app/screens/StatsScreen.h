@@ -9,14 +9,11 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class ChipRow;
 class StatsBoard;
 class LoadError;
 class LoadStack;
 class QLabel;
-class QHBoxLayout;
 class QStackedWidget;
 class TapList;
 struct DayRow;
@@ -35,7 +32,7 @@ public:
     QWidget *dayPane() const; // what the day pane shows: its spinner, its rows or its message
     LoadError *loadError() const;
     QLabel *emptyText() const { return _empty; }
-    QList<QWidget *> yearChips() const { return _yearChips; }
+    QList<QWidget *> yearChips() const;
     QLabel *sumValue(int k) const { return _sumValues[k]; } // 0 orders, 1 amount, 2 cancelled
     TapList *months() const { return _monthList; }
     TapList *days() const { return _dayList; }
@@ -48,7 +45,6 @@ public:
 private:
     void _redraw();
     QWidget *_yearBar();
-    QWidget *_chip(const QString &text, bool selected, std::function<void()> action);
     QWidget *_sum(const QString &label, QLabel **value, const QColor *color = nullptr);
     QWidget *_months();
     QWidget *_dayPane();
@@ -58,10 +54,7 @@ private:
     LoadStack *_stack = nullptr;
     QLabel *_empty = nullptr;
     QWidget *_content = nullptr;
-    QHBoxLayout *_chipBox = nullptr;
     ChipRow *_chipRow = nullptr;
-    QList<QWidget *> _yearChips;
-    QList<int> _chipYears; // the years of the chips shown, with the year they show selected last
     QLabel *_sumValues[3] = {};
     TapList *_monthList = nullptr;
     RowModel<MonthRow> *_monthModel = nullptr;

@@ -185,6 +185,16 @@ struct TagStyle {
     int paddingH = 9;
 };
 
+// A card: a white ground with a thin border and round corners around a column of lines (the order
+// detail's blocks, the settings' groups of rows).
+struct CardStyle {
+    QColor ground;
+    QColor border;
+    int radius = 12;
+    int padding = 16; // around the column
+    int spacing = 8;  // between its lines
+};
+
 // A choice chip (filters, years, hours): one tone per state.
 struct ChipStyle {
     Tone current;       // the chosen chip

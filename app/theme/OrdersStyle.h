@@ -53,10 +53,7 @@ struct OrderRowStyle {
 struct OrderDetailStyle {
     QMargins padding{20, 18, 20, 18};
     int blockGap = 16;
-    QColor cardGround;
-    QColor cardBorder;
-    int cardRadius = 12;
-    int cardPadding = 16;
+    CardStyle card;  // radius 12, padding 16, lines `lineGap` apart
     int lineGap = 8; // between the lines of a card
 
     QFont numberFont;

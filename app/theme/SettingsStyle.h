@@ -17,9 +17,7 @@ struct SettingsStyle {
     QColor head;
     int headTop = 22; // space above a heading
     int headGap = 10; // between a heading and its card
-    QColor card;
-    QColor cardBorder;
-    int cardRadius = 14;
+    CardStyle card;   // radius 14; its rows bring their own padding, dividers between them
     QMargins rowPadding{20, 16, 20, 16};
     int rowGap = 16; // between the label and the control
     int hintGap = 3; // between a label and its hint

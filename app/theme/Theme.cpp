@@ -256,8 +256,11 @@ void buildSettings(Theme &t) {
     st.ground = t.background;
     st.headFont = font(17, 900);
     st.head = t.text;
-    st.card = t.surface;
-    st.cardBorder = t.border;
+    st.card.ground = t.surface;
+    st.card.border = t.border;
+    st.card.radius = 14;
+    st.card.padding = 0;
+    st.card.spacing = 0;
     st.labelFont = font(17, 800);
     st.label = t.text;
     st.hintFont = font(14, 500);
@@ -602,8 +605,11 @@ Theme build() {
     row.pressOverlay = withAlpha(t.text, 0.07);
 
     auto &d = o.detail;
-    d.cardGround = t.surface;
-    d.cardBorder = t.border;
+    d.card.ground = t.surface;
+    d.card.border = t.border;
+    d.card.radius = 12;
+    d.card.padding = 16;
+    d.card.spacing = d.lineGap;
     d.numberFont = font(20, 900, -0.2);
     d.headTimeFont = font(15, 700);
     d.headTime = t.hint;

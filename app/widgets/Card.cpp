@@ -3,16 +3,16 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-Card::Card(const theme::OrderDetailStyle &st, QWidget *parent) : QWidget(parent), _st(st) {
+Card::Card(const theme::CardStyle &st, QWidget *parent) : QWidget(parent), _st(st) {
     _column = new QVBoxLayout(this);
-    _column->setContentsMargins(st.cardPadding, st.cardPadding, st.cardPadding, st.cardPadding);
-    _column->setSpacing(st.lineGap);
+    _column->setContentsMargins(st.padding, st.padding, st.padding, st.padding);
+    _column->setSpacing(st.spacing);
 }
 
 void Card::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(_st.cardBorder, 1));
-    p.setBrush(_st.cardGround);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _st.cardRadius, _st.cardRadius);
+    p.setPen(QPen(_st.border, 1));
+    p.setBrush(_st.ground);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _st.radius, _st.radius);
 }

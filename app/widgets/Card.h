@@ -1,6 +1,7 @@
 #pragma once
-// A white card with a thin border holding a column of lines (the order detail's blocks). Its
-// padding, spacing, colours and corner radius come from the style.
+// A card: a white ground with a thin border and round corners holding a column of lines (the order
+// detail's blocks, the settings' groups of rows). Its padding, spacing, colours and corner radius
+// come from its style.
 
 #include "AppExport.h"
 #include "theme/Theme.h"
@@ -11,7 +12,9 @@ class QVBoxLayout;
 
 class APP_EXPORT Card final : public QWidget {
 public:
-    explicit Card(const theme::OrderDetailStyle &st, QWidget *parent = nullptr);
+    explicit Card(const theme::CardStyle &st, QWidget *parent = nullptr);
+    // The order detail's card.
+    explicit Card(const theme::OrderDetailStyle &st, QWidget *parent = nullptr) : Card(st.card, parent) {}
 
     // The column the card's lines go into.
     QVBoxLayout *column() const { return _column; }
@@ -20,6 +23,6 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    const theme::OrderDetailStyle &_st;
+    const theme::CardStyle &_st;
     QVBoxLayout *_column = nullptr;
 };

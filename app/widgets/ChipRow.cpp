@@ -17,6 +17,25 @@ void ChipRow::relayout() {
     _place(width(), true);
 }
 
+bool ChipRow::remake(const QStringList &keys, const std::function<QWidget *(qsizetype)> &make) {
+    if (_keys == keys)
+        return false;
+    _keys = keys;
+    for (QWidget *chip : std::as_const(_chips)) {
+        chip->hide();
+        chip->deleteLater();
+    }
+    _chips.clear();
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        QWidget *chip = make(k);
+        chip->setParent(this);
+        chip->show();
+        _chips << chip;
+    }
+    relayout();
+    return true;
+}
+
 int ChipRow::_place(int width, bool move) const {
     int x = 0, y = 0, lineHeight = 0;
     for (QWidget *chip : _chips) {

@@ -1,6 +1,7 @@
 #include "NetImage.h"
 
 #include "theme/Theme.h"
+#include "widgets/Cover.h"
 #include "widgets/ImageLoader.h"
 
 #include <QImageReader>
@@ -108,11 +109,8 @@ void NetImage::paintEvent(QPaintEvent *) {
     box.addRoundedRect(QRectF(rect()), _radius, _radius);
     p.fillPath(box, st.ground);
     if (showsPicture()) {
-        const QImage &image = *_picture();
-        const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
         p.setClipPath(box);
-        p.drawImage(target, image);
+        paintCover(p, QRectF(rect()), *_picture());
         return;
     }
     if (showsPlaceholder()) {
