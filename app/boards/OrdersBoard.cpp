@@ -1,27 +1,10 @@
 #include "OrdersBoard.h"
 
-#include "services/Failure.h"
-#include "services/Log.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "services/Watcher.h"
 
 #include <QPointer>
-
-namespace {
-
-// The failure is network trouble (the stored copy may stand in for the list).
-bool networkTrouble(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const NoNetwork &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
-} // namespace
 
 OrdersBoard::OrdersBoard(bool loadNow, QObject *parent) : QObject(parent) {
     // Listening while the board exists: Qt disconnects a destroyed board by itself.
@@ -38,6 +21,8 @@ OrdersBoard::OrdersBoard(bool loadNow, QObject *parent) : QObject(parent) {
         if (!_listed)
             _tell(_watchedLive());
     });
+    // The bar that says new orders cannot be watched.
+    connect(&watcher, &Watcher::cantWatchChanged, this, &OrdersBoard::changed);
     if (loadNow)
         detach(load(), "loading the orders");
 }
@@ -51,45 +36,41 @@ int OrdersBoard::_watchedLive() {
 
 QCoro::Task<> OrdersBoard::load() {
     QPointer self(this);
-    const quint64 mine = _loads.begin();
     ++_inFlight;
-    std::exception_ptr failure;
-    try {
-        const OrderPage page = co_await RadaApi::i().orders();
-        if (self)
-            --_inFlight;
-        // A late answer for a discarded board changes nothing; neither does the answer of a load
-        // started before one whose list is already shown (it would put an older list back).
-        if (!self || _loads.stale(mine))
-            co_return;
-        _loads.shown(mine);
-        setPage(page);
+    QCoro::Task<OrderPage> request = RadaApi::i().orders();
+    // The stored copy stands in for a list the network could not bring while none is listed.
+    const StoredCopy<OrderPage> stored = [this]() -> std::optional<QPair<QDateTime, OrderPage>> {
+        if (!_orders.isEmpty())
+            return std::nullopt;
+        auto copy = RadaApi::i().cachedOrders();
+        if (copy && copy->second.items.isEmpty())
+            return std::nullopt;
+        return copy;
+    };
+    // A late answer for a discarded board changes nothing; neither does the answer of a load started
+    // before one whose list is already shown (it would put an older list back). A failure makes
+    // nothing stale, so an older list that arrives after it still replaces the failure pane.
+    const Loaded<OrderPage> loaded = co_await _loads.take(this, std::move(request), stored);
+    if (!self)
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self)
-        --_inFlight;
-    // A failure older than a list shown is dropped; a failure itself makes nothing stale, so an
-    // older list that arrives after it still replaces the failure pane.
-    if (!self || _loads.stale(mine))
+    --_inFlight;
+    switch (loaded.end) {
+    case Loaded<OrderPage>::End::dropped:
         co_return;
-    _lastFailed = true;
-    if (networkTrouble(failure) && _orders.isEmpty()) {
-        std::optional<QPair<QDateTime, OrderPage>> copy;
-        try {
-            copy = RadaApi::i().cachedOrders();
-        } catch (const std::exception &) {
-            swallowed(lcApp(), "reading the stored orders");
-        }
-        if (copy && !copy->second.items.isEmpty()) {
-            setPage(copy->second, copy->first);
-            co_return;
-        }
+    case Loaded<OrderPage>::End::answered:
+        setPage(*loaded.value);
+        co_return;
+    case Loaded<OrderPage>::End::stored:
+        _lastFailed = true;
+        setPage(*loaded.value, loaded.storedAt);
+        co_return;
+    case Loaded<OrderPage>::End::failed:
+        _lastFailed = true;
+        _error = loaded.failure; // the orders listed so far stay for the next successful load
+        _loading = false;
+        Q_EMIT changed();
+        co_return;
     }
-    _error = failure; // the orders listed so far stay for the next successful load
-    _loading = false;
-    Q_EMIT changed();
 }
 
 QCoro::Task<> OrdersBoard::reloadAfterChange() {
@@ -99,6 +80,8 @@ QCoro::Task<> OrdersBoard::reloadAfterChange() {
         co_return;
     co_await load();
 }
+
+void OrdersBoard::quiet() { detach(Watcher::i().quiet(), "quieting the alerts"); }
 
 void OrdersBoard::setPage(const OrderPage &page, std::optional<QDateTime> offlineAt) {
     _orders = page.items;
@@ -261,6 +244,20 @@ QString OrdersBoard::emptyText(Filter filter) {
         return QStringLiteral("오늘 끝낸 주문이 없어요.");
     }
     return {};
+}
+
+bool OrdersBoard::cantWatch() const { return Watcher::i().cantWatch(); }
+
+QString OrdersBoard::cantWatchLine() const {
+    switch (Watcher::i().why()) {
+    case Watcher::Why::keychain:
+        return RadaApi::keychainLockedLine;
+    case Watcher::Why::elsewhere:
+        return Watcher::heldOffLine;
+    case Watcher::Why::network:
+        break;
+    }
+    return QStringLiteral("인터넷을 확인해 주세요. 그동안 들어온 주문은 못 봅니다.");
 }
 
 QString OrdersBoard::offlineText(const QDateTime &at, const QDateTime &now) {

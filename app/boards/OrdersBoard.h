@@ -19,6 +19,9 @@
 //   read, `live` is the watcher's count from its last answered poll, or unknown (-1): a list that
 //   failed never says that nothing waits.
 //
+// - While new orders cannot be watched the screen shows a bar with the reason (`cantWatch`,
+//   `cantWatchLine`); it draws again when that changes.
+//
 // The orders screen draws it (`changed`) and forwards the owner's clicks and keys.
 
 #include "CoreExport.h"
@@ -70,6 +73,10 @@ public:
     // Today's orders (created today, not canceled) and their amount in won.
     int todayCount() const { return _todayCount; }
     qint64 todayAmount() const { return _todayAmount; }
+    // New orders cannot be watched (the watcher's state), and the bar's line saying why: the
+    // network, the keychain locked, or another start of the program that may be watching.
+    bool cantWatch() const;
+    QString cantWatchLine() const;
 
     // The orders the filter shows: with `all` the live ones first, then the finished, each in the
     // server's order; `doneToday` the finished ones created today.
@@ -93,6 +100,8 @@ public:
     QCoro::Task<> load();
     // After an order was changed: quiets the watcher (any ringing stops at once), then loads.
     QCoro::Task<> reloadAfterChange();
+    // Escape: any ringing stops at once.
+    void quiet();
     // Shows a page: the server's, or the stored copy that arrived at `offlineAt`.
     void setPage(const OrderPage &page, std::optional<QDateTime> offlineAt = std::nullopt);
     void setFilter(Filter filter);

@@ -1,9 +1,7 @@
 #include "ProductsBoard.h"
 
-#include "models/Failure.h"
 #include "models/Money.h"
 #include "services/Failure.h"
-#include "services/Log.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 
@@ -11,58 +9,40 @@
 
 #include <algorithm>
 
-namespace {
-
-bool noNetwork(std::exception_ptr failure) {
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const NoNetwork &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
-} // namespace
-
 ProductsBoard::ProductsBoard(QObject *parent) : QObject(parent) {}
 
 // ---------------------------------------------------------------- loading
 
 QCoro::Task<> ProductsBoard::load() {
     QPointer self(this);
-    const quint64 mine = _loads.begin();
-    std::exception_ptr failure;
-    try {
-        QList<MartProduct> products = co_await RadaApi::i().products();
-        // An answer older than a catalogue already shown is dropped (it would put back what a
-        // dialog changed since).
-        if (!self || _loads.stale(mine))
-            co_return;
-        _loads.shown(mine);
-        setProducts(std::move(products));
+    QCoro::Task<QList<MartProduct>> request = RadaApi::i().products();
+    // A first load that finds no network shows the stored catalogue, like a fresh one, with no notice.
+    const StoredCopy<QList<MartProduct>> stored = [this]() -> std::optional<QPair<QDateTime, QList<MartProduct>>> {
+        if (!_products.isEmpty())
+            return std::nullopt;
+        auto copy = RadaApi::i().cachedProducts();
+        if (copy && copy->second.isEmpty())
+            return std::nullopt;
+        return copy;
+    };
+    // An answer older than a catalogue already shown is dropped (it would put back what a dialog
+    // changed since).
+    Loaded<QList<MartProduct>> loaded = co_await _loads.take(this, std::move(request), stored);
+    if (!self)
         co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || _loads.stale(mine))
+    switch (loaded.end) {
+    case Loaded<QList<MartProduct>>::End::dropped:
         co_return;
-    if (noNetwork(failure) && _products.isEmpty()) {
-        std::optional<QPair<QDateTime, QList<MartProduct>>> stored;
-        try {
-            stored = RadaApi::i().cachedProducts();
-        } catch (const std::exception &) {
-            swallowed(lcApp(), "reading the stored products");
-        }
-        if (stored && !stored->second.isEmpty()) {
-            setProducts(stored->second); // shown like a fresh catalogue, with no notice
-            co_return;
-        }
+    case Loaded<QList<MartProduct>>::End::answered:
+    case Loaded<QList<MartProduct>>::End::stored:
+        setProducts(std::move(*loaded.value));
+        co_return;
+    case Loaded<QList<MartProduct>>::End::failed:
+        _error = loaded.failure;
+        _loading = false;
+        Q_EMIT changed();
+        co_return;
     }
-    _error = failure;
-    _loading = false;
-    Q_EMIT changed();
 }
 
 void ProductsBoard::setProducts(QList<MartProduct> products) {

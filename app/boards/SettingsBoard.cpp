@@ -1,6 +1,6 @@
 #include "SettingsBoard.h"
 
-#include "models/Failure.h"
+#include "services/Failure.h"
 #include "services/Log.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
@@ -25,19 +25,14 @@ SettingsBoard::SettingsBoard(QObject *parent, LocalSettings *local)
 
 QCoro::Task<> SettingsBoard::load() {
     QPointer self(this);
-    const quint64 mine = _loads.begin();
-    std::exception_ptr failure;
-    std::optional<MartSettings> settings;
-    try {
-        settings = co_await RadaApi::i().settings();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // An answer older than settings already shown is dropped, a failure as well as a success.
-    if (!self || _loads.stale(mine))
+    QCoro::Task<MartSettings> request = RadaApi::i().settings();
+    // An answer older than settings already shown is dropped, a failure as well as a success. The
+    // settings are shown only with the mart's account that follows them.
+    const Loaded<MartSettings> loaded = co_await _loads.take(this, std::move(request), LoadOrder::Shown::byBoard);
+    if (!self || loaded.end == Loaded<MartSettings>::End::dropped)
         co_return;
-    if (failure) {
-        _error = failure;
+    if (loaded.end == Loaded<MartSettings>::End::failed) {
+        _error = loaded.failure;
         _loading = false;
         Q_EMIT changed();
         co_return;
@@ -48,10 +43,10 @@ QCoro::Task<> SettingsBoard::load() {
     } catch (const std::exception &) {
         swallowed(lcApp(), "loading the mart's profile"); // the card shows the stored name only
     }
-    if (!self || _loads.stale(mine))
+    if (!self || _loads.stale(loaded.number))
         co_return;
-    _loads.shown(mine);
-    _settings = settings;
+    _loads.shown(loaded.number);
+    _settings = loaded.value;
     _mart = mart;
     _error = nullptr;
     _loading = false;

@@ -16,34 +16,29 @@ qint64 StatsBoard::average(const MonthDays &days) {
 
 QCoro::Task<> StatsBoard::load(int year) {
     QPointer self(this);
-    const quint64 mine = _loads.begin();
     _loading = true;
     Q_EMIT changed();
-    std::exception_ptr failure;
-    try {
-        const OrderStats stats = co_await RadaApi::i().stats(year);
-        // A late answer for a discarded board changes nothing; neither does one older than a year
-        // already shown (the year clicked first would replace the one clicked last).
-        if (!self || _loads.stale(mine))
-            co_return;
-        _loads.shown(mine);
-        _stats = stats;
-        _error = nullptr;
-        _loading = false;
-        if (!stats.months.isEmpty())
-            _month = stats.months.last().month;
-        Q_EMIT changed();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || _loads.stale(mine))
+    QCoro::Task<OrderStats> request = RadaApi::i().stats(year);
+    // A late answer for a discarded board changes nothing; neither does one older than a year
+    // already shown (the year clicked first would replace the one clicked last).
+    const Loaded<OrderStats> loaded = co_await _loads.take(this, std::move(request));
+    if (!self || loaded.end == Loaded<OrderStats>::End::dropped)
         co_return;
-    if (failure) {
-        _error = failure; // the year shown so far stays, for the retry
+    if (loaded.end == Loaded<OrderStats>::End::failed) {
+        _error = loaded.failure; // the year shown so far stays, for the retry
         _loading = false;
         Q_EMIT changed();
         co_return;
     }
+    const OrderStats &stats = *loaded.value;
+    _stats = stats;
+    _error = nullptr;
+    _loading = false;
+    if (!stats.months.isEmpty())
+        _month = stats.months.last().month;
+    Q_EMIT changed();
+    if (!self)
+        co_return;
     co_await _loadDays();
 }
 

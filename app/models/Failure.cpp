@@ -5,16 +5,3 @@ Failure::Failure(QString text) : _text(std::move(text)), _utf8(_text.toUtf8()) {
 const char *Failure::what() const noexcept { return _utf8.constData(); }
 
 BadAnswer::BadAnswer(const QString &member) : Failure(QStringLiteral("서버의 답을 읽을 수 없어요(%1).").arg(member)) {}
-
-QString failureText(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const Failure &f) {
-        return f.text();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return {};
-}

@@ -1,7 +1,8 @@
 #pragma once
 // Failures travel as exceptions up to the screen that started the operation. Screens show `text`
 // unchanged and use the type only to pick an icon or to fall back to a stored copy. The kinds of
-// network trouble and refusal live with the client (services/Failure.h).
+// network trouble and refusal, and the text and kind of a caught failure, live with the client
+// (services/Failure.h).
 
 #include "CoreExport.h"
 
@@ -19,9 +20,6 @@ private:
     QString _text;
     QByteArray _utf8;
 };
-
-// The text of a caught failure: a Failure's text, any other exception's message, else empty.
-CORE_EXPORT QString failureText(std::exception_ptr error);
 
 // A member of the server's answer had the wrong JSON type, so the answer could not be read.
 class CORE_EXPORT BadAnswer : public Failure {

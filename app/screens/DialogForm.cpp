@@ -1,6 +1,6 @@
 #include "DialogForm.h"
 
-#include "models/Failure.h"
+#include "boards/FormBoard.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
 #include "widgets/Text.h"
@@ -8,10 +8,21 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-DialogForm::DialogForm(QWidget *parent) : QWidget(parent), _column(new QVBoxLayout(this)) {
+DialogForm::DialogForm(FormBoard *board, int answer, QWidget *parent)
+    : QWidget(parent), _formBoard(board), _column(new QVBoxLayout(this)) {
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(Rada::theme().products.fieldGap);
+    board->setParent(this);
+    connect(board, &FormBoard::changed, this, [this] { redraw(); });
+    connect(board, &FormBoard::done, this, [this, answer] {
+        if (_frame)
+            _frame->finish(answer);
+    });
 }
+
+bool DialogForm::busy() const { return _formBoard->busy(); }
+
+const QString &DialogForm::error() const { return _formBoard->error(); }
 
 void DialogForm::addErrorLine(const QString &name) {
     const auto &st = Rada::theme().products;
@@ -21,45 +32,18 @@ void DialogForm::addErrorLine(const QString &name) {
     _column->addWidget(_errorLine);
 }
 
-void DialogForm::refuse(const QString &text) {
-    _error = text;
-    redraw();
-}
-
-QCoro::Task<> DialogForm::work(std::function<QCoro::Task<>()> request, int answer) {
-    QPointer self(this);
-    _busy = true;
-    _error.clear();
-    redraw();
-    std::exception_ptr failure;
-    try {
-        co_await request();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        _busy = false;
-        _error = failureText(failure); // everything typed and chosen stays
-        redraw();
-        co_return;
-    }
-    if (_frame)
-        _frame->finish(answer);
-}
-
 void DialogForm::showWork(std::initializer_list<Button *> buttons, Button *working, const QString &idle,
                           const QString &atWork) {
+    const bool busy = _formBoard->busy();
     if (_frame)
-        _frame->setBusy(_busy);
-    _errorLine->setText(_error);
-    _errorLine->setVisible(!_error.isEmpty());
+        _frame->setBusy(busy);
+    _errorLine->setText(_formBoard->error());
+    _errorLine->setVisible(!_formBoard->error().isEmpty());
     for (Button *b : buttons)
         if (b)
-            b->setEnabled(!_busy);
+            b->setEnabled(!busy);
     if (working) {
-        working->setText(_busy ? atWork : idle);
+        working->setText(busy ? atWork : idle);
         working->updateGeometry();
     }
 }

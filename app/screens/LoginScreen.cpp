@@ -1,10 +1,8 @@
 #include "LoginScreen.h"
 
 #include "TolvaneApp.h"
+#include "boards/LoginBoard.h"
 #include "config/Config.h"
-#include "screens/Shell.h"
-#include "services/Failure.h"
-#include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
@@ -14,20 +12,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-const QString emptyId = QStringLiteral("아이디를 적어 주세요.");
-const QString emptyPassword = QStringLiteral("비밀번호를 적어 주세요.");
-const QString signIn = QStringLiteral("로그인");
-const QString signingIn = QStringLiteral("들어가는 중…");
-} // namespace
 
 LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     const Theme &t = Rada::theme();
     const auto &st = t.login;
+    _board = new LoginBoard(this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +81,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     col->addWidget(_errorLine);
     col->addSpacing(st.buttonGap);
 
-    _button = new Button(signIn, t.filledButton, column);
+    _button = new Button(_board->buttonText(), t.filledButton, column);
     _button->setObjectName(QStringLiteral("login"));
     _button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     col->addWidget(_button);
@@ -103,8 +94,13 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     col->addWidget(note);
 
     connect(_id, &QLineEdit::returnPressed, this, [this] { _password->setFocus(Qt::OtherFocusReason); });
-    connect(_password, &QLineEdit::returnPressed, this, [this] { detach(_login(), "signing in"); });
-    connect(_button, &QAbstractButton::clicked, this, [this] { detach(_login(), "signing in"); });
+    connect(_password, &QLineEdit::returnPressed, this, &LoginScreen::_login);
+    connect(_button, &QAbstractButton::clicked, this, &LoginScreen::_login);
+    // A screen replaced while its sign-in was on its way shows nothing more.
+    connect(_board, &LoginBoard::changed, this, [this] {
+        if (stillShown(this))
+            _redraw();
+    });
     setTabOrder(_id, _password);
     setTabOrder(_password, _button);
     _redraw();
@@ -118,49 +114,15 @@ void LoginScreen::showEvent(QShowEvent *e) {
     }
 }
 
+bool LoginScreen::busy() const { return _board->busy(); }
+
+QString LoginScreen::error() const { return _board->error(); }
+
 void LoginScreen::_redraw() {
-    _button->setText(_busy ? signingIn : signIn);
-    _button->setEnabled(!_busy);
-    _errorLine->setText(_error);
-    _errorLine->setVisible(!_error.isEmpty());
+    _button->setText(_board->buttonText());
+    _button->setEnabled(!_board->busy());
+    _errorLine->setText(_board->error());
+    _errorLine->setVisible(!_board->error().isEmpty());
 }
 
-QCoro::Task<> LoginScreen::_login() {
-    if (_busy)
-        co_return; // one sign-in at a time
-    const QString id = _id->text().trimmed();
-    const QString password = _password->text();
-    if (id.isEmpty()) {
-        _error = emptyId;
-        _redraw();
-        co_return;
-    }
-    if (password.isEmpty()) {
-        _error = emptyPassword;
-        _redraw();
-        co_return;
-    }
-    _busy = true;
-    _error.clear();
-    _redraw();
-
-    QPointer<QWidget> self(this);
-    bool ok = false;
-    QString failed;
-    try {
-        co_await RadaApi::i().login(id, password);
-        ok = true;
-    } catch (const Failure &e) {
-        failed = e.text();
-    } catch (const std::exception &e) {
-        failed = QString::fromUtf8(e.what());
-    }
-    if (ok)
-        co_return; // the session began: the watcher starts and the app shows the shell
-
-    if (!stillShown(self))
-        co_return;
-    _busy = false;
-    _error = failed;
-    _redraw();
-}
+void LoginScreen::_login() { detach(_board->login(_id->text(), _password->text()), "signing in"); }

@@ -1,13 +1,14 @@
 #pragma once
 // The sign-in screen: the account id and password that the delivery service gave the mart. A
-// successful sign-in starts the order watcher and leaves the shell as the only page.
+// successful sign-in starts the order watcher and leaves the shell as the only page. It draws its
+// board (`LoginBoard`: the checks, the sign-in, the words of its failure) and forwards the fields.
 
 #include "AppExport.h"
 
-#include <QCoroTask>
 #include <QWidget>
 
 class Button;
+class LoginBoard;
 class QLabel;
 class QLineEdit;
 class TextField;
@@ -17,17 +18,17 @@ class APP_EXPORT LoginScreen final : public QWidget {
 public:
     explicit LoginScreen(QWidget *parent = nullptr);
 
-    bool busy() const { return _busy; }
-    QString error() const { return _error; }
-
-    // Signs in with the fields' contents (the button and Enter in the password field).
-    QCoro::Task<> _login();
+    LoginBoard *board() const { return _board; }
+    bool busy() const;
+    QString error() const;
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
     void _redraw();
+    // Signs in with the fields' contents (the button and Enter in the password field).
+    void _login();
 
     TextField *_idField = nullptr;
     TextField *_passwordField = nullptr;
@@ -35,7 +36,6 @@ private:
     QLineEdit *_password = nullptr;
     QLabel *_errorLine = nullptr;
     Button *_button = nullptr;
-    bool _busy = false;
-    QString _error;
+    LoginBoard *_board = nullptr;
     bool _focusedOnce = false;
 };

@@ -3,9 +3,7 @@
 #include "TolvaneApp.h"
 #include "screens/OrderDetail.h"
 #include "screens/OrderList.h"
-#include "services/RadaApi.h"
 #include "services/Tasks.h"
-#include "services/Watcher.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
 #include "widgets/Chip.h"
@@ -61,7 +59,6 @@ OrdersScreen::OrdersScreen(QWidget *parent) : QWidget(parent) {
     _stack->addWidget(_content);
 
     // Listening while the screen exists: Qt disconnects a destroyed screen by itself.
-    connect(&Watcher::i(), &Watcher::cantWatchChanged, this, [this] { _redraw(); });
     connect(_board, &OrdersBoard::changed, this, [this] { _redraw(); });
 
     _redraw();
@@ -179,12 +176,8 @@ void OrdersScreen::_redraw() {
     }
     _chipRow->relayout();
 
-    _cantWatchBar->setVisible(Watcher::i().cantWatch());
-    const Watcher::Why why = Watcher::i().why();
-    _cantWatchLine->setText(why == Watcher::Why::keychain ? RadaApi::keychainLockedLine
-                            : why == Watcher::Why::elsewhere
-                                ? Watcher::heldOffLine
-                                : QStringLiteral("인터넷을 확인해 주세요. 그동안 들어온 주문은 못 봅니다."));
+    _cantWatchBar->setVisible(b.cantWatch());
+    _cantWatchLine->setText(b.cantWatchLine());
     _offlineBar->setVisible(b.offlineAt().has_value());
     if (b.offlineAt())
         _offlineLabel->setText(OrdersBoard::offlineText(*b.offlineAt()));
@@ -228,7 +221,7 @@ void OrdersScreen::keyPressEvent(QKeyEvent *e) {
         _load();
         break;
     case Qt::Key_Escape:
-        detach(Watcher::i().quiet(), "quieting the alerts");
+        _board->quiet();
         break;
     default:
         QWidget::keyPressEvent(e);

@@ -2,7 +2,9 @@
 // The dialog in which the owner adds a product, or edits, re-photographs or deletes one: a photo
 // preview with its button and two help lines, the fields "상품 이름", "중량·개수" and "값", an error
 // line, and "지우기" (existing products), "닫기" and "저장". It answers true once it stored or deleted
-// something; the products screen then loads the catalogue again.
+// something; the products screen then loads the catalogue again. It draws its board
+// (`ProductDialogBoard`: the checks, the add or save, the photo's upload, the delete) and forwards
+// the typed values; the photo is picked and the delete asked here.
 
 #include "AppExport.h"
 #include "models/Product.h"
@@ -10,10 +12,10 @@
 
 #include <QCoroTask>
 
-#include <memory>
 #include <optional>
 
 class Button;
+class ProductDialogBoard;
 class NetImage;
 class TextField;
 
@@ -28,9 +30,10 @@ public:
 
     explicit ProductDialog(std::optional<MartProduct> product, QWidget *parent = nullptr);
 
+    ProductDialogBoard *board() const { return _board; }
     // The product is not created yet ("상품 추가"; an add whose photo upload failed turns the dialog
     // into the created product's).
-    bool isNew() const { return _isNew; }
+    bool isNew() const;
 
     // Parts.
     TextField *nameField() const { return _name; }
@@ -46,22 +49,15 @@ public:
     static constexpr int stored = 100;
 
 private:
-    // "상품 추가" for a new product, "상품 고치기" for an existing one.
-    static QString _title(bool isNew);
+    ProductDialog(ProductDialogBoard *board, QWidget *parent);
     void _photoPicker(QWidget *area);
     void _pick();
-    QCoro::Task<> _save();
-    // Adds or stores the product as typed, then uploads the photo picked, if any.
-    QCoro::Task<> _store();
+    void _save();
+    // Asks first, then deletes.
     QCoro::Task<> _delete();
     void redraw() override;
 
-    bool _isNew;
-    std::optional<MartProduct> _product; // the product edited; after an add, the product created
-    std::optional<QString> _file;        // the photo picked in this dialog
-    // Something was stored (an add or a save before a failed photo upload): the catalogue changed.
-    std::shared_ptr<bool> _storedSomething = std::make_shared<bool>(false);
-
+    ProductDialogBoard *const _board;
     TextField *_name = nullptr;
     TextField *_size = nullptr;
     TextField *_priceC = nullptr;

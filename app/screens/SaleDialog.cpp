@@ -1,8 +1,6 @@
 #include "SaleDialog.h"
 
-#include "models/Money.h"
-#include "screens/ProductRow.h"
-#include "services/RadaApi.h"
+#include "boards/SaleDialogBoard.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
@@ -21,14 +19,16 @@ namespace {
 const theme::ProductsStyle &looks() { return Rada::theme().products; }
 } // namespace
 
-SaleDialog::SaleDialog(MartProduct product, QWidget *parent) : DialogForm(parent), _product(std::move(product)) {
+SaleDialog::SaleDialog(MartProduct product, QWidget *parent)
+    : SaleDialog(new SaleDialogBoard(std::move(product)), parent) {}
+
+SaleDialog::SaleDialog(SaleDialogBoard *board, QWidget *parent) : DialogForm(board, accepted, parent), _board(board) {
     const Theme &t = Rada::theme();
     const auto &st = looks();
     setObjectName(QStringLiteral("saleDialog"));
     QVBoxLayout *fields = column();
 
-    _line = ui::label(QStringLiteral("%1 · 평소 %2").arg(_product.name, money::won(_product.price)), st.saleLineFont,
-                      st.saleLine, this);
+    _line = ui::label(_board->line(), st.saleLineFont, st.saleLine, this);
     _line->setObjectName(QStringLiteral("saleLine"));
     _line->setWordWrap(true);
     fields->addWidget(_line);
@@ -37,11 +37,11 @@ SaleDialog::SaleDialog(MartProduct product, QWidget *parent) : DialogForm(parent
     _priceC->setObjectName(QStringLiteral("salePrice"));
     _priceC->setUnit(QStringLiteral("원"));
     _priceC->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    if (_product.salePrice != 0)
-        _priceC->edit()->setText(QString::number(_product.salePrice));
+    if (const QString start = _board->startPrice(); !start.isEmpty())
+        _priceC->edit()->setText(start);
     connect(_priceC->edit(), &QLineEdit::returnPressed, this, [this] {
         if (!busy())
-            detach(_send(false), "setting a sale");
+            _send(false);
     });
     fields->addWidget(_priceC);
 
@@ -49,10 +49,10 @@ SaleDialog::SaleDialog(MartProduct product, QWidget *parent) : DialogForm(parent
     fields->addWidget(how);
     auto *chips = new ChipRow(st.hourChip.spacing, this);
     for (int k = 0; k < 5; ++k) {
-        const int hours = durations[k];
-        _chips[k] = new Chip(chipLabel(hours), st.hourChip);
+        const int hours = SaleDialogBoard::durations[k];
+        _chips[k] = new Chip(SaleDialogBoard::chipLabel(hours), st.hourChip);
         _chips[k]->setObjectName(QStringLiteral("hours%1").arg(hours));
-        connect(_chips[k], &QAbstractButton::clicked, this, [this, hours] { _choose(hours); });
+        connect(_chips[k], &QAbstractButton::clicked, _board, [this, hours] { _board->choose(hours); });
         chips->add(_chips[k]);
     }
     fields->addWidget(chips);
@@ -61,13 +61,11 @@ SaleDialog::SaleDialog(MartProduct product, QWidget *parent) : DialogForm(parent
     redraw();
 }
 
-QString SaleDialog::chipLabel(int hours) {
-    return hours > 0 ? QStringLiteral("%1시간").arg(hours) : QStringLiteral("내릴 때까지");
-}
+int SaleDialog::hours() const { return _board->hours(); }
 
-Button *SaleDialog::endButton() const { return _frame && _product.onSale ? _frame->button(0) : nullptr; }
-Button *SaleDialog::closeButton() const { return _frame ? _frame->button(_product.onSale ? 1 : 0) : nullptr; }
-Button *SaleDialog::sendButton() const { return _frame ? _frame->button(_product.onSale ? 2 : 1) : nullptr; }
+Button *SaleDialog::endButton() const { return _frame && _board->product().onSale ? _frame->button(0) : nullptr; }
+Button *SaleDialog::closeButton() const { return _frame ? _frame->button(_board->product().onSale ? 1 : 0) : nullptr; }
+Button *SaleDialog::sendButton() const { return _frame ? _frame->button(_board->product().onSale ? 2 : 1) : nullptr; }
 
 QCoro::Task<bool> SaleDialog::run(QWidget *over, MartProduct product) {
     const bool onSale = product.onSale;
@@ -83,8 +81,7 @@ QCoro::Task<bool> SaleDialog::run(QWidget *over, MartProduct product) {
     if (!dialog)
         co_return false;
     body->_frame = dialog;
-    connect(dialog, &Dialog::pressed, body,
-            [body, onSale](int k) { detach(body->_send(onSale && k == 0), "setting a sale"); });
+    connect(dialog, &Dialog::pressed, body, [body, onSale](int k) { body->_send(onSale && k == 0); });
     body->redraw();
     body->_priceC->edit()->setFocus(Qt::OtherFocusReason);
     const int answer = co_await qCoro(dialog.data(), &Dialog::answered);
@@ -93,38 +90,16 @@ QCoro::Task<bool> SaleDialog::run(QWidget *over, MartProduct product) {
 
 SaleDialog *SaleDialog::shownOver(QWidget *window) { return Dialog::bodyOver<SaleDialog>(window); }
 
-qint64 SaleDialog::_sale() const { return money::typed(_priceC->text()).value_or(0); }
-
-void SaleDialog::_choose(int hours) {
-    _hours = hours; // choosing the chosen chip again keeps it
-    redraw();
-}
-
 void SaleDialog::redraw() {
     for (int k = 0; k < 5; ++k)
-        _chips[k]->setTone(durations[k] == _hours ? Chip::Tone::current : Chip::Tone::plain);
+        _chips[k]->setTone(SaleDialogBoard::durations[k] == _board->hours() ? Chip::Tone::current : Chip::Tone::plain);
     showWork({endButton(), closeButton(), sendButton()}, sendButton(), QStringLiteral("세일 걸기"),
              QStringLiteral("거는 중…"));
 }
 
-QCoro::Task<> SaleDialog::_put(bool end) { co_await RadaApi::i().setSale(_product.id, _endAt(end), end ? 0 : _sale()); }
-
-std::optional<QDateTime> SaleDialog::_endAt(bool end, const QDateTime &now) const {
-    if (end || _hours == 0)
-        return std::nullopt;
-    return now.addSecs(qint64(_hours) * 3600);
-}
-
-QCoro::Task<> SaleDialog::_send(bool end) {
-    if (!end) {
-        if (_sale() < 1) {
-            refuse(QStringLiteral("세일 값을 적어 주세요."));
-            co_return;
-        }
-        if (_sale() >= _product.price) { // against the regular price, not a sale already running
-            refuse(QStringLiteral("평소 값보다 싸야 해요."));
-            co_return;
-        }
-    }
-    co_await work([this, end] { return _put(end); }, accepted);
+void SaleDialog::_send(bool end) {
+    if (end)
+        detach(_board->end(), "ending a sale");
+    else
+        detach(_board->send(_priceC->text()), "setting a sale");
 }

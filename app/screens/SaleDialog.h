@@ -2,16 +2,18 @@
 // The dialog in which the owner puts one product on a time-limited sale or ends its sale: the line
 // "{name} · 평소 {price}원", the field "세일 값", the duration chips (1, 2, 3, 6 hours and "내릴 때까지"),
 // an error line, and "세일 걷기" (while on sale), "닫기" and "세일 걸기". It answers true once the
-// server accepted a change; the products screen then loads the catalogue again.
+// server accepted a change; the products screen then loads the catalogue again. It draws its board
+// (`SaleDialogBoard`: the durations, the checks, the request) and forwards the typed price and the
+// chosen duration.
 
 #include "AppExport.h"
 #include "models/Product.h"
 #include "screens/DialogForm.h"
 
 #include <QCoroTask>
-#include <QDateTime>
 
 class Button;
+class SaleDialogBoard;
 class Chip;
 class QLabel;
 class TextField;
@@ -26,12 +28,9 @@ public:
 
     explicit SaleDialog(MartProduct product, QWidget *parent = nullptr);
 
-    // The durations offered, in hours (0: until the owner takes the sale down).
-    static constexpr int durations[] = {1, 2, 3, 6, 0};
-    static QString chipLabel(int hours);
-
+    SaleDialogBoard *board() const { return _board; }
     // The duration chosen, in hours (0: until taken down).
-    int hours() const { return _hours; }
+    int hours() const;
 
     // Parts.
     TextField *priceField() const { return _priceC; }
@@ -44,17 +43,12 @@ public:
     static constexpr int accepted = 100; // the answer of a dialog whose change the server accepted
 
 private:
-    QCoro::Task<> _send(bool end);
-    // Sets the sale as typed and chosen, or ends it.
-    QCoro::Task<> _put(bool end);
-    qint64 _sale() const; // the sale price typed (0 when none can be read)
-    void _choose(int hours);
+    SaleDialog(SaleDialogBoard *board, QWidget *parent);
+    // "세일 걸기" (and Enter in the field) or "세일 걷기".
+    void _send(bool end);
     void redraw() override;
-    // The end of a sale set at `now` for `_hours` (none for 0 hours or when ending).
-    std::optional<QDateTime> _endAt(bool end, const QDateTime &now = QDateTime::currentDateTime()) const;
 
-    const MartProduct _product;
-    int _hours = 3;
+    SaleDialogBoard *const _board;
     TextField *_priceC = nullptr;
     QLabel *_line = nullptr;
     Chip *_chips[5] = {};

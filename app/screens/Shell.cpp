@@ -2,17 +2,10 @@
 
 #include "Fonts.h"
 #include "TolvaneApp.h"
-#include "models/Money.h"
-#include "platform/Platform.h"
 #include "screens/OrdersScreen.h"
 #include "screens/ProductsScreen.h"
 #include "screens/SettingsScreen.h"
 #include "screens/StatsScreen.h"
-#include "services/LocalSettings.h"
-#include "services/Log.h"
-#include "services/RadaApi.h"
-#include "services/Tasks.h"
-#include "services/Watcher.h"
 #include "theme/Theme.h"
 #include "widgets/Badge.h"
 #include "widgets/Button.h"
@@ -28,13 +21,9 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,25 +46,8 @@ const Entry entries[4] = {
 Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     fonts::registerLaterFaces(); // the working screens draw every weight
     const Theme &t = Rada::theme();
-    _now = QDateTime::currentDateTime();
-
-    // 1. The clock.
-    _clockTimer = new QTimer(this);
-    _clockTimer->setObjectName(QStringLiteral("clockTimer"));
-    _clockTimer->setInterval(periods.clock);
-    connect(_clockTimer, &QTimer::timeout, this, [this] {
-        _now = QDateTime::currentDateTime();
-        _redraw();
-    });
-    _clockTimer->start();
-
-    // 2. The running version.
-    try {
-        auto &info = platform::versionInfo();
-        _versionText = QStringLiteral("v%1(%2)").arg(info.version(), info.buildNumber());
-    } catch (const std::exception &) {
-        swallowed(lcApp(), "the version query");
-    }
+    // The clock, the update check, the version, the watch's state and the sound switch.
+    _board = new ShellBoard(periods, {}, nullptr, this);
 
     // The frame: top bar, divider, update bar, then rail | divider | working screen.
     auto *column = new QVBoxLayout(this);
@@ -90,49 +62,23 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     row->addWidget(_rail());
     row->addWidget(Surface::divider(t.divider, Qt::Vertical, this));
 
-    // 4. All four working screens at once; only the selected one is shown and takes clicks.
+    // All four working screens at once; only the selected one is shown and takes clicks.
     _panes = new QStackedWidget(this);
     _panes->setObjectName(QStringLiteral("panes"));
     auto *orders = new OrdersScreen;
     _panes->addWidget(orders);
-    _toHandle = orders->board()->live();
-    connect(orders->board(), &OrdersBoard::liveChanged, this, [this](int n) {
-        if (!stillShown(this) || n == _toHandle)
-            return;
-        _toHandle = n;
-        _redraw();
-    });
-    connect(orders->board(), &OrdersBoard::todayChanged, this, [this](int count, qint64 amount) {
-        if (!stillShown(this) || (count == _todayCount && amount == _todayAmount))
-            return;
-        _todayCount = count;
-        _todayAmount = amount;
-        _redraw();
-    });
+    _board->follow(orders->board()); // the badge, the pill and today's tallies
     _panes->addWidget(new StatsScreen);
     _panes->addWidget(new ProductsScreen);
     _panes->addWidget(new SettingsScreen);
     row->addWidget(_panes, 1);
 
-    connect(&Watcher::i(), &Watcher::cantWatchChanged, this, [this] { _redraw(); });
-    connect(&Watcher::i(), &Watcher::soundFailsChanged, this, [this] { _redraw(); });
-    // The sound switch shows this computer's setting as soon as it is read, and after every change.
-    connect(&LocalSettings::i(), &LocalSettings::soundChanged, this, [this] { _redraw(); });
-
-    // 3. Look for an update now and every 6 hours.
-    _updateTimer = new QTimer(this);
-    _updateTimer->setObjectName(QStringLiteral("updateTimer"));
-    _updateTimer->setInterval(periods.update);
-    connect(_updateTimer, &QTimer::timeout, this, [this] { detach(_lookForUpdate(), "the update check"); });
-    detach(_lookForUpdate(), "the update check");
-    _updateTimer->start();
-
+    // A signed-out shell waiting to be deleted draws nothing more.
+    connect(_board, &ShellBoard::changed, this, [this] {
+        if (stillShown(this))
+            _redraw();
+    });
     _redraw();
-}
-
-Shell::~Shell() {
-    _clockTimer->stop();
-    _updateTimer->stop();
 }
 
 // ---------------------------------------------------------------- rail
@@ -184,7 +130,7 @@ QAbstractButton *Shell::_railItem(int index) {
         _badge->setObjectName(QStringLiteral("badge"));
         item->setBadge(_badge);
     }
-    connect(item, &QAbstractButton::clicked, this, [this, index] { _select(index); });
+    connect(item, &QAbstractButton::clicked, _board, [this, index] { _board->select(index); });
     _railItems[index] = item;
     return item;
 }
@@ -192,13 +138,8 @@ QAbstractButton *Shell::_railItem(int index) {
 QAbstractButton *Shell::_soundState() {
     _soundTile = new SoundTile(Rada::theme().shell.soundTile, this);
     _soundTile->setObjectName(QStringLiteral("soundTile"));
-    connect(_soundTile, &QAbstractButton::clicked, this, [this] { detach(_toggleSound(), "switching the sound"); });
+    connect(_soundTile, &QAbstractButton::clicked, _board, &ShellBoard::toggleSound);
     return _soundTile;
-}
-
-void Shell::_select(int pane) {
-    _pane = pane;
-    _redraw();
 }
 
 // ---------------------------------------------------------------- top bar
@@ -267,7 +208,7 @@ Button *Shell::_soundBtn() {
     _soundButton = new Button(QString(), t.shell.watching.soundOn, _top);
     _soundButton->setObjectName(QStringLiteral("soundButton"));
     _soundButton->setFocusPolicy(Qt::NoFocus);
-    connect(_soundButton, &QAbstractButton::clicked, this, [this] { detach(_toggleSound(), "switching the sound"); });
+    connect(_soundButton, &QAbstractButton::clicked, _board, &ShellBoard::toggleSound);
     return _soundButton;
 }
 
@@ -305,127 +246,82 @@ QWidget *Shell::_updateBar() {
 
     auto *skip = new Button(QStringLiteral("나중에"), t.textButtonSmall, _updateStrip);
     skip->setObjectName(QStringLiteral("skipUpdate"));
-    connect(skip, &QAbstractButton::clicked, this, &Shell::_skipUpdate);
+    connect(skip, &QAbstractButton::clicked, _board, &ShellBoard::skipUpdate);
     row->addWidget(skip);
     _updateStrip->hide();
     return _updateStrip;
 }
 
 void Shell::_getUpdate() {
-    if (!_update)
-        return;
-    const QUrl url(_update->url, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    bool opened = false;
-    // Only web addresses go to the browser; anything else counts as not opened.
-    if (url.isValid() && !url.host().isEmpty() &&
-        (scheme == QLatin1String("https") || scheme == QLatin1String("http"))) {
-        try {
-            opened = platform::urlOpener().open(url);
-        } catch (const std::exception &) {
-            swallowed(lcApp(), "opening the download address");
-            opened = false;
-        }
-    }
-    if (!opened)
-        Toast::show(this, QStringLiteral("받는 곳을 열 수 없어요."));
-}
-
-void Shell::_skipUpdate() {
-    if (!_update)
-        return;
-    detach(Updater::i().skip(_update->version), "skipping the version");
-    _update.reset();
-    _redraw();
-}
-
-QCoro::Task<> Shell::_lookForUpdate() {
-    QPointer<Shell> self(this);
-    const std::optional<AppUpdate> offer = co_await Updater::i().check();
-    if (!stillShown(self) || !offer)
-        co_return;
-    self->_update = offer;
-    self->_redraw();
-}
-
-// ---------------------------------------------------------------- sound
-
-QCoro::Task<> Shell::_toggleSound() {
-    // Off: the watcher stops a ringing series and any speech at once (it follows the setting).
-    auto &settings = LocalSettings::i();
-    settings.setSound(!settings.sound());
-    settings.save(LocalSettings::Group::alerts);
-    co_return;
+    if (const QString told = _board->getUpdate(); !told.isEmpty())
+        Toast::show(this, told);
 }
 
 // ---------------------------------------------------------------- drawing
 
 void Shell::_redraw() {
-    const bool sound = LocalSettings::i().sound();
-
+    const ShellBoard &b = *_board;
     for (int k = 0; k < 4; ++k)
-        _railItems[k]->setSelected(k == _pane);
-    _panes->setCurrentIndex(_pane);
-    _badge->setText(QString::number(_toHandle));
-    _badge->setVisible(_toHandle > 0);
-    _soundTile->setOn(sound);
-    _soundTile->setFails(Watcher::i().soundFails());
-    _version->setText(_versionText);
-    _version->setVisible(!_versionText.isEmpty());
+        _railItems[k]->setSelected(k == b.pane());
+    _panes->setCurrentIndex(b.pane());
+    _badge->setText(QString::number(b.toHandle()));
+    _badge->setVisible(b.toHandle() > 0);
+    _soundTile->setOn(b.soundOn());
+    _soundTile->setFails(b.soundFails());
+    _version->setText(b.versionText());
+    _version->setVisible(!b.versionText().isEmpty());
 
     _topBarInner();
 
-    _updateStrip->setVisible(_update.has_value());
-    if (_update) {
-        _updateText->setText(_update->notes.isEmpty()
-                                 ? QStringLiteral("새 판이 나왔어요 — %1 → v%2").arg(_versionText, _update->version)
-                                 : QStringLiteral("새 판이 나왔어요 (v%1) · %2").arg(_update->version, _update->notes));
-    }
+    _updateStrip->setVisible(b.update().has_value());
+    if (b.update())
+        _updateText->setText(b.updateText());
 }
 
 void Shell::_topBarInner() {
     const Theme &t = Rada::theme();
     const auto &s = t.shell;
-    const bool cantWatch = Watcher::i().cantWatch();
-    const bool sound = LocalSettings::i().sound();
+    const ShellBoard &b = *_board;
+    const bool cantWatch = b.cantWatch();
     const theme::TopBarLook &look = cantWatch ? s.cantWatch : s.watching;
 
     _top->setColor(look.ground);
     _storeIcon->setIcon(cantWatch ? Icon::wifiOff : Icon::store);
     _storeIcon->setColor(look.storeIcon);
-    const QString name = RadaApi::i().martName;
-    _martName->setText(name.isEmpty() ? QStringLiteral("우리 마트") : name);
+    _martName->setText(b.martName());
     _martName->setColor(look.main);
 
-    if (cantWatch)
-        _pill->set(QStringLiteral("새 주문을 못 받고 있어요"), s.pillCantWatch);
-    else if (_toHandle == 0)
-        _pill->set(QStringLiteral("밀린 주문 없음"), s.pillNothing);
-    else if (_toHandle > 0)
-        _pill->set(QStringLiteral("처리할 주문 %1").arg(_toHandle), s.pillToHandle);
-    // Not known yet (no list read, no poll answered): the pill says nothing rather than "nothing".
-    _pill->setVisible(cantWatch || _toHandle >= 0);
+    switch (b.pill()) {
+    case ShellBoard::Pill::cantWatch:
+        _pill->set(b.pillText(), s.pillCantWatch);
+        break;
+    case ShellBoard::Pill::nothing:
+        _pill->set(b.pillText(), s.pillNothing);
+        break;
+    case ShellBoard::Pill::toHandle:
+        _pill->set(b.pillText(), s.pillToHandle);
+        break;
+    case ShellBoard::Pill::none:
+        break;
+    }
+    _pill->setVisible(b.pill() != ShellBoard::Pill::none);
 
     for (QLabel *l : _statLabels)
         ui::setTextColor(l, look.secondary);
-    _todayCountText->setText(QStringLiteral("%1건").arg(_todayCount));
-    _todayAmountText->setText(money::won(_todayAmount));
+    _todayCountText->setText(b.countText());
+    _todayAmountText->setText(b.amountText());
     ui::setTextColor(_todayCountText, look.main);
     ui::setTextColor(_todayAmountText, look.main);
     for (Surface *sep : _separators)
         sep->setColor(look.separator);
-    _clock->setText(_now.toString(QStringLiteral("HH:mm")));
+    _clock->setText(b.clockText());
     _clock->setColor(look.main);
 
     // On, but the rings cannot be heard (no audio device): as alarming as off.
-    const bool unheard = sound && Watcher::i().soundFails();
-    _soundButton->setLook(sound && !unheard ? look.soundOn : look.soundOff);
-    _soundButton->setText(unheard ? QStringLiteral("소리가 안 나요")
-                          : sound ? QStringLiteral("소리 켬")
-                                  : QStringLiteral("소리 끔"));
-    _soundButton->setIconShape(sound && !unheard ? Icon::volume : Icon::volumeOff);
-    _soundButton->setToolTip(unheard ? QStringLiteral("소리가 나지 않아요 — 스피커나 소리 장치를 확인해 주세요")
-                             : sound ? QStringLiteral("새 주문 소리 켜짐 — 누르면 끕니다")
-                                     : QStringLiteral("소리 꺼짐 — 주문을 놓칠 수 있어요"));
+    const bool on = b.sound() == ShellBoard::Sound::on;
+    _soundButton->setLook(on ? look.soundOn : look.soundOff);
+    _soundButton->setText(b.soundText());
+    _soundButton->setIconShape(on ? Icon::volume : Icon::volumeOff);
+    _soundButton->setToolTip(b.soundTip());
     _bell->setLook(look.bell);
 }

@@ -2,18 +2,16 @@
 // The main frame while signed in: a rail on the left choosing one of the four working screens
 // (orders, statistics, products, settings), a top bar with the mart's name, the state of the order
 // watch, today's tallies, a clock and the sound switch, and, when a newer version is published, a
-// bar offering it. The four working screens are made at once and live as long as the shell.
+// bar offering it. The four working screens are made at once and live as long as the shell. It draws
+// its board (`ShellBoard`: the tallies, the clock, the update check, the sound switch) and forwards
+// the owner's clicks to it.
 
 #include "AppExport.h"
-#include "services/Updater.h"
+#include "boards/ShellBoard.h"
 
-#include <QCoroTask>
-#include <QDateTime>
 #include <QWidget>
 
 #include <array>
-#include <chrono>
-#include <optional>
 
 class Badge;
 class Button;
@@ -26,23 +24,19 @@ class RailItem;
 class SoundTile;
 class QLabel;
 class QStackedWidget;
-class QTimer;
 class Surface;
 
 class APP_EXPORT Shell final : public QWidget {
     Q_OBJECT
 public:
-    struct Periods {
-        std::chrono::milliseconds clock{20000};
-        std::chrono::milliseconds update{21600000}; // 6 hours
-    };
+    using Periods = ShellBoard::Periods;
 
     explicit Shell(QWidget *parent = nullptr) : Shell(Periods{}, parent) {}
     // Tests may make a shell with shorter periods.
     explicit Shell(Periods periods, QWidget *parent = nullptr);
-    ~Shell() override;
 
-    int pane() const { return _pane; }
+    ShellBoard *board() const { return _board; }
+    int pane() const { return _board->pane(); }
 
 private:
     // Building the parts.
@@ -56,25 +50,13 @@ private:
     Button *_iconBtn();
     QWidget *_updateBar();
 
-    // Drawing the state into the parts.
+    // Drawing the board into the parts.
     void _redraw();
     void _topBarInner();
 
-    void _select(int pane);
-    QCoro::Task<> _toggleSound();
     void _getUpdate();
-    void _skipUpdate();
-    QCoro::Task<> _lookForUpdate();
 
-    int _pane = 0;
-    int _toHandle = -1; // orders to handle; -1 while not known
-    int _todayCount = 0;
-    qint64 _todayAmount = 0;
-    QDateTime _now;
-    QString _versionText;
-    std::optional<AppUpdate> _update;
-    QTimer *_clockTimer = nullptr;
-    QTimer *_updateTimer = nullptr;
+    ShellBoard *_board = nullptr;
 
     // Parts that change with the state.
     std::array<RailItem *, 4> _railItems{};

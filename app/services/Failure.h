@@ -1,9 +1,13 @@
 #pragma once
-// The failures of the client's operations: network trouble with one of four Korean messages, and a
-// refusal by the server whose text is the reason. Screens show either text unchanged.
+// The failures of the client's operations, and the one place that tells what a caught failure is
+// and what it says: network trouble with one of four Korean messages, a refusal by the server whose
+// text is the reason, or anything else. Screens show `failureText` unchanged and use `failureKind`
+// only to pick an icon or to fall back to a stored copy.
 
 #include "CoreExport.h"
 #include "models/Failure.h"
+
+#include <exception>
 
 // Network trouble: one of the four messages below.
 class CORE_EXPORT NoNetwork : public Failure {
@@ -26,3 +30,14 @@ class CORE_EXPORT SessionRefused : public Refused {
 public:
     using Refused::Refused;
 };
+
+// What a caught failure is: none (no failure), network trouble, a refusal by the server (the
+// session's included), or anything else (an answer that could not be read, a fault of the program).
+enum class FailureKind { none, network, refused, other };
+
+CORE_EXPORT FailureKind failureKind(std::exception_ptr failure);
+// The failure is network trouble: a stored copy may stand in, the failure pane shows the network icon.
+CORE_EXPORT bool isNetworkTrouble(std::exception_ptr failure);
+// The text of a caught failure to show the owner: a Failure's text, any other exception's message,
+// else empty.
+CORE_EXPORT QString failureText(std::exception_ptr failure);

@@ -6,11 +6,11 @@
 // that finds it null. Screens check `stillShown(self)` (TolvaneApp.h), which also asks whether the
 // screen is still in the navigation stack.
 //
-//     QCoro::Task<> Shell::_lookForUpdate() {
+//     QCoro::Task<> ShellBoard::lookForUpdate() {
 //         QPointer self(this);
 //         const auto offer = co_await Updater::i().check();
 //         if (!self)
-//             co_return; // a late answer for a discarded shell changes nothing
+//             co_return; // a late answer for a discarded board changes nothing
 //         _update = offer;
 //     }
 //

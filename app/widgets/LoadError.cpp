@@ -63,7 +63,7 @@ LoadError::LoadError(std::exception_ptr error, std::function<void()> onRetry, QW
 }
 
 void LoadError::setError(std::exception_ptr error) {
-    _icon->setIcon(isNetworkFailure(error) ? Icon::wifiOff : Icon::errorOutline);
+    _icon->setIcon(isNetworkTrouble(error) ? Icon::wifiOff : Icon::errorOutline);
     _message->setText(messageOf(error));
 }
 
@@ -72,17 +72,6 @@ QString LoadError::messageOf(std::exception_ptr error) {
     if (const qsizetype at = text.indexOf(QLatin1StringView("Exception: ")); at >= 0)
         text.remove(at, 11);
     return text.isEmpty() ? QStringLiteral("불러오지 못했어요.") : text;
-}
-
-bool LoadError::isNetworkFailure(std::exception_ptr error) {
-    try {
-        if (error)
-            std::rethrow_exception(error);
-    } catch (const NoNetwork &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
 }
 
 void LoadError::wheelEvent(QWheelEvent *e) {

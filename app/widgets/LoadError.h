@@ -25,7 +25,6 @@ public:
     // The text form of a failure with its first "Exception: " removed; "불러오지 못했어요." when
     // nothing is left.
     static QString messageOf(std::exception_ptr error);
-    static bool isNetworkFailure(std::exception_ptr error);
 
     QString message() const;
     bool showsNetworkIcon() const;

@@ -3,7 +3,8 @@
 // tallies and the live count told on a change only, the stored copy's age; and against a
 // scriptable server: a load and a failed load, the stored copy when the network fails with nothing
 // listed, overlapping loads (an older answer never replaces a list shown; a failure makes nothing
-// stale), the reload on the watcher's arrivals and after a change (quiet first).
+// stale), the reload on the watcher's arrivals and after a change (quiet first), the bar while new
+// orders cannot be watched.
 
 #include "Await.h"
 #include "FakePlatform.h"
@@ -354,6 +355,26 @@ private Q_SLOTS:
         Watcher::i()._setArrivals(Watcher::i().arrivals() + 1); // nobody listens any more
         QTest::qWait(50);
         QCOMPARE(server->requestsTo("GET", ordersPath).size(), 3);
+    }
+
+    // The bar over the list while new orders cannot be watched: told on the watcher's change, with
+    // its line; Escape stops the ringing at once.
+    void cantWatchBarAndQuiet() {
+        QSignalSpy changed(board.get(), &OrdersBoard::changed);
+        QVERIFY(!board->cantWatch());
+        Watcher::i()._setCantWatch(true);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(board->cantWatch());
+        QCOMPARE(board->cantWatchLine(), u"인터넷을 확인해 주세요. 그동안 들어온 주문은 못 봅니다."_s);
+        Watcher::i()._setCantWatch(false);
+        QCOMPARE(changed.size(), 2);
+        QVERIFY(!board->cantWatch());
+
+        Watcher::i()._ringsLeft = 4;
+        fakes.clearCalls();
+        board->quiet();
+        QTRY_COMPARE(Watcher::i()._ringsLeft, 0);
+        QVERIFY(fakes.speech->calls.contains(u"speech.stop"_s));
     }
 };
 

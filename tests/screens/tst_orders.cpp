@@ -473,8 +473,10 @@ private Q_SLOTS:
         QCOMPARE(LoadError::messageOf(std::make_exception_ptr(Refused(u"Exception: "_s))), u"불러오지 못했어요."_s);
         QCOMPARE(LoadError::messageOf(std::make_exception_ptr(Refused(u"이미 처리된 주문"_s))), u"이미 처리된 주문"_s);
         QCOMPARE(LoadError::messageOf(std::make_exception_ptr(std::runtime_error("boom"))), u"boom"_s);
-        QVERIFY(LoadError::isNetworkFailure(std::make_exception_ptr(NoNetwork(NoNetwork::slow))));
-        QVERIFY(!LoadError::isNetworkFailure(std::make_exception_ptr(Refused(u"x"_s))));
+        // The icon follows the failure's kind (services/Failure.h).
+        QVERIFY(LoadError(std::make_exception_ptr(NoNetwork(NoNetwork::slow)), {}).showsNetworkIcon());
+        QVERIFY(!LoadError(std::make_exception_ptr(Refused(u"x"_s)), {}).showsNetworkIcon());
+        QVERIFY(!LoadError(std::make_exception_ptr(std::runtime_error("boom")), {}).showsNetworkIcon());
     }
 
     // The courier of a delivered order is asked for only while the detail is shown: not under the
