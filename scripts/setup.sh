@@ -14,6 +14,7 @@ packages=(
   fonts-noto-cjk wrk tzdata curl poppler-utils
   dpkg-dev file desktop-file-utils lintian appstream man-db
   cups-daemon cups-client printer-driver-cups-pdf
+  openbox
 )
 missing=()
 for p in "${packages[@]}"; do
