@@ -14,7 +14,7 @@ packages=(
   fonts-noto-cjk wrk tzdata curl poppler-utils
   dpkg-dev file desktop-file-utils lintian appstream man-db
   cups-daemon cups-client printer-driver-cups-pdf
-  openbox
+  openbox python3-pyatspi at-spi2-core
 )
 missing=()
 for p in "${packages[@]}"; do

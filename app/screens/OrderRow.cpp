@@ -56,6 +56,12 @@ QString OrderRow::ago(const QDateTime &t, const QDateTime &now) {
     return QStringLiteral("%1일 전").arg(m / 1440);
 }
 
+QString OrderRow::text() const {
+    return QStringList{status::label(order.status, order.pickup), order.itemsLine(),
+                       timeText(QDateTime::currentDateTime()), money::won(order.total)}
+        .join(QStringLiteral(", "));
+}
+
 QString OrderRow::timeText(const QDateTime &now) const {
     if (live())
         return ago(order.createdAt, now);

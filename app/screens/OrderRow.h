@@ -22,8 +22,9 @@ struct APP_EXPORT OrderRow {
     // What makes it the same row across reloads: the order, and whether it is finished (a row that
     // turns finished changes its height, which a view takes only at a new layout).
     QPair<qint64, bool> key() const { return {order.id, order.finished()}; }
-    // What it says, for accessibility.
-    QString text() const { return order.itemsLine(); }
+    // What it says, for accessibility: the status, what was ordered, how long ago (or when), and
+    // the amount ("새 주문, 서울우유 1L 외 1건, 3분 전, 12,500원").
+    QString text() const;
     bool operator==(const OrderRow &) const = default;
 
     // The order is live (new, accepted, delivering).

@@ -14,6 +14,7 @@
 #include "services/Tasks.h"
 #include "services/Watcher.h"
 #include "theme/Theme.h"
+#include "widgets/Accessible.h"
 #include "widgets/Badge.h"
 #include "widgets/Button.h"
 #include "widgets/Icons.h"
@@ -114,7 +115,11 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     _panes->addWidget(new SettingsScreen);
     row->addWidget(_panes, 1);
 
-    connect(&Watcher::i(), &Watcher::cantWatchChanged, this, [this] { _redraw(); });
+    connect(&Watcher::i(), &Watcher::cantWatchChanged, this, [this](bool cant) {
+        _redraw();
+        if (cant) // the bar turns red: a screen reader reads its pill out
+            accessible::nameChanged(_pill);
+    });
     connect(&Watcher::i(), &Watcher::soundFailsChanged, this, [this] { _redraw(); });
     // The sound switch shows this computer's setting as soon as it is read, and after every change.
     connect(&LocalSettings::i(), &LocalSettings::soundChanged, this, [this] { _redraw(); });
@@ -221,6 +226,7 @@ QWidget *Shell::_topBar() {
     row->addSpacing(s.pillGap);
     _pill = new Pill(t.pill, _top);
     _pill->setObjectName(QStringLiteral("pill"));
+    accessible::markAlert(_pill);
     row->addWidget(_pill);
     row->addStretch(1);
 
@@ -266,7 +272,7 @@ Button *Shell::_soundBtn() {
     const Theme &t = Rada::theme();
     _soundButton = new Button(QString(), t.shell.watching.soundOn, _top);
     _soundButton->setObjectName(QStringLiteral("soundButton"));
-    _soundButton->setFocusPolicy(Qt::NoFocus);
+    _soundButton->setFocusPolicy(Qt::TabFocus); // by Tab, never from a click
     connect(_soundButton, &QAbstractButton::clicked, this, [this] { detach(_toggleSound(), "switching the sound"); });
     return _soundButton;
 }
@@ -277,7 +283,7 @@ Button *Shell::_iconBtn() {
     _bell->setObjectName(QStringLiteral("bell"));
     _bell->setIconShape(Icon::bell);
     _bell->setToolTip(QStringLiteral("알림 내역"));
-    _bell->setFocusPolicy(Qt::NoFocus);
+    _bell->setFocusPolicy(Qt::TabFocus);
     // The notification history has no action in this version.
     return _bell;
 }
