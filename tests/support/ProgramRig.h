@@ -41,7 +41,7 @@ public:
     QString token; // of the last session stored
     QString failure;
     QMap<QString, QString> extraEnvironment; // set for the program on top of the desktop's
-    QSize screen{1600, 1000};                 // the X server's screen, set before startDesktop
+    QSize screen{1600, 1000};                // the X server's screen, set before startDesktop
 
     ProgramRig() = default;
     ProgramRig(const ProgramRig &) = delete;
