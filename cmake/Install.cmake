@@ -7,7 +7,8 @@
 # Layout under the prefix: bin/tolvane and its sound helper bin/tolvane-sound (the program starts the
 # helper from its own folder), the program's own libraries in lib/tolvane/ (found through the run
 # path, so nothing else needs to know where they are), share/applications/tolvane.desktop and
-# share/icons/hicolor/<n>x<n>/apps/tolvane.png, the typeface in share/tolvane/fonts.
+# share/icons/hicolor/<n>x<n>/apps/tolvane.png, the typeface in share/tolvane/fonts and the sounds the
+# helper plays in share/tolvane/sounds.
 include(GNUInstallDirs)
 
 set(TOLVANE_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/tolvane")
@@ -26,6 +27,8 @@ install(SCRIPT ${CMAKE_BINARY_DIR}/packaging/InstallDesktopEntry.cmake)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 # The typeface, as files the program maps (found from its bin folder: ../share/tolvane/fonts).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/assets/fonts/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane/fonts)
+# The sounds, as files the helper plays (found from its bin folder: ../share/tolvane/sounds).
+install(FILES ${PROJECT_SOURCE_DIR}/assets/sounds/new_order.wav DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane/sounds)
 
 # The Debian package: its dependencies are computed from the shared libraries the program links.
 set(CPACK_GENERATOR DEB)
@@ -40,9 +43,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/bin")
-# Speech goes through speech-dispatcher; the sound through the desktop's sound server (a plugin of
-# Qt's, not a linked library).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-speech-speechd-plugin, speech-dispatcher, fonts-noto-cjk")
+# The sound helper's libraries (libcanberra, libspeechd) are linked and so computed; libcanberra
+# reaches PulseAudio or PipeWire's Pulse service through a driver it loads, named here. Speech needs
+# a speech-dispatcher with espeak-ng's voices.
+if(NOT TOLVANE_SOUND_QT)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcanberra-pulse")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher, speech-dispatcher-espeak-ng, fonts-noto-cjk")
+else()
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-speech-speechd-plugin, speech-dispatcher, fonts-noto-cjk")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
