@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcSound, "tolvane.sound")
+Q_LOGGING_CATEGORY(lcSound, "tolvane.sound", QtWarningMsg)
 
 using soundwire::Kind;
 using soundwire::Message;
@@ -77,7 +77,7 @@ bool SoundHelper::send(Message m, std::function<void(bool)> heard) {
         return false;
     if (wantsAnswer) {
         const std::chrono::milliseconds limit = m.kind == Kind::say ? _limits.say : _limits.play;
-        _waiting[m.id] = Waiting{QDeadlineTimer(limit, Qt::PreciseTimer), std::move(heard)};
+        _waiting[m.id] = Waiting{QDeadlineTimer(limit, Qt::PreciseTimer), std::move(heard), m.kind};
         if (!_watchdog->isActive() || _watchdog->remainingTime() > limit.count())
             _watchdog->start(limit);
     }
@@ -103,8 +103,10 @@ void SoundHelper::_read() {
             if (it == _waiting.end())
                 continue; // an answer to nothing we wait for
             const std::function<void(bool)> heard = std::move(it->second.heard);
+            const Kind kind = it->second.kind;
             _waiting.erase(it);
             const bool ok = a->kind == Kind::ended;
+            _logEnd(kind, ok, QString::fromStdString(a->text));
             if (ok)
                 _failures = 0;
             Q_EMIT answered(*a);
@@ -128,6 +130,7 @@ void SoundHelper::_watch() {
     std::vector<std::function<void(bool)>> givenUp;
     for (auto it = _waiting.begin(); it != _waiting.end();) {
         if (it->second.hungAt.hasExpired()) {
+            _logEnd(it->second.kind, false, QStringLiteral("no answer in time"));
             givenUp.push_back(std::move(it->second.heard));
             it = _waiting.erase(it);
         } else {
@@ -149,6 +152,14 @@ void SoundHelper::_watch() {
     for (const auto &heard : givenUp)
         if (heard)
             heard(false);
+}
+
+void SoundHelper::_logEnd(Kind kind, bool heard, const QString &why) {
+    const char *what = kind == Kind::say ? "a sentence" : "a ring";
+    if (heard)
+        qCDebug(lcSound) << what << "ended";
+    else
+        qCDebug(lcSound).noquote() << what << "was not heard:" << why;
 }
 
 void SoundHelper::_retire(const QString &why) {
@@ -187,7 +198,9 @@ void SoundHelper::_recycle(const QString &why) {
         else
             p->kill();
     }
-    for (auto &[id, w] : unanswered)
+    for (auto &[id, w] : unanswered) {
+        _logEnd(w.kind, false, why);
         if (w.heard)
             w.heard(false);
+    }
 }

@@ -8,7 +8,8 @@
 // way it is started afresh at the next use, after a back-off that doubles with every failure in a row
 // (and is forgotten after a request that ended well). Each of these is logged as a warning. Nothing
 // here ever waits for the helper: a crash or hang inside the speech or audio stack costs at most the
-// requests under way.
+// requests under way. Each request's end is logged at the debug level ("a ring ended", "a sentence
+// was not heard: …").
 
 #include "sound/SoundWire.h"
 
@@ -67,6 +68,7 @@ private:
     bool _ensureRunning();
     void _read();
     void _watch();
+    void _logEnd(soundwire::Kind kind, bool heard, const QString &why);
     void _retire(const QString &why);
     void _recycle(const QString &why);
 
@@ -79,6 +81,7 @@ private:
     struct Waiting {
         QDeadlineTimer hungAt;
         std::function<void(bool)> heard;
+        soundwire::Kind kind; // say or play
     };
     std::map<quint32, Waiting> _waiting; // by id
     QTimer *_watchdog = nullptr;

@@ -17,12 +17,16 @@
 #include <libspeechd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <set>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -32,6 +36,67 @@ namespace {
 
 using soundwire::Kind;
 using soundwire::Message;
+
+// The languages speech-dispatcher has voices for (empty when it cannot be told), read off its voice
+// list on a connection of our own as the list comes, a line a voice ("249-name\tlanguage\tvariant"):
+// libspeechd would read the whole list (some 480 KB with espeak-ng's variants) a byte at a time into
+// memory, seconds of work and a megabyte at every start of the helper. Gives up after five seconds.
+std::set<std::string> voiceLanguages() {
+    std::set<std::string> languages;
+    char *error = nullptr;
+    SPDConnectionAddress *address = spd_get_default_address(&error);
+    std::free(error);
+    if (!address)
+        return languages;
+    sockaddr_un place{};
+    place.sun_family = AF_UNIX;
+    const bool local = address->method == SPD_METHOD_UNIX_SOCKET && address->unix_socket_name &&
+                       std::strlen(address->unix_socket_name) < sizeof place.sun_path;
+    if (local)
+        std::strcpy(place.sun_path, address->unix_socket_name);
+    SPDConnectionAddress__free(address);
+    const int s = local ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0) : -1;
+    if (s < 0)
+        return languages;
+    const std::string ask = "SET SELF CLIENT_NAME \"tolvane:" TOLVANE_SOUND_NAME ":voices\"\r\n"
+                            "LIST SYNTHESIS_VOICES\r\nQUIT\r\n";
+    if (::connect(s, reinterpret_cast<const sockaddr *>(&place), sizeof place) != 0 || !soundwire::writeAll(s, ask)) {
+        ::close(s);
+        return languages;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string line;
+    char chunk[16384];
+    for (bool listed = false; !listed;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+        pollfd p{s, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
+            break;
+        const ssize_t n = ::read(s, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        for (ssize_t i = 0; i < n && !listed; ++i) {
+            if (chunk[i] != '\n') {
+                line += chunk[i];
+                continue;
+            }
+            // "249-Korean\tko\tnone\r" is a voice; "249 OK VOICE LIST SENT\r" ends the list.
+            if (line.size() > 4 && line.compare(0, 4, "249-") == 0) {
+                const std::size_t tab = line.find('\t');
+                const std::size_t end = tab == std::string::npos ? tab : line.find_first_of("\t\r", tab + 1);
+                if (tab != std::string::npos)
+                    languages.insert(dispatcherLanguage(line.substr(tab + 1, end - tab - 1)));
+            } else if (line.size() > 3 && line[3] == ' ' && line.compare(0, 3, "208") != 0) {
+                listed = true;
+            }
+            line.clear();
+        }
+    }
+    ::close(s);
+    languages.erase(std::string());
+    return languages;
+}
 
 class SpeechdSpeaker final : public Part {
 public:
@@ -80,15 +145,7 @@ private:
         spd_set_notification_on(c, SPD_CANCEL);
         _connection = c;
         _watch = ::fcntl(c->socket, F_DUPFD_CLOEXEC, 3);
-        // The languages it has voices for, asked once: the list is long (espeak-ng's variants make
-        // some 480 KB, which libspeechd reads a byte at a time), so it is asked here, when the helper
-        // starts, and not at each sentence.
-        _languages.clear();
-        SPDVoice **voices = spd_list_synthesis_voices(c);
-        for (SPDVoice **v = voices; v && *v; ++v)
-            if ((*v)->language)
-                _languages.insert(dispatcherLanguage((*v)->language));
-        free_spd_voices(voices);
+        _languages = voiceLanguages();
         return true;
     }
 

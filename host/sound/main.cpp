@@ -85,6 +85,7 @@ std::string ownFolder() {
 
 int main(int argc, char *argv[]) {
     longRun::giveFreedMemoryBack();
+    longRun::shareOneHeap();
 #ifdef __linux__
     ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlive the program
 #endif

@@ -232,7 +232,7 @@ private Q_SLOTS:
     }
 
     // speech-dispatcher stops answering with a sentence out: that sentence is given up at the
-    // program's limit (8 s here), and meanwhile the new-order sound rings through the same helper. Once
+    // program's limit (4 s here), and meanwhile the new-order sound rings through the same helper. Once
     // speech-dispatcher answers again, a new helper speaks.
     void hungDispatcherCostsOneSentence() {
         if (!haveDispatcher())
@@ -240,8 +240,7 @@ private Q_SLOTS:
         if (!_noServer.isEmpty())
             QSKIP(qPrintable(_noServer));
         QVERIFY(spokenAgain(QStringLiteral("하나"))); // speech-dispatcher up (its first sentence may take seconds)
-        // A new helper asks speech-dispatcher for its voices when it starts (a few seconds here).
-        useHelper(SoundHelper::Limits{8s, 8s, 100ms, 1000ms});
+        useHelper(SoundHelper::Limits{4s, 8s, 100ms, 1000ms});
         QCOMPARE(spoken(QStringLiteral("둘")).kind, Kind::ended);
         const qint64 id = dispatcher();
         QVERIFY(id > 0);
