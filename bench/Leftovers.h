@@ -16,13 +16,12 @@
 
 namespace bench {
 
-namespace detail {
-
-// Every process of ours, with its parent, its command line and its environment (each with its parts
-// joined by spaces).
+// Every process of ours, with its parent, its name (as the kernel keeps it, 15 bytes at most), its
+// command line and its environment (each with its parts joined by spaces).
 struct Process {
     qint64 pid = 0;
     qint64 parent = 0;
+    QByteArray name;
     QByteArray command;
     QByteArray environment;
 };
@@ -45,10 +44,14 @@ inline QList<Process> processes() {
         command.replace('\0', ' ');
         QByteArray environment = environ.open(QIODevice::ReadOnly) ? environ.readAll() : QByteArray();
         environment.replace('\0', ' ');
-        all << Process{pid, fields.size() > 1 ? fields[1].toLongLong() : 0, command, environment};
+        const qsizetype open = s.indexOf('('), close = s.lastIndexOf(')');
+        all << Process{pid, fields.size() > 1 ? fields[1].toLongLong() : 0, s.mid(open + 1, close - open - 1), command,
+                       environment};
     }
     return all;
 }
+
+namespace detail {
 
 // The processes whose command line or environment names `folder`, and their children; never this one
 // nor those it started itself (a sound server it ends on its own).
@@ -87,10 +90,6 @@ inline int endLeftovers(const QString &folder) {
         ::kill(pid_t(pid), SIGKILL);
     return int(left.size());
 }
-
-// How many processes still run whose command line or environment names `folder`, or that are their
-// children.
-inline int stillRunning(const QString &folder) { return int(detail::startedIn(folder).size()); }
 
 // All that the guards below ended so far.
 inline int &leftoversEnded() {

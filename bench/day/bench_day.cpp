@@ -66,20 +66,9 @@ QJsonObject call(QNetworkAccessManager &net, const QString &url, const QByteArra
 // The children of `pid` that run `name`.
 QList<qint64> childrenNamed(qint64 pid, const QByteArray &name) {
     QList<qint64> out;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 child = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        const qsizetype close = s.lastIndexOf(')');
-        const QList<QByteArray> fields = s.mid(close + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == pid && s.contains("(" + name.left(15) + ")"))
-            out << child;
-    }
+    for (const bench::Process &p : bench::processes())
+        if (p.parent == pid && p.name == name.left(15))
+            out << p.pid;
     std::sort(out.begin(), out.end());
     return out;
 }

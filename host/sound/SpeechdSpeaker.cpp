@@ -200,6 +200,8 @@ private:
             finish(false, "no language in \"" + m.language + '"');
             return;
         }
+        if (_connection && hungUp())
+            disconnect(); // speech-dispatcher ended since the last sentence: a new one speaks this one
         std::string why;
         if (!connect(&why)) {
             finish(false, "no speech-dispatcher: " + why);

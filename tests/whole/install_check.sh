@@ -16,7 +16,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/tolvane bin/tolvane-sound lib/tolvane/libApp.so.1 lib/tolvane/libAppCore.so.1 lib/tolvane/libAppPrint.so.1 lib/tolvane/libAppKeychain.so.1 \
          share/applications/tolvane.desktop share/tolvane/fonts/Pretendard-Regular.otf \
-         share/tolvane/fonts/Pretendard-Black.otf share/tolvane/fonts/LICENSE.txt; do
+         share/tolvane/fonts/Pretendard-Black.otf share/tolvane/fonts/LICENSE.txt share/tolvane/sounds/new_order.wav; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 for n in 16 22 24 32 48 64 128 256 512; do
@@ -60,7 +60,15 @@ contents=$(dpkg-deb --contents "$deb")
 grep -q "^ Package: tolvane$" <<<"$info" || fail "the package is not named tolvane"
 grep -Eq "^ Depends: .*libqt6core6 \(>= [0-9.]+\)" <<<"$info" || fail "the package's dependencies were not computed"
 grep -Eq "^ Depends: .*libqt6widgets6" <<<"$info" || fail "the package does not depend on Qt Widgets"
-for f in ./usr/bin/tolvane ./usr/bin/tolvane-sound ./usr/lib/tolvane/libApp.so.1.0.0 \
+# The sound helper on Linux: libcanberra (and the Pulse driver it loads) and libspeechd, none of Qt.
+if ! grep -q "libQt6" <<<"$(ldd "$prefix/bin/tolvane-sound")"; then
+  for d in libcanberra0 libcanberra-pulse libspeechd2; do
+    grep -Eq "^ Depends: .*\b$d\b" <<<"$info" || fail "the package does not depend on $d"
+  done
+  ! grep -Eq "^ Depends: .*(libqt6multimedia6|libqt6texttospeech6)" <<<"$info" \
+    || fail "the package still depends on Qt Multimedia or TextToSpeech, which nothing links"
+fi
+for f in ./usr/bin/tolvane ./usr/bin/tolvane-sound ./usr/lib/tolvane/libApp.so.1.0.0 ./usr/share/tolvane/sounds/new_order.wav \
          ./usr/share/applications/tolvane.desktop ./usr/share/icons/hicolor/256x256/apps/tolvane.png; do
   grep -q " $f\( \|$\)" <<<"$contents" || fail "the package does not hold $f"
 done
