@@ -231,6 +231,23 @@ private Q_SLOTS:
         QVERIFY(dispatcher() > 0 && dispatcher() != id);
     }
 
+    // speech-dispatcher ends between two sentences: the next one is spoken all the same, by a new
+    // speech-dispatcher, through the same helper.
+    void dispatcherEndedWhileIdleCostsNothing() {
+        if (!haveDispatcher())
+            QSKIP("speech-dispatcher is not installed");
+        useHelper(SoundHelper::Limits{60s, 8s, 100ms, 1000ms});
+        QVERIFY(spokenAgain(QStringLiteral("하나")));
+        const qint64 id = dispatcher();
+        QVERIFY(id > 0);
+        QCOMPARE(::kill(pid_t(id), SIGTERM), 0);
+        QTRY_VERIFY(!QFile::exists(QStringLiteral("/proc/%1").arg(id)));
+        const Message a = spoken(QStringLiteral("둘"));
+        QVERIFY2(a.kind == Kind::ended, a.text.c_str());
+        QCOMPARE(_helper->starts(), 1);
+        QVERIFY(dispatcher() > 0 && dispatcher() != id);
+    }
+
     // speech-dispatcher stops answering with a sentence out: that sentence is given up at the
     // program's limit (4 s here), and meanwhile the new-order sound rings through the same helper. Once
     // speech-dispatcher answers again, a new helper speaks.
