@@ -66,7 +66,7 @@ QJsonObject call(QNetworkAccessManager &net, const QString &url, const QByteArra
 // The children of `pid` that run `name`.
 QList<qint64> childrenNamed(qint64 pid, const QByteArray &name) {
     QList<qint64> out;
-    for (const bench::Process &p : bench::processes())
+    for (const leftovers::Process &p : leftovers::processes())
         if (p.parent == pid && p.name == name.left(15))
             out << p.pid;
     std::sort(out.begin(), out.end());
@@ -131,7 +131,7 @@ int main(int argc, char *argv[]) {
             .value(QStringLiteral("token"))
             .toString();
     QTemporaryDir home;
-    const bench::EndLeftovers leftovers(home.path()); // should the benchmark end early
+    const leftovers::EndWith cleanUp(home.path()); // should the benchmark end early
     {
         const QString folder = home.filePath(QStringLiteral("XDG_CONFIG_HOME/pindumart/tolvane"));
         QDir().mkpath(folder);
@@ -263,7 +263,7 @@ int main(int argc, char *argv[]) {
     program.waitForFinished(10000);
     service.terminate();
     service.waitForFinished(5000);
-    const int leftRunning = bench::endLeftovers(home.path());
+    const int leftRunning = leftovers::end(home.path());
 
     // Every ring and sentence the program asked its helper for, by how it ended.
     QFile logFile(log);

@@ -162,7 +162,7 @@ int main(int argc, char *argv[]) {
                     most.rss <= 8 ? "met" : "NOT met", ringsHeard + sentencesHeard == 2 * rounds ? "met" : "NOT met",
                     ringsHeard, rounds, sentencesHeard, rounds);
     }
-    left = bench::endLeftovers(runtime.path());
+    left = leftovers::end(runtime.path());
     std::printf("left running by the helper and ended: %d processes (speech-dispatcher and its modules)\n", left);
     return 0;
 }

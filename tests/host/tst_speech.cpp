@@ -10,6 +10,7 @@
 #include "platform/HelperSpeech.h"
 #include "sound/Parts.h"
 
+#include "Leftovers.h"
 #include "SoundServer.h"
 
 #include <QElapsedTimer>
@@ -91,9 +92,9 @@ private Q_SLOTS:
     void cleanupTestCase() {
         _speech.reset();
         _helper.reset(); // its helper says goodbye to speech-dispatcher first
-        // End the speech-dispatcher that this test started (it would end by itself when idle).
-        if (const qint64 id = dispatcher())
-            ::kill(pid_t(id), SIGTERM);
+        // End the speech-dispatchers (and their modules) that this test started: they fork into the
+        // background and outlive it.
+        leftovers::end(_runtime.path());
     }
 
     void speaksAKoreanSentence() {

@@ -1,5 +1,6 @@
 #pragma once
-// What a benchmark's run of the program leaves running once the program has ended: its sound helper
+// What a run of the program (in a benchmark or a whole-program test) leaves running once the program
+// has ended: its sound helper
 // starts speech-dispatcher (through libspeechd, on the run's private runtime folder), which forks
 // into the background with an output module of its own (espeak-ng) and outlives the program. A run
 // ends them: every process whose command line or environment names the run's folder (the module's
@@ -14,7 +15,7 @@
 
 #include <csignal>
 
-namespace bench {
+namespace leftovers {
 
 // Every process of ours, with its parent, its name (as the kernel keeps it, 15 bytes at most), its
 // command line and its environment (each with its parts joined by spaces).
@@ -74,7 +75,7 @@ inline QList<qint64> startedIn(const QString &folder) {
 
 // Ends what a run left running in `folder` (asked to end, and killed after a second), and returns how
 // many processes that was. Call it once the program itself has ended.
-inline int endLeftovers(const QString &folder) {
+inline int end(const QString &folder) {
     const QList<qint64> left = detail::startedIn(folder);
     for (const qint64 pid : left)
         ::kill(pid_t(pid), SIGTERM);
@@ -92,22 +93,22 @@ inline int endLeftovers(const QString &folder) {
 }
 
 // All that the guards below ended so far.
-inline int &leftoversEnded() {
+inline int &ended() {
     static int ended = 0;
     return ended;
 }
 
 // Ends the leftovers of a run's folder when it goes out of scope: declared after the folder and
 // before the program's QProcess, it runs once the program has ended and before the folder goes.
-class EndLeftovers {
+class EndWith {
 public:
-    explicit EndLeftovers(QString folder) : _folder(std::move(folder)) {}
-    EndLeftovers(const EndLeftovers &) = delete;
-    EndLeftovers &operator=(const EndLeftovers &) = delete;
-    ~EndLeftovers() { leftoversEnded() += endLeftovers(_folder); }
+    explicit EndWith(QString folder) : _folder(std::move(folder)) {}
+    EndWith(const EndWith &) = delete;
+    EndWith &operator=(const EndWith &) = delete;
+    ~EndWith() { ended() += end(_folder); }
 
 private:
     QString _folder;
 };
 
-} // namespace bench
+} // namespace leftovers
