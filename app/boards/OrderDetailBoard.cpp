@@ -306,6 +306,8 @@ QString OrderDetailBoard::memoText(const RadaOrder &o) {
     return o.memo.isEmpty() ? QString() : QStringLiteral("요청 · %1").arg(o.memo);
 }
 
+bool OrderDetailBoard::canCall(const RadaOrder &o) { return !o.phone.trimmed().isEmpty(); }
+
 QString OrderDetailBoard::extrasText(const RadaOrder &o) {
     const QString extras = o.extrasLine();
     return extras.isEmpty() ? QString() : QStringLiteral("%1 함께 넣어 주세요").arg(extras);

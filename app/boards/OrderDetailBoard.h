@@ -164,6 +164,8 @@ public:
     static QString recipientText(const RadaOrder &o);
     static QString placeText(const RadaOrder &o);
     static QString memoText(const RadaOrder &o);
+    // The phone button is offered: the order has a phone (blanks aside).
+    static bool canCall(const RadaOrder &o);
     // "{bag, ice pack} 함께 넣어 주세요", empty without extras; a line's quantity "{qty}개".
     static QString extrasText(const RadaOrder &o);
     static QString quantityText(const OrderItem &item);

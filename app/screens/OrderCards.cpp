@@ -170,7 +170,7 @@ QWidget *OrderCards::_who() {
         lines->addWidget(box);
     }
     top->addLayout(lines, 1);
-    if (!_order.phone.trimmed().isEmpty()) {
+    if (OrderDetailBoard::canCall(_order)) {
         auto *call = new Button(OrderDetailBoard::words().call, st.callButton, card);
         call->setObjectName(QStringLiteral("detailCall"));
         call->setIconShape(Icon::phone);

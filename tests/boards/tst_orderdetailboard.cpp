@@ -501,7 +501,7 @@ private Q_SLOTS:
             << false << QString() << u"010-1234-5678"_s << QString() << true << false
             << QStringList{u"010-1234-5678"_s, u"서울 중구 세종대로 110"_s, QString(), u"봉투 함께 넣어 주세요"_s};
         QTest::newRow("pickup without anyone")
-            << true << QString() << QString() << QString() << false << false
+            << true << QString() << u"  "_s << QString() << false << false
             << QStringList{u"받는 분 정보 없음"_s, u"직접 가지러 오세요"_s, QString(), QString()};
     }
     void texts() {
@@ -522,6 +522,7 @@ private Q_SLOTS:
         QCOMPARE((QStringList{OrderDetailBoard::recipientText(o), OrderDetailBoard::placeText(o),
                               OrderDetailBoard::memoText(o), OrderDetailBoard::extrasText(o)}),
                  texts);
+        QCOMPARE(OrderDetailBoard::canCall(o), !phone.trimmed().isEmpty());
         QCOMPARE(OrderDetailBoard::timeText(o), u"3월 3일 12:00"_s);
         QCOMPARE(OrderDetailBoard::bigMapTitle(o), o.address);
         o.address.clear();
