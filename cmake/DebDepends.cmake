@@ -35,4 +35,8 @@ if(failed OR NOT found MATCHES "^shlibs:Depends=(.+)$")
   message(FATAL_ERROR "DebDepends: dpkg-shlibdeps failed: ${problems}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
+# What the programs load by name rather than link (libcanberra's Pulse driver).
+if(CPACK_TOLVANE_LOADED_DEPENDS)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${CPACK_TOLVANE_LOADED_DEPENDS}")
+endif()
 message(STATUS "DebDepends: Depends: ${CPACK_DEBIAN_PACKAGE_DEPENDS}")

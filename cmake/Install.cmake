@@ -7,10 +7,10 @@
 # Layout under the prefix: bin/tolvane and its sound helper bin/tolvane-sound (the program starts the
 # helper from its own folder), the program's own libraries in lib/tolvane/ (found through the run
 # path, so nothing else needs to know where they are), share/applications/tolvane.desktop and
-# share/icons/hicolor/<n>x<n>/apps/tolvane.png, the typeface in share/tolvane/fonts, the AppStream
-# metainfo share/metainfo/com.pindumart.tolvane.metainfo.xml, the manual pages
-# share/man/man1/tolvane.1.gz and tolvane-sound.1.gz, and share/doc/tolvane/copyright and
-# changelog.gz.
+# share/icons/hicolor/<n>x<n>/apps/tolvane.png, the typeface in share/tolvane/fonts, the sounds the
+# helper plays in share/tolvane/sounds, the AppStream metainfo
+# share/metainfo/com.pindumart.tolvane.metainfo.xml, the manual pages share/man/man1/tolvane.1.gz and
+# tolvane-sound.1.gz, and share/doc/tolvane/copyright and changelog.gz.
 include(GNUInstallDirs)
 include(${PROJECT_SOURCE_DIR}/cmake/PackageDocs.cmake)
 
@@ -39,6 +39,8 @@ install(FILES ${TOLVANE_PACKAGE_DOCS}/tolvane.1.gz ${TOLVANE_PACKAGE_DOCS}/tolva
 # Debian's names: a native package's changelog is changelog.gz.
 install(FILES ${TOLVANE_PACKAGE_DOCS}/copyright ${TOLVANE_PACKAGE_DOCS}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The sounds, as files the helper plays (found from its bin folder: ../share/tolvane/sounds).
+install(FILES ${PROJECT_SOURCE_DIR}/assets/sounds/new_order.wav DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane/sounds)
 
 # The Debian package: its dependencies are computed from the shared libraries the program links
 # (cmake/DebDepends.cmake, run by CPack once the files are staged; CPack's own computation is off,
@@ -61,9 +63,15 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebDepends.cmake)
 set(CPACK_TOLVANE_PRIVATE_LIBDIR ${TOLVANE_PRIVATE_LIBDIR})
-# Speech goes through speech-dispatcher; the sound through the desktop's sound server (a plugin of
-# Qt's, not a linked library).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-speech-speechd-plugin, speech-dispatcher, fonts-noto-cjk")
+# The sound helper's libraries (libcanberra, libspeechd) are linked and so computed; libcanberra
+# reaches PulseAudio or PipeWire's Pulse service through a driver it loads, named here. Speech needs
+# a speech-dispatcher with espeak-ng's voices.
+if(NOT TOLVANE_SOUND_QT)
+  set(CPACK_TOLVANE_LOADED_DEPENDS "libcanberra-pulse")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher, speech-dispatcher-espeak-ng, fonts-noto-cjk")
+else()
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-speech-speechd-plugin, speech-dispatcher, fonts-noto-cjk")
+endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -23,9 +23,12 @@ void RegisterGeneratedPlugins(QMainWindow *window) {
     auto screens = std::make_shared<QtScreenInfo>();
     auto tray = std::make_shared<QtTray>();
 
-    Registry::add(names::audio, std::make_shared<HelperAudio>());
+    // One sound helper rings and speaks: the new-order sound and the sentences share its process.
+    auto sound = std::make_shared<SoundHelper>(SoundHelper::besideProgram(), QStringList{}, SoundHelper::Limits{});
+
+    Registry::add(names::audio, std::make_shared<HelperAudio>(sound));
     Registry::add(names::filePicker, std::make_shared<QtFilePicker>(window));
-    Registry::add(names::speech, std::make_shared<HelperSpeech>());
+    Registry::add(names::speech, std::make_shared<HelperSpeech>(sound));
     Registry::add(names::notifications, std::make_shared<QtNotifications>(tray));
     Registry::add(names::versionInfo, std::make_shared<QtVersionInfo>());
     Registry::add(names::screenInfo, screens);

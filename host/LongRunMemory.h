@@ -30,4 +30,12 @@ inline bool giveFreedMemoryBack() {
 #endif
 }
 
+// For a program whose threads mostly wait (the sound helper): all of them allocate from the one heap,
+// instead of an arena each that keeps free pages of its own.
+inline void shareOneHeap() {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 } // namespace longRun

@@ -17,8 +17,16 @@ if [ ! -f "$build/compile_commands.json" ]; then
 fi
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+# The sources this build compiles: some are for other platforms or setups (the sound helper's Qt side
+# is built only where libcanberra and libspeechd are not), and have no compile command here.
+compiled=$(python3 -c 'import json, sys; print("\n".join(e["file"] for e in json.load(open(sys.argv[1]))))' \
+  "$build/compile_commands.json")
+files=()
+while IFS= read -r f; do
+  grep -qxF "$PWD/$f" <<<"$compiled" && files+=("$f")
+done < <(git ls-files 'app/*.cpp' 'host/*.cpp' 'server/*.cpp')
 status=0
-git ls-files 'app/*.cpp' 'host/*.cpp' 'server/*.cpp' |
+printf '%s\n' "${files[@]}" |
   xargs -P "$(nproc)" -n 4 clazy-standalone -p "$build" --checks="$checks" --ignore-dirs='/usr/' >"$log" 2>&1 || status=$?
 if grep -E "(warning|error):" "$log"; then
   echo "clazy: the warnings above are errors" >&2
@@ -28,4 +36,4 @@ if [ "$status" -ne 0 ]; then
   cat "$log" >&2
   exit "$status"
 fi
-echo "clazy: $(git ls-files 'app/*.cpp' 'host/*.cpp' 'server/*.cpp' | wc -l) files, no warning ($checks)"
+echo "clazy: ${#files[@]} files, no warning ($checks)"

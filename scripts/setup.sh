@@ -6,7 +6,7 @@ packages=(
   g++ cmake ninja-build pkg-config clang-format clazy python3-h2
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qcoro-qt6-dev qtkeychain-qt6-dev libsimdjson-dev libpng-dev
-  qt6-multimedia-dev qt6-speech-dev qt6-declarative-dev qt6-speech-speechd-plugin
+  libcanberra-dev libcanberra-pulse libspeechd-dev
   speech-dispatcher speech-dispatcher-espeak-ng pulseaudio
   qt6-translations-l10n
   libbenchmark-dev libcpp-httplib-dev libsqlite3-dev libssl-dev
@@ -14,6 +14,7 @@ packages=(
   fonts-noto-cjk wrk tzdata curl poppler-utils
   dpkg-dev file desktop-file-utils lintian appstream man-db
   cups-daemon cups-client printer-driver-cups-pdf
+  openbox python3-pyatspi at-spi2-core
 )
 missing=()
 for p in "${packages[@]}"; do

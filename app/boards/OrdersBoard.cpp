@@ -1,5 +1,6 @@
 #include "OrdersBoard.h"
 
+#include "models/When.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "services/Watcher.h"
@@ -261,9 +262,5 @@ QString OrdersBoard::cantWatchLine() const {
 }
 
 QString OrdersBoard::offlineText(const QDateTime &at, const QDateTime &now) {
-    const qint64 m = at.secsTo(now) / 60;
-    const QString ago = m <= 0   ? QStringLiteral("방금")
-                        : m < 60 ? QStringLiteral("%1분 전").arg(m)
-                                 : QStringLiteral("%1시간 전").arg(m / 60);
-    return QStringLiteral("인터넷이 안 잡혀요 · %1 받은 주문입니다").arg(ago);
+    return QStringLiteral("인터넷이 안 잡혀요 · %1 받은 주문입니다").arg(when::ago(at, now));
 }

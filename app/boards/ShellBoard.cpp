@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "services/LocalSettings.h"
 #include "services/Log.h"
+#include "services/OpenLink.h"
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "services/Watcher.h"
@@ -37,7 +38,10 @@ ShellBoard::ShellBoard(Periods periods, Clock now, LocalSettings *local, QObject
     }
 
     // Listening while the board exists: Qt disconnects a destroyed board by itself.
-    connect(&Watcher::i(), &Watcher::cantWatchChanged, this, &ShellBoard::changed);
+    connect(&Watcher::i(), &Watcher::cantWatchChanged, this, [this](bool cant) {
+        Q_EMIT changed();
+        Q_EMIT cantWatchChanged(cant);
+    });
     connect(&Watcher::i(), &Watcher::soundFailsChanged, this, &ShellBoard::changed);
     // The sound switch shows this computer's setting as soon as it is read, and after every change.
     connect(_local, &LocalSettings::soundChanged, this, &ShellBoard::changed);
@@ -179,20 +183,7 @@ QCoro::Task<> ShellBoard::lookForUpdate() {
 QString ShellBoard::getUpdate() {
     if (!_update)
         return {};
-    const QUrl url(_update->url, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    bool opened = false;
-    // Only web addresses go to the browser; anything else counts as not opened.
-    if (url.isValid() && !url.host().isEmpty() &&
-        (scheme == QLatin1String("https") || scheme == QLatin1String("http"))) {
-        try {
-            opened = platform::urlOpener().open(url);
-        } catch (const std::exception &) {
-            swallowed(lcApp(), "opening the download address");
-            opened = false;
-        }
-    }
-    return opened ? QString() : QStringLiteral("받는 곳을 열 수 없어요.");
+    return openLink(QUrl(_update->url, QUrl::StrictMode), LinkKind::download);
 }
 
 void ShellBoard::skipUpdate() {

@@ -9,8 +9,9 @@
 //   (the mart's name after a renewal) shows within a tick.
 // - The update check runs when the board is made and every 6 hours; a check that finds nothing
 //   leaves an offer shown in place. "나중에" skips that version for good.
-// - "받기" opens the offer's address only when it is a web address (http or https with a host);
-//   anything else, and an opener that fails or refuses, is told: "받는 곳을 열 수 없어요.".
+// - "받기" opens the offer's address only when it is a web address (http or https with a host,
+//   `openLink`); anything else, and an opener that fails or refuses, is told ("받는 곳을 열 수
+//   없어요.").
 // - The sound switch is this computer's setting (`LocalSettings`), stored at once; the watcher
 //   follows it (off stops a ringing series at once). Rings that cannot be heard make the switch as
 //   alarming as off.
@@ -112,6 +113,8 @@ public:
 Q_SIGNALS:
     // Something shown changed (the clock's tick included): the shell draws the board again.
     void changed();
+    // New orders can no longer be watched, or can again (after `changed`).
+    void cantWatchChanged(bool cantWatch);
 
 private:
     LocalSettings *const _local;

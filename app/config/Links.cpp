@@ -3,6 +3,7 @@
 #include "Config.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QUrl>
 #include <cmath>
 #include <numbers>
@@ -44,6 +45,17 @@ QString orderMapUrl(double lat, double lng, int w, int h, int level) {
 
 QString kakaoRouteUrl(const QString &name, double lat, double lng) {
     return config::mapUrl() + "/link/to/"_L1 + uriComponent(name) + u',' + numberText(lat) + u',' + numberText(lng);
+}
+
+QUrl phoneUrl(const QString &number) {
+    static const QRegularExpression notDialled(QStringLiteral("[^0-9+]"));
+    const QString dialled = QString(number).remove(notDialled);
+    if (dialled.isEmpty())
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("tel"));
+    url.setPath(dialled);
+    return url;
 }
 
 namespace {

@@ -1,12 +1,13 @@
 #pragma once
 // Addresses and figures shared by the screens: product thumbnails, map images of a destination, the
-// Kakao Map route link, the place of a second point on a map image and the distance between two
+// Kakao Map route link, the phone link, the place of a second point on a map image and the distance between two
 // positions. Pure functions: no state, no failures.
 
 #include "CoreExport.h"
 
 #include <QPointF>
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -27,6 +28,9 @@ CORE_EXPORT QString thumbUrl(const QString &src, int width);
 CORE_EXPORT QString orderMapUrl(double lat, double lng, int w = 1200, int h = 280, int level = 3);
 // The route to a point named `name` on Kakao Map.
 CORE_EXPORT QString kakaoRouteUrl(const QString &name, double lat, double lng);
+// The link that calls `number` as it is written ("010-1234-5678" → "tel:01012345678"): its digits
+// and plus signs only; the empty link when it has none.
+CORE_EXPORT QUrl phoneUrl(const QString &number);
 
 // Where the point lies on a map image of `level`, in pixels from the image's centre: x grows to the
 // east, y to the south.

@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "models/Money.h"
+#include "models/When.h"
 
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -175,7 +176,7 @@ QList<Block> blocksOf(const Printing::Job &job, const Builder &b) {
     if (job.again)
         out << b.text(QStringLiteral("다시 인쇄"), b.small(), Qt::AlignHCenter);
     out << b.gap(1.5);
-    out << b.pair(o.no(), o.createdAt.toString(QStringLiteral("M월 d일 HH:mm")), b.bold());
+    out << b.pair(o.no(), when::monthDayTime(o.createdAt), b.bold());
     out << b.gap(1);
     if (o.pickup) {
         out << b.text(QStringLiteral("직접 수령"), b.bold());

@@ -50,3 +50,5 @@ void OrderList::reveal(qint64 orderId) {
     if (const int row = _rowOf(orderId); row >= 0)
         scrollTo(_model->index(row), QAbstractItemView::EnsureVisible);
 }
+
+bool OrderList::isChosen(const QModelIndex &index) const { return rowAt<OrderRow>(index).selected; }

@@ -23,7 +23,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
-// The view: a list of tapped cards (the screen owns the selection and the keyboard) that reports a
+// The view: a list of tapped cards (the board owns the selection, the screen the keyboard) that reports a
 // tapped order.
 class APP_EXPORT OrderList final : public TapList {
     Q_OBJECT
@@ -35,6 +35,9 @@ public:
     void setOrders(const QList<RadaOrder> &orders, std::optional<qint64> selectedId, bool showDate);
     // Scrolls so that the order's row is in view.
     void reveal(qint64 orderId);
+
+    // The order shown beside the list.
+    bool isChosen(const QModelIndex &index) const override;
 
 Q_SIGNALS:
     void tapped(qint64 orderId);

@@ -1,6 +1,7 @@
 #include "OrderRow.h"
 
 #include "models/Money.h"
+#include "models/When.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -45,23 +46,16 @@ const theme::OrderRowLook &OrderRow::look() const { return live() ? style().live
 
 TagLook OrderRow::tag(const QColor &color, bool strong) const { return {color, strong, order.finished()}; }
 
-QString OrderRow::ago(const QDateTime &t, const QDateTime &now) {
-    const qint64 m = t.secsTo(now) / 60; // whole minutes, truncated toward zero
-    if (m < 1)
-        return QStringLiteral("방금");
-    if (m < 60)
-        return QStringLiteral("%1분 전").arg(m);
-    if (m < 1440)
-        return QStringLiteral("%1시간 전").arg(m / 60);
-    return QStringLiteral("%1일 전").arg(m / 1440);
+QString OrderRow::text() const {
+    return QStringList{status::label(order.status, order.pickup), order.itemsLine(),
+                       timeText(QDateTime::currentDateTime()), money::won(order.total)}
+        .join(QStringLiteral(", "));
 }
 
 QString OrderRow::timeText(const QDateTime &now) const {
     if (live())
-        return ago(order.createdAt, now);
-    static const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
-    return korean.toString(order.createdAt.toLocalTime(),
-                           showDate ? QStringLiteral("M/d HH:mm") : QStringLiteral("HH:mm"));
+        return when::ago(order.createdAt, now, when::Largest::days);
+    return showDate ? when::shortDayTime(order.createdAt) : when::clock(order.createdAt);
 }
 
 int OrderRow::height() const {

@@ -22,8 +22,9 @@ struct APP_EXPORT OrderRow {
     // What makes it the same row across reloads: the order, and whether it is finished (a row that
     // turns finished changes its height, which a view takes only at a new layout).
     QPair<qint64, bool> key() const { return {order.id, order.finished()}; }
-    // What it says, for accessibility.
-    QString text() const { return order.itemsLine(); }
+    // What it says, for accessibility: the status, what was ordered, how long ago (or when), and
+    // the amount ("새 주문, 서울우유 1L 외 1건, 3분 전, 12,500원").
+    QString text() const;
     bool operator==(const OrderRow &) const = default;
 
     // The order is live (new, accepted, delivering).
@@ -38,12 +39,10 @@ struct APP_EXPORT OrderRow {
     const theme::OrderRowLook &look() const;
     // A tag of this row: grey unless `color` is given; 7 % ground on a finished row, 10 % otherwise.
     TagLook tag(const QColor &color = {}, bool strong = false) const;
-    // The time text: `ago` of the creation for a live order; "M/d HH:mm" (with `showDate`) or "HH:mm"
-    // of the local creation time for a finished one.
+    // The time text: how long ago it came in for a live order ("방금", "{m}분 전", "{h}시간 전",
+    // "{d}일 전"); "M/d HH:mm" (with `showDate`) or "HH:mm" of the local creation time for a finished
+    // one.
     QString timeText(const QDateTime &now) const;
-
-    // How long ago `t` was, as of `now`: "방금", "{m}분 전", "{h}시간 전", "{d}일 전".
-    static QString ago(const QDateTime &t, const QDateTime &now = QDateTime::currentDateTime());
 
     // The height of the row, the space below the card included.
     int height() const;

@@ -5,6 +5,7 @@
 #include "screens/OrderList.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
+#include "widgets/Accessible.h"
 #include "widgets/Button.h"
 #include "widgets/Chip.h"
 #include "widgets/ChipRow.h"
@@ -128,10 +129,12 @@ QWidget *OrdersScreen::_cantWatch() {
     row->addLayout(texts, 1);
     auto *again = new Button(QStringLiteral("다시"), st.cantWatchButton, bar);
     again->setObjectName(QStringLiteral("cantWatchAgain"));
-    again->setFocusPolicy(Qt::NoFocus);
+    again->setFocusPolicy(Qt::TabFocus); // by Tab; a click leaves the keyboard with the list
     connect(again, &QAbstractButton::clicked, this, [this] { _load(); });
     row->addWidget(again, 0, Qt::AlignVCenter);
     _cantWatchBar = bar;
+    // Read out by a screen reader when it shows: the owner may not be looking.
+    accessible::markAlert(bar);
     return bar;
 }
 
@@ -178,6 +181,7 @@ void OrdersScreen::_redraw() {
 
     _cantWatchBar->setVisible(b.cantWatch());
     _cantWatchLine->setText(b.cantWatchLine());
+    _cantWatchBar->setAccessibleName(QStringLiteral("새 주문을 못 받고 있어요. ") + _cantWatchLine->text());
     _offlineBar->setVisible(b.offlineAt().has_value());
     if (b.offlineAt())
         _offlineLabel->setText(OrdersBoard::offlineText(*b.offlineAt()));

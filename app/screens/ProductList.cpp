@@ -33,6 +33,8 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         how.hovered = ProductRow::Part(_list->hoveredPart());
     if (_list->pressedRow() == index)
         how.pressed = ProductRow::Part(_list->pressedPart());
+    if (const int focused = _list->focusedPart(index); focused > 0)
+        how.focused = ProductRow::Part(focused);
     const QMargins &pad = Rada::theme().products.listPadding;
     row.paint(*painter, option.rect.adjusted(pad.left(), 0, -pad.right(), 0), how);
 }
@@ -56,6 +58,8 @@ ProductList::ProductList(QWidget *parent)
     setLayoutMode(QListView::SinglePass);
     verticalScrollBar()->setSingleStep(ProductRow::height() / 2);
     viewport()->setCursor(Qt::ArrowCursor); // a hand over the parts only
+    // Reached by Tab: ↑/↓ choose a product, ←/→ its price, switch and buttons, Space or Enter press.
+    setTakesKeyboard(true);
     connect(this, &TapList::tappedPart, this, [this](const QModelIndex &index, int part) {
         Q_EMIT partPressed(rowAt<ProductRow>(index).product, ProductRow::Part(part));
     });
@@ -172,6 +176,22 @@ ProductRow::Thumb ProductList::thumb(const QString &url) const {
     t.state = ProductRow::Thumb::State::loaded;
     t.picture = it->rounded;
     return t;
+}
+
+QList<TapList::PartInfo> ProductList::partsOf(const QModelIndex &index) const {
+    const ProductRow row = rowAt<ProductRow>(index);
+    const ProductRow::Layout l = row.layout(_box(index));
+    using P = ProductRow::Part;
+    QList<PartInfo> parts;
+    if (!row.editing)
+        parts << PartInfo{int(P::price), QAccessible::EditableText, QStringLiteral("값"), row.priceText(),
+                          std::nullopt,  l.price.toAlignedRect()};
+    parts << PartInfo{int(P::stock),       QAccessible::CheckBox,  QStringLiteral("판매"), {},
+                      row.product.inStock, l.stock.toAlignedRect()}
+          << PartInfo{int(P::sale), QAccessible::Button, row.saleLabel(), {}, std::nullopt, l.sale.toAlignedRect()}
+          << PartInfo{int(P::edit), QAccessible::Button, QStringLiteral("고치기"),
+                      {},           std::nullopt,        l.edit.toAlignedRect()};
+    return parts;
 }
 
 int ProductList::partAt(const QModelIndex &index, const QPoint &p) const {

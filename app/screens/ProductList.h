@@ -53,6 +53,10 @@ public:
     // Thumbnails held (for tests and benchmarks).
     int thumbsHeld() const { return int(_thumbs.size()); }
 
+    // The price (an editable text, unless it is open), the stock switch (a check box), "세일" and
+    // "고치기", in the keyboard's order.
+    QList<PartInfo> partsOf(const QModelIndex &index) const override;
+
 Q_SIGNALS:
     void partPressed(MartProduct product, ProductRow::Part part);
 

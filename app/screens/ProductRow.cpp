@@ -97,6 +97,15 @@ ProductRow::Part ProductRow::partAt(const QRect &box, QPointF at) const {
     return Part::none;
 }
 
+QString ProductRow::text() const {
+    QString t = product.size.isEmpty() ? product.name : product.name + u' ' + product.size;
+    for (const Tag &tag : tags())
+        t += QStringLiteral(", ") + tag.text;
+    if (!product.inStock)
+        t += QStringLiteral(", 품절");
+    return t;
+}
+
 void ProductRow::paint(QPainter &p, const QRect &box, const Paint &how) const {
     const auto &st = style();
     const Layout l = layout(box);
@@ -189,5 +198,16 @@ void ProductRow::paint(QPainter &p, const QRect &box, const Paint &how) const {
                 {true, how.hovered == Part::sale, how.pressed == Part::sale, false}, how.dpr);
     paintButton(p, l.edit, st.editButton, QStringLiteral("고치기"), std::nullopt,
                 {true, how.hovered == Part::edit, how.pressed == Part::edit, false}, how.dpr);
+
+    // The keyboard's ring around the part it is on.
+    if (how.focused != Part::none) {
+        const QRectF around = how.focused == Part::price   ? l.price.adjusted(-6, 2, 6, -2)
+                              : how.focused == Part::stock ? l.stock
+                              : how.focused == Part::sale  ? l.sale
+                                                           : l.edit;
+        p.setPen(QPen(Rada::theme().focusRing, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(around.adjusted(-3, -3, 3, 3), 10, 10);
+    }
     p.restore();
 }

@@ -20,8 +20,8 @@ struct APP_EXPORT ProductRow {
 
     qint64 key() const { return product.id; }
     bool operator==(const ProductRow &) const = default;
-    // The name and the size, for accessibility.
-    QString text() const { return product.size.isEmpty() ? product.name : product.name + u' ' + product.size; }
+    // The name and the size, and whether it is sold out, for accessibility.
+    QString text() const;
 
     // The parts of a row that take a press.
     enum class Part { none, price, stock, sale, edit };
@@ -39,6 +39,7 @@ struct APP_EXPORT ProductRow {
         Thumb thumb;
         Part hovered = Part::none;
         Part pressed = Part::none;
+        Part focused = Part::none; // the part the keyboard is on (a ring around it)
         qreal dpr = 1;
     };
 

@@ -7,6 +7,7 @@
 #include "screens/SettingsScreen.h"
 #include "screens/StatsScreen.h"
 #include "theme/Theme.h"
+#include "widgets/Accessible.h"
 #include "widgets/Badge.h"
 #include "widgets/Button.h"
 #include "widgets/Icons.h"
@@ -77,6 +78,10 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     connect(_board, &ShellBoard::changed, this, [this] {
         if (stillShown(this))
             _redraw();
+    });
+    connect(_board, &ShellBoard::cantWatchChanged, this, [this](bool cant) {
+        if (cant && stillShown(this)) // the bar turned red: a screen reader reads its pill out
+            accessible::nameChanged(_pill);
     });
     _redraw();
 }
@@ -162,6 +167,7 @@ QWidget *Shell::_topBar() {
     row->addSpacing(s.pillGap);
     _pill = new Pill(t.pill, _top);
     _pill->setObjectName(QStringLiteral("pill"));
+    accessible::markAlert(_pill);
     row->addWidget(_pill);
     row->addStretch(1);
 
@@ -207,7 +213,7 @@ Button *Shell::_soundBtn() {
     const Theme &t = Rada::theme();
     _soundButton = new Button(QString(), t.shell.watching.soundOn, _top);
     _soundButton->setObjectName(QStringLiteral("soundButton"));
-    _soundButton->setFocusPolicy(Qt::NoFocus);
+    _soundButton->setFocusPolicy(Qt::TabFocus); // by Tab, never from a click
     connect(_soundButton, &QAbstractButton::clicked, _board, &ShellBoard::toggleSound);
     return _soundButton;
 }
@@ -218,7 +224,7 @@ Button *Shell::_iconBtn() {
     _bell->setObjectName(QStringLiteral("bell"));
     _bell->setIconShape(Icon::bell);
     _bell->setToolTip(QStringLiteral("알림 내역"));
-    _bell->setFocusPolicy(Qt::NoFocus);
+    _bell->setFocusPolicy(Qt::TabFocus);
     // The notification history has no action in this version.
     return _bell;
 }

@@ -333,6 +333,7 @@ Theme build() {
     t.border = QColor::fromRgba(0xFFE3E3E8u);
     t.link = QColor::fromRgba(0xFF0A864Fu);
     t.focus = withAlpha(t.brand, 0.12);
+    t.focusRing = t.brand;
 
     t.fontFamilies = families();
     t.baseFont = font(15, 500);

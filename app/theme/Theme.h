@@ -51,6 +51,7 @@ struct APP_EXPORT Theme {
     QColor border;         // 0xFFE3E3E8, borders and dividers
     QColor link;           // 0xFF0A864F, text buttons and links
     QColor focus;          // brand green at 12 %
+    QColor focusRing;      // the ring around a painted part that holds the keyboard: brand green
 
     QStringList fontFamilies;
     QFont baseFont;

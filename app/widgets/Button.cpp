@@ -100,3 +100,12 @@ void Button::focusOutEvent(QFocusEvent *e) {
     _keyboardFocus = false;
     QAbstractButton::focusOutEvent(e);
 }
+
+bool Button::event(QEvent *e) {
+    if (e->type() == QEvent::ToolTipChange && text().isEmpty() &&
+        (accessibleName().isEmpty() || accessibleName() == _namedByTip)) {
+        _namedByTip = toolTip();
+        setAccessibleName(_namedByTip);
+    }
+    return QAbstractButton::event(e);
+}

@@ -44,9 +44,12 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    // A button with an icon only is named for assistive technology by its tool tip.
+    bool event(QEvent *e) override;
 
 private:
     const theme::ButtonStyle *_look;
     std::optional<Icon> _icon;
     bool _keyboardFocus = false;
+    QString _namedByTip; // the accessible name taken from the tool tip, while it stands
 };

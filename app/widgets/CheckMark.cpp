@@ -1,6 +1,8 @@
 #include "CheckMark.h"
 
+#include "widgets/Accessible.h"
 #include "widgets/Icons.h"
+#include "widgets/PickLine.h"
 
 #include <QPainter>
 
@@ -11,9 +13,15 @@ CheckMark::CheckMark(bool ticked, const theme::OrderDetailStyle &st, QWidget *pa
 }
 
 void CheckMark::setTicked(bool ticked) {
-    _ticked = ticked;
+    const bool changed = std::exchange(_ticked, ticked) != ticked;
     setAccessibleName(ticked ? QStringLiteral("담음") : QStringLiteral("안 담음"));
     update();
+    // The line it ticks is the check box assistive technology sees.
+    for (QWidget *w = parentWidget(); changed && w; w = w->parentWidget())
+        if (qobject_cast<PickLine *>(w)) {
+            accessible::checkedChanged(w);
+            break;
+        }
 }
 
 void CheckMark::paintEvent(QPaintEvent *) {

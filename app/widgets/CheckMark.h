@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class APP_EXPORT CheckMark final : public QWidget {
+    Q_OBJECT
 public:
     CheckMark(bool ticked, const theme::OrderDetailStyle &st, QWidget *parent = nullptr);
 

@@ -1,5 +1,8 @@
 #include "Chip.h"
 
+#include "Accessible.h"
+#include "FocusRing.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -9,15 +12,21 @@ Chip::Chip(const QString &text, const theme::ChipStyle &look, QWidget *parent) :
     setText(text);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus); // chips are clicked; the keyboard belongs to the screen
+    accessible::install(); // a radio button, checked while it is the chosen one
+    // Reached by Tab, never focused by a click: a click leaves the keyboard with the screen (the
+    // orders screen's arrow keys). Space presses it.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void Chip::setTone(Tone tone) {
     if (tone == _tone)
         return;
+    const bool wasChosen = _tone == Tone::current || _tone == Tone::currentAccent;
     _tone = tone;
     update();
+    if (wasChosen != (tone == Tone::current || tone == Tone::currentAccent))
+        accessible::checkedChanged(this);
 }
 
 void Chip::setLabel(const QString &text) {
@@ -50,4 +59,5 @@ void Chip::paintEvent(QPaintEvent *) {
     p.setFont(_look->font);
     p.setPen(tone.foreground);
     p.drawText(rect(), Qt::AlignCenter, text());
+    focusRing::paint(p, *this, r - 1);
 }

@@ -1,6 +1,7 @@
 #include "RailItem.h"
 
 #include "widgets/Badge.h"
+#include "widgets/FocusRing.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -35,7 +36,8 @@ RailItem::RailItem(Icon icon, Icon iconSelected, const QString &label, const the
     : QAbstractButton(parent), _icon(icon), _iconSelected(iconSelected), _st(&st) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab (Space opens its screen), never focused by a click.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(st.height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -65,6 +67,7 @@ bool RailItem::event(QEvent *e) {
 void RailItem::paintEvent(QPaintEvent *) {
     QPainter p(this);
     paintRailItem(p, rect(), *_st, _selected, underMouse(), _icon, _iconSelected, text(), devicePixelRatioF());
+    focusRing::paint(p, *this, _st->radius);
 }
 
 void RailItem::_placeBadge() {

@@ -1,5 +1,6 @@
 #include "SoundTile.h"
 
+#include "widgets/FocusRing.h"
 #include "widgets/Icons.h"
 
 #include <QFontMetricsF>
@@ -42,7 +43,7 @@ void paintSoundTile(QPainter &p, const QRect &box, const theme::SoundTileStyle &
 
 SoundTile::SoundTile(const theme::SoundTileStyle &st, QWidget *parent) : QAbstractButton(parent), _st(&st) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus); // by Tab; Space switches the sound
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _on = false;
@@ -79,4 +80,5 @@ QSize SoundTile::sizeHint() const {
 void SoundTile::paintEvent(QPaintEvent *) {
     QPainter p(this);
     paintSoundTile(p, rect(), *_st, _on, _fails, underMouse(), devicePixelRatioF());
+    focusRing::paint(p, *this, _st->radius);
 }

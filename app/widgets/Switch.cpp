@@ -1,9 +1,13 @@
 #include "Switch.h"
 
+#include "Accessible.h"
+#include "FocusRing.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
 Switch::Switch(const theme::SwitchStyle &look, QWidget *parent) : QAbstractButton(parent), _look(&look) {
+    accessible::install(); // a check box with its state
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     // Reached with Tab, never focused by a click: a click on a switch leaves the keyboard where it
@@ -63,4 +67,5 @@ void paintSwitch(QPainter &p, const QRectF &box, const theme::SwitchStyle &look,
 void Switch::paintEvent(QPaintEvent *) {
     QPainter p(this);
     paintSwitch(p, QRectF(rect()), *_look, _pos, isEnabled());
+    focusRing::paint(p, *this, height() / 2.0 - 1); // where the keyboard is: Space turns it
 }

@@ -8,12 +8,20 @@
 // the buttons): such a list says which part lies under a point (`partAt`); a press then counts only
 // on a part, a tap is a press released on the part it began on (`tappedPart`), and the delegate
 // asks `pressedPart`, `hoveredRow` and `hoveredPart` for the parts' feedback.
+//
+// Within reach: assistive technology sees the list, a list item per card (its row's text, and
+// whether it is the chosen one) and, as the item's children, the parts the list describes
+// (`partsOf`: a check box with its state, an editable text with its value, a button), each of which
+// it can press. A list that `takesKeyboard` is reached by Tab: ↑/↓ move the current card, ←/→ its
+// current part, Space and Enter press it as a tap does; the delegate rings it (`focusedPart`).
 
 #include "AppExport.h"
 
+#include <QAccessible>
 #include <QListView>
 #include <QMargins>
 
+#include <optional>
 #include <utility>
 
 class APP_EXPORT TapList : public QListView {
@@ -36,6 +44,32 @@ public:
     // the top.
     void relayout(bool toTop = false);
 
+    // A part of a card as the keyboard and assistive technology reach it.
+    struct PartInfo {
+        int part = 0; // as partAt gives it
+        QAccessible::Role role = QAccessible::Button;
+        QString name;
+        QString value;               // an editable text's text
+        std::optional<bool> checked; // a check box's state
+        QRect rect;                  // in the viewport's coordinates
+    };
+    // The parts of the card of `index` that take a press, in the order the keyboard walks them; none
+    // for a card that is pressed as a whole.
+    virtual QList<PartInfo> partsOf(const QModelIndex &index) const;
+    // The card of `index` is the chosen one (the order shown beside the list).
+    virtual bool isChosen(const QModelIndex &index) const;
+    // Presses `part` (0: the card) of the card of `index`, as a tap on it would.
+    void press(const QModelIndex &index, int part);
+
+    // The keyboard: reached by Tab, it moves through the cards and their parts.
+    void setTakesKeyboard(bool on);
+    // The card and the part (an index into `partsOf`) that the keyboard is on.
+    const QPersistentModelIndex &currentRow() const { return _current; }
+    int currentPartIndex() const { return _currentPart; }
+    // The part of the card of `index` the delegate rings: while the list holds the keyboard, the
+    // current one; 0 for none, -1 for the card as a whole.
+    int focusedPart(const QModelIndex &index) const;
+
 Q_SIGNALS:
     void tappedRow(const QModelIndex &index);
     // A tap on part `part` of the card of `index` (1 for a card of one part).
@@ -50,10 +84,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void leaveEvent(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     // The row and the part under `p`.
     std::pair<QModelIndex, int> _partUnder(const QPoint &p) const;
+    // Moves the keyboard to the card in row `row` (held at the ends) and its `part`-th part.
+    void _moveTo(int row, int part);
+    // Tells assistive technology where the keyboard is.
+    void _tellFocus();
 
     QMargins _padding;
     int _gapBelow;
@@ -62,4 +103,7 @@ private:
     int _pressedPart = 0;
     QPersistentModelIndex _hovered;
     int _hoveredPart = 0;
+    bool _takesKeyboard = false;
+    QPersistentModelIndex _current;
+    int _currentPart = 0;
 };

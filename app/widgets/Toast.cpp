@@ -1,5 +1,7 @@
 #include "Toast.h"
 
+#include "Accessible.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -12,6 +14,7 @@ const char *const toastName = "toast";
 }
 
 Toast::Toast(const theme::ToastStyle &look, QWidget *window) : QWidget(window), _look(&look) {
+    accessible::install();
     setObjectName(QLatin1StringView(toastName));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _timer = new QTimer(this);
@@ -26,8 +29,11 @@ Toast *Toast::show(QWidget *anywhere, const QString &text) {
     auto *toast = window->findChild<Toast *>(QLatin1StringView(toastName), Qt::FindDirectChildrenOnly);
     if (!toast)
         toast = new Toast(Rada::theme().toast, window);
+    const bool replaced = toast->isVisible() && toast->_text != text;
     toast->_text = text;
-    toast->setAccessibleName(text);
+    toast->setAccessibleName(text); // an alert: read out when it shows
+    if (replaced)
+        accessible::nameChanged(toast);
     toast->_place();
     toast->raise();
     toast->QWidget::show();

@@ -7,12 +7,15 @@
 // shown in turn with the real mouse and keyboard (xdotool), then the orders again.
 //
 // Each minute it samples the program: resident memory, open file descriptors, threads, CPU time,
-// and its sound helpers (their process ids, so that a restart shows, and their memory). Descriptors
+// and its sound helper (its process id, so that a restart shows, and its memory). Descriptors
 // are counted every 3 seconds, and a minute's row gives the fewest and the most seen in it: an HTTP
 // connection opened for a moment is one more in a single count, one the program keeps raises the
 // fewest. At the end it reports the growth after the first two minutes against the targets: resident
 // memory at most 1 MiB more, descriptors (the fewest of a minute) and threads not more, the sound
-// helpers never restarted.
+// helper never restarted; the sound helper's resident memory (at most 8 MiB) and the program's with
+// it (at most 70 MiB); and, from the program's log, every ring and sentence it asked for and how each
+// ended (none may be lost). What the program left running (the speech-dispatcher its helper started)
+// is ended with it.
 //
 //   bench_day [minutes, default 20]
 
@@ -36,6 +39,7 @@
 #include <map>
 
 #include "BuiltInApi.h"
+#include "Leftovers.h"
 #include "Measure.h"
 #include "NotificationServer.h"
 #include "PrivateBus.h"
@@ -62,20 +66,9 @@ QJsonObject call(QNetworkAccessManager &net, const QString &url, const QByteArra
 // The children of `pid` that run `name`.
 QList<qint64> childrenNamed(qint64 pid, const QByteArray &name) {
     QList<qint64> out;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool ok = false;
-        const qint64 child = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray s = stat.readAll();
-        const qsizetype close = s.lastIndexOf(')');
-        const QList<QByteArray> fields = s.mid(close + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == pid && s.contains("(" + name.left(15) + ")"))
-            out << child;
-    }
+    for (const leftovers::Process &p : leftovers::processes())
+        if (p.parent == pid && p.name == name.left(15))
+            out << p.pid;
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -138,6 +131,7 @@ int main(int argc, char *argv[]) {
             .value(QStringLiteral("token"))
             .toString();
     QTemporaryDir home;
+    const leftovers::EndWith cleanUp(home.path()); // should the benchmark end early
     {
         const QString folder = home.filePath(QStringLiteral("XDG_CONFIG_HOME/pindumart/tolvane"));
         QDir().mkpath(folder);
@@ -150,9 +144,11 @@ int main(int argc, char *argv[]) {
     QProcess program;
     QProcessEnvironment env = xwin::programEnvironment(x.display, home.path(), bus.address);
     env.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(qgetenv("PULSE_SERVER")));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tolvane.sound.debug=true"));
     program.setProcessEnvironment(env);
     program.setStandardOutputFile(QProcess::nullDevice());
-    program.setStandardErrorFile(QProcess::nullDevice());
+    const QString log = home.filePath(QStringLiteral("program.log"));
+    program.setStandardErrorFile(log);
     program.start(QStringLiteral(TOLVANE_EXE), {});
     if (!program.waitForStarted(5000)) {
         std::fprintf(stderr, "bench_day: %s\n", qPrintable(program.errorString()));
@@ -189,7 +185,7 @@ int main(int argc, char *argv[]) {
     QElapsedTimer clock;
     clock.start();
     int tick = 0;
-    std::printf("minute      RSS MiB     fds  threads  CPU s   helpers (RSS MiB)\n");
+    std::printf("minute      RSS MiB     fds  threads  CPU s   sound helper (RSS MiB)\n");
     int fdsFewest = INT_MAX, fdsMost = 0; // in the minute so far
     while (clock.elapsed() < qint64(minutes) * 60000 && program.state() == QProcess::Running) {
         ++tick;
@@ -267,6 +263,14 @@ int main(int argc, char *argv[]) {
     program.waitForFinished(10000);
     service.terminate();
     service.waitForFinished(5000);
+    const int leftRunning = leftovers::end(home.path());
+
+    // Every ring and sentence the program asked its helper for, by how it ended.
+    QFile logFile(log);
+    const QByteArray said = logFile.open(QIODevice::ReadOnly) ? logFile.readAll() : QByteArray();
+    const auto count = [&](const char *text) { return int(said.count(text)); };
+    const int rings = count("a ring ended"), sentences = count("a sentence ended");
+    const int ringsLost = count("a ring was not heard"), sentencesLost = count("a sentence was not heard");
 
     // Growth after the first two minutes.
     const Sample *from = nullptr;
@@ -292,9 +296,27 @@ int main(int argc, char *argv[]) {
                 last.fds <= from->fds ? "met" : "NOT met");
     std::printf("threads: %d → %d — target no growth: %s\n", from->threads, last.threads,
                 last.threads <= from->threads ? "met" : "NOT met");
-    std::printf("sound helpers: %s — target never restarted: %s\n",
-                samples.first().helpers == last.helpers ? "the same processes throughout" : "restarted",
-                samples.first().helpers == last.helpers ? "met" : "NOT met");
+    // The helper starts with the watch, a moment after the program: from the first sample that has it.
+    const auto started =
+        std::find_if(samples.cbegin(), samples.cend(), [](const Sample &s) { return !s.helpers.isEmpty(); });
+    const bool sameHelper = started != samples.cend() && started->helpers == last.helpers;
+    std::printf("sound helper: %s — target never restarted: %s\n",
+                sameHelper ? "the same process throughout" : "restarted or missing", sameHelper ? "met" : "NOT met");
+    double helpersMost = 0, togetherMost = 0;
+    for (const Sample &s : std::as_const(samples))
+        if (s.minute >= 2) {
+            helpersMost = std::max(helpersMost, s.helpersRss);
+            togetherMost = std::max(togetherMost, s.rss + s.helpersRss);
+        }
+    std::printf("sound helper's resident memory from minute %d: %.1f → %.1f MiB (most %.1f) — target at most 8 MiB: "
+                "%s\n",
+                from->minute, from->helpersRss, last.helpersRss, helpersMost, helpersMost <= 8 ? "met" : "NOT met");
+    std::printf("the program and its helper together: most %.1f MiB — target at most 70 MiB: %s\n", togetherMost,
+                togetherMost <= 70 ? "met" : "NOT met");
+    std::printf("rings: %d ended, %d not heard; sentences: %d ended, %d not heard — target none lost: %s\n", rings,
+                ringsLost, sentences, sentencesLost, ringsLost + sentencesLost == 0 && rings > 0 ? "met" : "NOT met");
+    std::printf("left running by the program and ended with it: %d processes (speech-dispatcher and its modules)\n",
+                leftRunning);
     std::printf("CPU: %.1f s in %d minutes (%.2f %% of one core)\n", last.cpu, last.minute,
                 100.0 * last.cpu / std::max(1, last.minute * 60));
     return 0;

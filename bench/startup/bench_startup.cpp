@@ -37,6 +37,7 @@
 #include <optional>
 
 #include "BuiltInApi.h"
+#include "Leftovers.h"
 #include "Measure.h"
 #include "PrivateBus.h"
 #include "XWindows.h"
@@ -59,6 +60,7 @@ double rssMiB(qint64 pid) { return bench::statusMiB("VmRSS:", pid); }
 
 std::optional<Sample> runOnce(const Program &program, xwin::XServer &server, const PrivateBus &bus, QString *why) {
     QTemporaryDir home;
+    const leftovers::EndWith cleanUp(home.path());
     QProcess process;
     process.setProcessEnvironment(xwin::programEnvironment(server.display, home.path(), bus.address));
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -138,6 +140,7 @@ struct Watching {
 std::optional<Watching> watchOnce(const QString &exe, const QString &api, QNetworkAccessManager &net,
                                   xwin::XServer &server, const PrivateBus &bus, QString *why) {
     QTemporaryDir home;
+    const leftovers::EndWith cleanUp(home.path()); // the speech-dispatcher its sound helper started
     const QString token =
         call(net, api + QStringLiteral("/marts/auth/login"), "POST", R"({"login_id":"demo","login_pw":"demo1234"})")
             .value(QStringLiteral("token"))
@@ -309,5 +312,7 @@ int main(int argc, char *argv[]) {
                 poll.median, poll.low, poll.high, shell.median, shell.low, shell.high);
     service.terminate();
     service.waitForFinished(5000);
+    std::printf("left running by the runs and ended after each: %d processes (speech-dispatcher and its modules)\n",
+                leftovers::ended());
     return 0;
 }

@@ -26,7 +26,7 @@ public:
         Message m;
         m.kind = Kind::play;
         m.id = _helper->nextId();
-        m.text = asset.startsWith(QLatin1String("assets/")) ? asset.mid(7) : asset;
+        m.text = (asset.startsWith(QLatin1String("assets/")) ? asset.mid(7) : asset).toStdString();
         m.volume = _volume;
         if (!_helper->send(m, std::move(heard)))
             throw ServiceFailure(QStringLiteral("the sound helper is restarting"));
@@ -35,7 +35,7 @@ public:
     void stop() override {
         live();
         Message m;
-        m.kind = Kind::stop;
+        m.kind = Kind::stopPlaying;
         _helper->send(m);
     }
 
@@ -43,7 +43,7 @@ public:
         if (std::exchange(_released, true))
             return;
         Message m;
-        m.kind = Kind::stop;
+        m.kind = Kind::stopPlaying;
         _helper->send(m);
     }
 
@@ -61,11 +61,6 @@ private:
 } // namespace
 
 HelperAudio::HelperAudio(std::shared_ptr<SoundHelper> helper) : _helper(std::move(helper)) {}
-
-HelperAudio::HelperAudio()
-    : HelperAudio(std::make_shared<SoundHelper>(SoundHelper::besideProgram(), QStringList{QStringLiteral("chime")},
-                                                QStringLiteral("chime"),
-                                                SoundHelper::Limits{std::chrono::milliseconds(8000)})) {}
 
 std::unique_ptr<platform::AudioPlayer> HelperAudio::newPlayer() {
     _helper->warmUp(); // ready before the first ring, which then plays at once

@@ -7,11 +7,7 @@ using platform::ServiceFailure;
 using soundwire::Kind;
 using soundwire::Message;
 
-HelperSpeech::HelperSpeech(std::unique_ptr<SoundHelper> helper) : _helper(std::move(helper)) {}
-
-HelperSpeech::HelperSpeech()
-    : HelperSpeech(std::make_unique<SoundHelper>(SoundHelper::besideProgram(), QStringList{QStringLiteral("speech")},
-                                                 QStringLiteral("speech"), SoundHelper::Limits{})) {}
+HelperSpeech::HelperSpeech(std::shared_ptr<SoundHelper> helper) : _helper(std::move(helper)) {}
 
 void HelperSpeech::setLanguage(const QString &tag) {
     if (QLocale(tag).language() == QLocale::C)
@@ -36,8 +32,8 @@ void HelperSpeech::speak(const QString &text, platform::Heard heard) {
     Message m;
     m.kind = Kind::say;
     m.id = _helper->nextId();
-    m.text = text;
-    m.language = _language;
+    m.text = text.toStdString();
+    m.language = _language.toStdString();
     m.rate = _rate;
     m.volume = _volume;
     if (!_helper->send(m, std::move(heard)))
@@ -46,6 +42,6 @@ void HelperSpeech::speak(const QString &text, platform::Heard heard) {
 
 void HelperSpeech::stop() {
     Message m;
-    m.kind = Kind::stop;
+    m.kind = Kind::stopSaying;
     _helper->send(m);
 }

@@ -1,12 +1,10 @@
 #include "SoundWire.h"
 
-#include <QDataStream>
-#include <QIODevice>
-#include <QtEndian>
-
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
-#ifdef Q_OS_WIN
+#ifdef _WIN32
 #include <io.h>
 #else
 #include <fcntl.h>
@@ -15,16 +13,125 @@
 
 namespace soundwire {
 
-Message answer(quint32 id, bool ok, const QString &why) {
+namespace {
+
+void putU32(std::string &out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += char((v >> shift) & 0xff);
+}
+
+void putU64(std::string &out, std::uint64_t v) {
+    for (int shift = 56; shift >= 0; shift -= 8)
+        out += char((v >> shift) & 0xff);
+}
+
+void putText(std::string &out, const std::string &text) {
+    putU32(out, std::uint32_t(text.size()));
+    out += text;
+}
+
+void putDouble(std::string &out, double d) {
+    std::uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof d);
+    std::memcpy(&bits, &d, sizeof bits);
+    putU64(out, bits);
+}
+
+// Reads a body front to back; every read past its end throws.
+class Reader {
+public:
+    Reader(const char *data, std::size_t size) : _data(data), _size(size) {}
+
+    std::uint64_t number(int bytes) {
+        need(std::size_t(bytes));
+        std::uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = (v << 8) | std::uint8_t(_data[_at++]);
+        return v;
+    }
+    std::string text() {
+        const std::size_t size = std::size_t(number(4));
+        need(size);
+        std::string t(_data + _at, size);
+        _at += size;
+        return t;
+    }
+    double real() {
+        const std::uint64_t bits = number(8);
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
+    }
+    bool atEnd() const { return _at == _size; }
+
+private:
+    void need(std::size_t n) const {
+        if (n > _size - _at)
+            throw std::runtime_error("unreadable sound helper message");
+    }
+
+    const char *_data;
+    std::size_t _size;
+    std::size_t _at = 0;
+};
+
+} // namespace
+
+Message answer(std::uint32_t id, bool ok, std::string why) {
     Message a;
     a.kind = ok ? Kind::ended : Kind::failed;
     a.id = id;
-    a.text = why;
+    a.text = std::move(why);
     return a;
 }
 
+std::string frame(const Message &m) {
+    std::string body;
+    body += char(m.kind);
+    putU32(body, m.id);
+    putText(body, m.text);
+    putText(body, m.language);
+    putDouble(body, m.rate);
+    putDouble(body, m.volume);
+    std::string framed;
+    putU32(framed, std::uint32_t(body.size()));
+    return framed + body;
+}
+
+std::optional<Message> take(std::string &buffer) {
+    if (buffer.size() < 4)
+        return std::nullopt;
+    const std::size_t size = std::size_t(Reader(buffer.data(), 4).number(4));
+    if (size > maxFrame)
+        throw std::runtime_error("sound helper message too large");
+    if (buffer.size() < 4 + size)
+        return std::nullopt;
+    Reader in(buffer.data() + 4, size);
+    Message m;
+    const auto kind = std::uint8_t(in.number(1));
+    m.id = std::uint32_t(in.number(4));
+    m.text = in.text();
+    m.language = in.text();
+    m.rate = in.real();
+    m.volume = in.real();
+    if (!in.atEnd())
+        throw std::runtime_error("unreadable sound helper message");
+    buffer.erase(0, 4 + size);
+    switch (Kind(kind)) {
+    case Kind::say:
+    case Kind::play:
+    case Kind::stopSaying:
+    case Kind::stopPlaying:
+    case Kind::ended:
+    case Kind::failed:
+        m.kind = Kind(kind);
+        return m;
+    }
+    throw std::runtime_error("unknown sound helper message");
+}
+
 int takeStandardOutput() {
-#ifdef Q_OS_WIN
+#ifdef _WIN32
     const int wire = ::_dup(1);
     if (wire < 0 || ::_dup2(2, 1) != 0)
         return -1;
@@ -41,45 +148,20 @@ int takeStandardOutput() {
 #endif
 }
 
-QByteArray frame(const Message &m) {
-    QByteArray body;
-    {
-        QDataStream out(&body, QIODevice::WriteOnly);
-        out.setVersion(QDataStream::Qt_6_0);
-        out << quint8(m.kind) << m.id << m.text << m.language << m.rate << m.volume;
+bool writeAll(int fd, const std::string &bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+#ifdef _WIN32
+        const int n = ::_write(fd, bytes.data() + done, unsigned(bytes.size() - done));
+#else
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+#endif
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
     }
-    QByteArray framed(4, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(body.size()), framed.data());
-    return framed + body;
-}
-
-std::optional<Message> take(QByteArray &buffer) {
-    if (buffer.size() < 4)
-        return std::nullopt;
-    const quint32 size = qFromBigEndian<quint32>(buffer.constData());
-    if (size > quint32(maxFrame))
-        throw std::runtime_error("sound helper message too large");
-    if (buffer.size() < qsizetype(4 + size))
-        return std::nullopt;
-    const QByteArray body = buffer.mid(4, size);
-    buffer.remove(0, 4 + size);
-    QDataStream in(body);
-    in.setVersion(QDataStream::Qt_6_0);
-    Message m;
-    quint8 kind = 0;
-    in >> kind >> m.id >> m.text >> m.language >> m.rate >> m.volume;
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        throw std::runtime_error("unreadable sound helper message");
-    switch (Kind(kind)) {
-    case Kind::say:
-    case Kind::play:
-    case Kind::stop:
-    case Kind::ended:
-    case Kind::failed:
-        m.kind = Kind(kind);
-        return m;
-    }
-    throw std::runtime_error("unknown sound helper message");
+    return true;
 }
 
 } // namespace soundwire

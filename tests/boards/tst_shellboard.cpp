@@ -111,10 +111,14 @@ private Q_SLOTS:
         make();
         QCOMPARE(board->toHandle(), -1); // the orders board knows nothing yet
         QSignalSpy changed(board.get(), &ShellBoard::changed);
+        QSignalSpy turned(board.get(), &ShellBoard::cantWatchChanged); // a screen reader is told
         Q_EMIT orders->liveChanged(toHandle);
         QCOMPARE(changed.size(), toHandle == -1 ? 0 : 1); // told on a change only
         Watcher::i()._setCantWatch(cantWatch);
         QCOMPARE(changed.size(), (toHandle == -1 ? 0 : 1) + (cantWatch ? 1 : 0));
+        QCOMPARE(turned.size(), cantWatch ? 1 : 0);
+        if (cantWatch)
+            QCOMPARE(turned.first().first().toBool(), true);
         QCOMPARE(board->toHandle(), toHandle);
         QCOMPARE(board->cantWatch(), cantWatch);
         QCOMPARE(board->pill(), pill);

@@ -1,5 +1,5 @@
-// The link and map helpers: number and component forms, thumbnail, map and route addresses, the map
-// offset of a second point and the distance figure.
+// The link and map helpers: number and component forms, thumbnail, map and route addresses, the
+// phone link, the map offset of a second point and the distance figure.
 
 #include "config/Config.h"
 #include "config/Links.h"
@@ -29,6 +29,8 @@ private Q_SLOTS:
     void thumbUrl();
     void orderMapUrl();
     void kakaoRouteUrl();
+    void phoneUrl_data();
+    void phoneUrl();
     void mapOffset_data();
     void mapOffset();
     void distanceFigure_data();
@@ -116,6 +118,24 @@ void TestLinks::kakaoRouteUrl() {
              config::mapUrl() + u"/link/to/%EA%B9%80%EB%AF%BC%EC%A7%80%20%C2%B7%20010-1234-5678,37.5665,126.978"_s);
     QCOMPARE(links::kakaoRouteUrl(u"배달지"_s, 37, 127),
              config::mapUrl() + u"/link/to/%EB%B0%B0%EB%8B%AC%EC%A7%80,37.0,127.0"_s);
+}
+
+void TestLinks::phoneUrl_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("link"); // empty: none
+    QTest::newRow("dashes") << u"010-1234-5678"_s << u"tel:01012345678"_s;
+    QTest::newRow("blanks and brackets") << u"(02) 123 4567"_s << u"tel:021234567"_s;
+    QTest::newRow("country code") << u"+82 10-1234-5678"_s << u"tel:+821012345678"_s;
+    QTest::newRow("words only") << u"없음"_s << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestLinks::phoneUrl() {
+    QFETCH(QString, number);
+    QFETCH(QString, link);
+    const QUrl url = links::phoneUrl(number);
+    QCOMPARE(url.isEmpty(), link.isEmpty());
+    QCOMPARE(url.toString(), link);
 }
 
 void TestLinks::mapOffset_data() {

@@ -8,59 +8,95 @@
 //   garbage   answers with bytes that are no message
 //   noisy     answers as `answer`, and prints lines on its standard output first and between the
 //             answers (as a speech or audio library may), which the wire must survive
+//   mute      plays end well after 400 ms (a ring under way); says are never answered (a
+//             speech-dispatcher that hangs)
+//   split     plays end well after 400 ms; says fail at once (no speech-dispatcher)
 
 #include "sound/SoundWire.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
 int wire = 1;
-void put(const QByteArray &bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(wire, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n <= 0)
-            std::exit(1);
-        done += n;
-    }
+
+void put(const std::string &bytes) {
+    if (!soundwire::writeAll(wire, bytes))
+        std::exit(1);
 }
+
+struct Later {
+    Clock::time_point due;
+    std::string bytes;
+};
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     const char *mode = argc > 1 ? argv[1] : "answer";
-    const bool noisy = !std::strcmp(mode, "noisy");
+    const auto is = [mode](const char *name) { return !std::strcmp(mode, name); };
     if (const int taken = soundwire::takeStandardOutput(); taken >= 0)
         wire = taken;
-    if (noisy) {
+    if (is("noisy")) {
         std::printf("ALSA lib pcm.c: some library talks on standard output\n");
         std::fflush(stdout);
     }
-    QByteArray buffer;
+    std::string buffer;
+    std::vector<Later> later; // answers due at a time
     char chunk[4096];
     for (;;) {
-        const ssize_t n = ::read(0, chunk, sizeof chunk);
-        if (n <= 0)
-            return 0;
-        buffer.append(chunk, n);
+        int wait = -1; // until the next answer is due, or for input alone
+        for (const Later &l : later) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(l.due - Clock::now()).count();
+            wait = std::max(0, wait < 0 ? int(left) : std::min(wait, int(left)));
+        }
+        pollfd input{0, POLLIN, 0};
+        if (::poll(&input, 1, wait) > 0) {
+            const ssize_t n = ::read(0, chunk, sizeof chunk);
+            if (n <= 0)
+                return 0;
+            buffer.append(chunk, std::size_t(n));
+        }
+        for (auto it = later.begin(); it != later.end();) {
+            if (it->due <= Clock::now()) {
+                put(it->bytes);
+                it = later.erase(it);
+            } else {
+                ++it;
+            }
+        }
         while (const auto m = soundwire::take(buffer)) {
-            if (m->kind != soundwire::Kind::say && m->kind != soundwire::Kind::play)
+            const bool say = m->kind == soundwire::Kind::say;
+            if (!say && m->kind != soundwire::Kind::play)
                 continue;
-            if (!std::strcmp(mode, "hang"))
+            if (is("hang") || (is("mute") && say))
                 continue;
-            if (!std::strcmp(mode, "crash"))
+            if (is("crash"))
                 std::abort();
-            if (!std::strcmp(mode, "garbage")) {
-                put(QByteArray("\xff\xff\xff\xff not a message"));
+            if (is("garbage")) {
+                put(std::string("\xff\xff\xff\xff not a message"));
                 continue;
             }
-            if (noisy) {
+            if ((is("mute") || is("split")) && !say) {
+                later.push_back(
+                    {Clock::now() + std::chrono::milliseconds(400), soundwire::frame(soundwire::answer(m->id, true))});
+                continue;
+            }
+            if (is("noisy")) {
                 std::printf("speech: %u\n", unsigned(m->id));
                 std::fflush(stdout);
             }
-            const bool ok = std::strcmp(mode, "fail") != 0;
-            put(soundwire::frame(soundwire::answer(m->id, ok, ok ? QString() : QStringLiteral("stand-in failure"))));
+            const bool ok = !is("fail") && !is("split");
+            put(soundwire::frame(soundwire::answer(m->id, ok, ok ? std::string() : std::string("stand-in failure"))));
         }
     }
 }

@@ -1,12 +1,16 @@
-// The new-order sound through the sound helper, for real: `tolvane-sound chime` plays the short mono
-// WAV with QSoundEffect into a private sound server. A play is answered once the sound has played
+// The new-order sound through the sound helper, for real: `tolvane-sound` plays the short mono WAV
+// (libcanberra on Linux) into a private sound server. A play is answered once the sound has played
 // out; an asset that the app does not carry and a released player are refused at once; without a
 // sound server a play fails in the helper, never in the program; and when the sound server dies
 // and comes back, the sound plays again without restarting the program.
 
 #include "platform/HelperAudio.h"
+#include "sound/Parts.h"
 
 #include "SoundServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,7 +24,7 @@ using soundwire::Message;
 using namespace std::chrono_literals;
 
 namespace {
-const QString sound = QStringLiteral("sounds/new_order.wav");
+const QString newOrder = QStringLiteral("sounds/new_order.wav");
 }
 
 class AudioTest : public QObject {
@@ -30,8 +34,8 @@ class AudioTest : public QObject {
     QString _noServer; // why there is no sound server, when there is none
 
     static std::shared_ptr<SoundHelper> chime() {
-        return std::make_shared<SoundHelper>(SoundHelper::besideProgram(), QStringList{QStringLiteral("chime")},
-                                             QStringLiteral("chime"), SoundHelper::Limits{8000ms, 100ms, 400ms});
+        return std::make_shared<SoundHelper>(SoundHelper::besideProgram(), QStringList{},
+                                             SoundHelper::Limits{20000ms, 8000ms, 100ms, 400ms});
     }
 
     // Plays the sound once and gives the helper's answer and how long it took to come.
@@ -39,9 +43,9 @@ class AudioTest : public QObject {
         QSignalSpy answers(&helper, &SoundHelper::answered);
         QElapsedTimer clock;
         clock.start();
-        player.play(sound);
+        player.play(newOrder);
         if (!answers.wait(10000))
-            return {Message{Kind::failed, 0, QStringLiteral("no answer")}, clock.elapsed()};
+            return {Message{Kind::failed, 0, "no answer"}, clock.elapsed()};
         return {answers.first().first().value<Message>(), clock.elapsed()};
     }
 
@@ -73,6 +77,39 @@ private Q_SLOTS:
         for (int at = 44; at + 1 < wav.size(); at += 2)
             peak = std::max(peak, std::abs(int(qFromLittleEndian<qint16>(wav.constData() + at))));
         QVERIFY2(peak > 16000 && peak < 29300, qPrintable(QString::number(peak)));
+
+        // The helper plays the same sound from its file (share/tolvane/sounds beside the bin folder),
+        // and knows how long it lasts.
+        const QString besideHelper = QDir(QCoreApplication::applicationDirPath())
+                                         .filePath(QStringLiteral("../share/tolvane/sounds/new_order.wav"));
+        QFile copy(besideHelper);
+        QVERIFY2(copy.open(QIODevice::ReadOnly), qPrintable(besideHelper));
+        QVERIFY(copy.readAll() == wav);
+        QCOMPARE(qint64(sound::wavLength(besideHelper.toStdString())), qint64(u32(40)) * 1000 / (44100 * 2));
+        QCOMPARE(qint64(sound::wavLength(QFINDTESTDATA("tst_audio.cpp").toStdString())), qint64(0)); // no WAV
+    }
+
+    // The helper plays only the app's sounds, below its own folder.
+    void soundFileNames_data() {
+        QTest::addColumn<QString>("asset");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("the new-order sound") << "sounds/new_order.wav"
+                                             << "/share/tolvane/sounds/new_order.wav";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("absolute") << "/etc/passwd"
+                                  << "";
+        QTest::newRow("climbing out") << "sounds/../../../etc/passwd"
+                                      << "";
+        QTest::newRow("climbing out, Windows") << "sounds\\..\\x.wav"
+                                               << "";
+        QTest::newRow("the folder itself") << "sounds/"
+                                           << "";
+    }
+    void soundFileNames() {
+        QFETCH(QString, asset);
+        QFETCH(QString, file);
+        QCOMPARE(QString::fromStdString(sound::soundFile("/share/tolvane", asset.toStdString())), file);
     }
 
     void playsOutAndIsAnswered() {
@@ -97,14 +134,31 @@ private Q_SLOTS:
         QCOMPARE(audio.helper().starts(), 1); // started with the player, and nothing was sent
         QCOMPARE(audio.helper().waiting(), 0);
         player->release();
-        QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->play(sound));
+        QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->play(newOrder));
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->setVolume(1));
         QVERIFY_THROWS_EXCEPTION(ServiceFailure, player->stop());
         player->release(); // twice is harmless
         // A new player of the same audio plays again, through the same helper.
-        audio.newPlayer()->play(sound);
+        audio.newPlayer()->play(newOrder);
         QCOMPARE(audio.helper().waiting(), 1);
         QCOMPARE(audio.helper().starts(), 1);
+    }
+
+    // No sound server at all (none at the address, as on a desktop whose sound server never started):
+    // every ring fails in the helper, with the reason, and the program is told at once.
+    void noSoundServerFailsInTheHelper() {
+        const QByteArray address = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:" + QDir::temp().filePath(QStringLiteral("no-sound-server-here")).toUtf8());
+        HelperAudio audio(chime());
+        auto player = audio.newPlayer();
+        const auto [answer, ms] = ring(*player, audio.helper());
+        if (address.isEmpty())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", address);
+        QCOMPARE(answer.kind, Kind::failed);
+        QVERIFY2(answer.text.find("no audio output") != std::string::npos, answer.text.c_str());
+        QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
     }
 
     // The sound server dies under the running program, then comes back: the rings in between fail

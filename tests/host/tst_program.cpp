@@ -39,8 +39,10 @@ private Q_SLOTS:
 
         Window window = 0;
         QTRY_VERIFY_WITH_TIMEOUT((window = xwin::windowOf(_server.x, program.processId())) != 0, 15000);
-        // The start-up options: 1280x820 centred on the 1600x1000 screen, at least 1000x640, titled.
-        QCOMPARE(xwin::geometryOf(_server.x, window), QRect((1600 - 1280) / 2, (1000 - 820) / 2, 1280, 820));
+        // The start-up options: 1280x820 centred on the 1600x1000 screen with the title bar a window
+        // manager would put on (a typical one: this screen has no window manager), at least 1000x640,
+        // titled.
+        QCOMPARE(xwin::geometryOf(_server.x, window), QRect((1600 - 1280 - 8) / 2, (1000 - 820 - 36) / 2, 1280, 820));
         QCOMPARE(xwin::minimumSizeOf(_server.x, window), QSize(1000, 640));
         QCOMPARE(xwin::titleOf(_server.x, window), QStringLiteral("핀두마트 사장님"));
 

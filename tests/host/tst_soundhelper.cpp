@@ -1,7 +1,8 @@
 // The program's watch over its sound helper, with a stand-in helper that answers, hangs, crashes,
 // fails or talks nonsense: requests are sent without waiting, a hung or dead helper is noticed within
 // the limit, killed and logged, the next request starts a new one (at once after one failure, after
-// a back-off that grows after more in a row), and the UI thread keeps running all the while.
+// a back-off that grows after more in a row), and the UI thread keeps running all the while. The one
+// helper rings and speaks: a sentence that fails or hangs does not cost the ring under way.
 
 #include "platform/SoundHelper.h"
 
@@ -16,6 +17,7 @@
 using namespace std::chrono_literals;
 using soundwire::Kind;
 using soundwire::Message;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -32,14 +34,22 @@ Message say(SoundHelper &h) {
     Message m;
     m.kind = Kind::say;
     m.id = h.nextId();
-    m.text = QStringLiteral("새 주문이 들어왔습니다.");
-    m.language = QStringLiteral("ko-KR");
+    m.text = "새 주문이 들어왔습니다.";
+    m.language = "ko-KR";
+    return m;
+}
+
+Message ring(SoundHelper &h) {
+    Message m;
+    m.kind = Kind::play;
+    m.id = h.nextId();
+    m.text = "sounds/new_order.wav";
     return m;
 }
 
 bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
 
-const SoundHelper::Limits quick{300ms, 200ms, 800ms};
+const SoundHelper::Limits quick{300ms, 1000ms, 200ms, 800ms}; // a ring of the stand-in lasts 400 ms
 
 } // namespace
 
@@ -47,7 +57,7 @@ class SoundHelperTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<SoundHelper> make(const QString &mode, const QString &program = QStringLiteral(STAND_IN)) {
-        return std::make_unique<SoundHelper>(program, QStringList{mode}, QStringLiteral("speech"), quick);
+        return std::make_unique<SoundHelper>(program, QStringList{mode}, quick);
     }
 
 private Q_SLOTS:
@@ -108,7 +118,8 @@ private Q_SLOTS:
         QCOMPARE(heard, QList<bool>{false}); // not heard: its waiter learns it with the limit
         QTRY_VERIFY(!alive(first));
         QCOMPARE(warnings.size(), 1);
-        QVERIFY2(warnings.first().contains(QStringLiteral("did not finish")), qPrintable(warnings.first()));
+        QVERIFY2(warnings.first().contains(QStringLiteral("did not finish a request in time")),
+                 qPrintable(warnings.first()));
 
         // The next sentence goes to a new helper at once.
         QVERIFY(h->send(say(*h)));
@@ -178,6 +189,36 @@ private Q_SLOTS:
         QTRY_COMPARE(warnings.size(), 2);
         QVERIFY(h->send(say(*h))); // no back-off: the failures were not in a row
         QCOMPARE(h->starts(), 3);
+    }
+
+    // A ring under way (400 ms) when the sentence beside it fails at once or hangs past its limit: the
+    // sentence is given up, the ring still plays out and is heard, and only then is the helper
+    // replaced; the next request goes to a new one.
+    void aSentenceThatFailsSparesTheRingUnderWay_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("sentence failed") << QStringLiteral("split") << "failed: stand-in failure";
+        QTest::newRow("sentence hung") << QStringLiteral("mute") << "did not finish a request in time";
+    }
+    void aSentenceThatFailsSparesTheRingUnderWay() {
+        QFETCH(QString, mode);
+        QFETCH(QString, logged);
+        auto h = make(mode);
+        QList<QString> heard;
+        QVERIFY(h->send(ring(*h), [&heard](bool ok) { heard << (ok ? u"ring heard"_s : u"ring lost"_s); }));
+        QVERIFY(h->send(say(*h), [&heard](bool ok) { heard << (ok ? u"sentence heard"_s : u"sentence lost"_s); }));
+        QTRY_VERIFY(h->processId() > 0);
+        const qint64 first = h->processId();
+        QTRY_COMPARE(heard, QList<QString>{u"sentence lost"_s});
+        QCOMPARE(h->processId(), first); // kept for the ring under way
+        QVERIFY(warnings.isEmpty());
+        QTRY_COMPARE(heard, (QList<QString>{u"sentence lost"_s, u"ring heard"_s}));
+        QCOMPARE(h->processId(), 0);
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(logged), qPrintable(warnings.first()));
+        QTRY_VERIFY(!alive(first));
+        QVERIFY(h->send(ring(*h)));
+        QCOMPARE(h->starts(), 2);
     }
 };
 

@@ -62,13 +62,69 @@ private Q_SLOTS:
         QVERIFY(window.windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(window.windowFlags() & Qt::WindowMinMaxButtonsHint);
         QVERIFY(!(window.windowFlags() & Qt::FramelessWindowHint));
-        // Centred on the visible area of the second screen, which holds the pointer.
-        QCOMPARE(window.pos(), QPoint(1920 + (2560 - 1280) / 2, 30 + (1410 - 820) / 2));
+        // Centred on the visible area of the second screen, which holds the pointer, with the frame a
+        // window manager puts around it (its corner is the position).
+        const QMargins frame = QtWindowManager::typicalFrame;
+        QCOMPARE(window.pos(), QPoint(1920 + (2560 - 1280 - frame.left() - frame.right()) / 2,
+                                      30 + (1410 - 820 - frame.top() - frame.bottom()) / 2));
         QVERIFY(window.isVisible());
 
         // The owner cannot make it smaller than the minimum.
         window.resize(800, 500);
         QCOMPARE(window.size(), QSize(1000, 640));
+    }
+
+    // A counter PC's 1366 × 768 screen with a panel: the window opens inside the visible area with
+    // its title bar (smaller than 1280 × 820, never below the minimum), centred; moved by the owner
+    // so that it sticks out of the screen, it is left alone; fitted again when asked (a new screen).
+    void fitsASmallScreen() {
+        QMainWindow window;
+        window.resize(640, 480);
+        auto screens = std::make_shared<FakeScreenInfo>();
+        screens->screenList = {{QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 728), true}};
+        screens->cursorAt = QPoint(600, 300);
+        QtWindowManager wm(&window, screens);
+        wm.setSize(QSize(1280, 820));
+        wm.centerOnCursorScreen();
+        wm.setMinimumSize(QSize(1000, 640));
+        const QMargins frame = QtWindowManager::typicalFrame;
+        QCOMPARE(window.size(), QSize(1280, 728 - frame.top() - frame.bottom()));
+        QCOMPARE(window.pos(), QPoint((1366 - 1280 - 8) / 2, 0));
+        wm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        QCOMPARE(window.size(), QSize(1280, 692)); // the offscreen frame is none: it fits as it is
+
+        // The window goes to a smaller screen (a projector at 1024 × 680): fitted to it with its
+        // frame, down to its minimum, its frame at the area's corner.
+        const QRect inner = window.geometry(), outer = window.frameGeometry();
+        const QSize edges(outer.width() - inner.width(), outer.height() - inner.height());
+        screens->screenList = {{QRect(0, 0, 1024, 680), QRect(0, 0, 1024, 680), true}};
+        auto *fit = window.findChild<ScreenFit *>();
+        QVERIFY(fit);
+        fit->fit();
+        QCOMPARE(window.size(), QSize(1024, 680) - edges);
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(0, 0));
+        screens->screenList = {{QRect(0, 0, 800, 600), QRect(0, 0, 800, 600), true}};
+        fit->fit();
+        QCOMPARE(window.size(), QSize(1000, 640)); // never below the minimum
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(0, 0));
+    }
+
+    void fittedSize_data() {
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QSize>("expected");
+        const QSize wanted(1280, 820);
+        QTest::newRow("a large screen") << QSize(1920, 1040) << wanted;
+        QTest::newRow("1366 x 768 with a panel") << QSize(1366, 728) << QSize(1280, 692);
+        QTest::newRow("1280 x 1024") << QSize(1280, 1024) << QSize(1272, 820);
+        QTest::newRow("smaller than the minimum") << QSize(1024, 600) << QSize(1016, 640);
+    }
+    void fittedSize() {
+        QFETCH(QSize, area);
+        QFETCH(QSize, expected);
+        QCOMPARE(QtWindowManager::fittedSize(QSize(1280, 820), QSize(1000, 640), area, QtWindowManager::typicalFrame),
+                 expected);
     }
 
     void centredPosition_data() {

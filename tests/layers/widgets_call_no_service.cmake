@@ -8,11 +8,6 @@
 #
 # SOURCES: the folders to read (a list). Every use found is printed as "file:line: name"; the
 # script fails when there is one. Comments are not read.
-#
-# The order detail's files (app/screens/OrderDetail*) are let through for now: their rules (the
-# links they open, the client they call) are being moved into OrderDetailBoard. Take them off the
-# list below once that is done.
-set(LET_THROUGH "^OrderDetail[^/]*$")
 
 set(FORBIDDEN
   "RadaApi"
@@ -34,10 +29,6 @@ foreach(folder IN LISTS SOURCES)
   endif()
   file(GLOB_RECURSE files "${folder}/*.h" "${folder}/*.cpp")
   foreach(file IN LISTS files)
-    get_filename_component(name "${file}" NAME)
-    if(name MATCHES "${LET_THROUGH}")
-      continue()
-    endif()
     file(READ "${file}" text)
     # One list element per line: the list separator is kept out of the lines first.
     string(REPLACE ";" ":" text "${text}")

@@ -134,21 +134,6 @@ private Q_SLOTS:
         QVERIFY(part<QWidget>(u"step 수령 완료"_s));
     }
 
-    void took_data() {
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("3 min") << 180 << u"3분"_s;
-        QTest::newRow("30 s") << 30 << QString();
-        QTest::newRow("2 h 5 min") << 7500 << u"2시간 5분"_s;
-        QTest::newRow("backwards") << -600 << QString();
-    }
-    void took() {
-        QFETCH(int, seconds);
-        QFETCH(QString, text);
-        const QDateTime at(QDate(2026, 3, 3), QTime(12, 0));
-        QCOMPARE(OrderDetailBoard::took(at, at.addSecs(seconds)), text);
-    }
-
     void timelineAndCancel() {
         open();
         RadaOrder o = order(9, u"canceled"_s);

@@ -259,21 +259,29 @@ private Q_SLOTS:
         QCOMPARE(at->x(), bigMap()->width() / 2.0);
     }
 
+    // The courier line under the map: the board's text for the order, in the courier's colours; none
+    // without the courier's position (the texts' own cases: tst_orderdetailboard).
     void courierLines() {
+        open();
         RadaOrder o = delivering();
         o.status = OrderStatus::done;
         o.courierLat = destLat + 0.00036; // about 40 m north
         o.courierLng = destLng;
-        QCOMPARE(OrderDetailBoard::courierText(o), u"배달 완료 — 도착한 자리 (배달지에서 40m)"_s);
+        detail->setOrder(o);
+        auto *line = detail->findChild<QLabel *>(u"courierLine"_s);
+        QVERIFY(line);
+        QCOMPARE(line->text(), u"배달 완료 — 도착한 자리 (배달지에서 40m)"_s);
         o.status = OrderStatus::delivering;
-        const QDateTime now = QDateTime::currentDateTime();
-        o.courierAt = now.addSecs(-1500 * 60);
-        QCOMPARE(OrderDetailBoard::courierText(o, now), u"배달 중 · 25시간 전 자리 — 배달지까지 약 40m"_s);
-        o.courierAt = now.addSecs(-125);
-        QCOMPARE(OrderDetailBoard::courierText(o, now), u"배달 중 · 2분 전 자리 — 배달지까지 약 40m"_s);
-        o.courierAt.reset();
+        o.courierAt = QDateTime::currentDateTime().addSecs(-125);
+        detail->setOrder(o);
+        line = detail->findChild<QLabel *>(u"courierLine"_s);
+        QVERIFY(line);
+        QCOMPARE(line->text(), detail->board()->courierText(o));
+        QVERIFY(line->text().startsWith(u"배달 중 · 2분 전 자리"_s));
         o.courierLat.reset();
-        QCOMPARE(OrderDetailBoard::courierText(o, now), u"배달 중"_s);
+        detail->setOrder(o);
+        QVERIFY(smallMap());
+        QVERIFY(!detail->findChild<QLabel *>(u"courierLine"_s));
     }
 
     void routeLink() {

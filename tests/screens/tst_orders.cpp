@@ -145,24 +145,6 @@ private Q_SLOTS:
 
     // ---------------------------------------------------------------- the row
 
-    void ago_data() {
-        QTest::addColumn<qint64>("secondsAgo");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("59 min 59 s") << qint64(59 * 60 + 59) << u"59분 전"_s;
-        QTest::newRow("60 min") << qint64(3600) << u"1시간 전"_s;
-        QTest::newRow("23 h 59 min") << qint64(23 * 3600 + 59 * 60) << u"23시간 전"_s;
-        QTest::newRow("24 h") << qint64(24 * 3600) << u"1일 전"_s;
-        QTest::newRow("47 h") << qint64(47 * 3600) << u"1일 전"_s;
-        QTest::newRow("59 s") << qint64(59) << u"방금"_s;
-        QTest::newRow("3 min in the future") << qint64(-180) << u"방금"_s;
-    }
-    void ago() {
-        QFETCH(qint64, secondsAgo);
-        QFETCH(QString, text);
-        const QDateTime now = QDateTime::currentDateTime();
-        QCOMPARE(OrderRow::ago(now.addSecs(-secondsAgo), now), text);
-    }
-
     void edgesStripsChipsAndTimes() {
         const auto &st = Rada::theme().orders.row;
         OrderRow row;
@@ -204,6 +186,12 @@ private Q_SLOTS:
         row.order = orderOf({5, u"delivering"_s, 90});
         row.showDate = true; // a live order never shows a clock time
         QCOMPARE(row.timeText(QDateTime::currentDateTime()), u"1시간 전"_s);
+        // A live order's age is told in days from 24 hours on (the ages' own cases: tst_when).
+        const QDateTime now(QDate(2026, 3, 4), QTime(15, 5));
+        row.order.createdAt = now.addSecs(-25 * 3600);
+        QCOMPARE(row.timeText(now), u"1일 전"_s);
+        row.order.createdAt = now.addSecs(-(59 * 60 + 59));
+        QCOMPARE(row.timeText(now), u"59분 전"_s);
     }
 
     // What the row paints: ground, strip and border colours, and the heights of both looks.

@@ -41,6 +41,7 @@ public:
     QString token; // of the last session stored
     QString failure;
     QMap<QString, QString> extraEnvironment; // set for the program on top of the desktop's
+    QSize screen{1600, 1000};                // the X server's screen, set before startDesktop
 
     ProgramRig() = default;
     ProgramRig(const ProgramRig &) = delete;
@@ -75,7 +76,7 @@ public:
             *why = QStringLiteral("the demo service did not listen");
             return false;
         }
-        if (!x.start(QSize(1600, 1000), why) || !bus.start(why))
+        if (!x.start(screen, why) || !bus.start(why))
             return false;
         notes = std::make_unique<NotificationServer>(bus.address);
         if (!notes->serve()) {

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
@@ -97,13 +98,14 @@ inline QProcessEnvironment programEnvironment(const QString &display, const QStr
     return env;
 }
 
-// The viewable top-level window of process `pid` (by _NET_WM_PID), or 0.
-inline Window windowOf(Display *display, qint64 pid) {
+// The viewable top-level window of process `pid` (by _NET_WM_PID), or 0: a child of `under` (the
+// root window when none is given), or of one of its children (a window manager's frame).
+inline Window windowOf(Display *display, qint64 pid, Window under = 0, int depth = 0) {
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+    if (!XQueryTree(display, under ? under : DefaultRootWindow(display), &root, &parent, &children, &count))
         return 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
         Atom type = 0;
@@ -120,6 +122,8 @@ inline Window windowOf(Display *display, qint64 pid) {
         if (data)
             XFree(data);
     }
+    for (unsigned int i = 0; i < count && !found && depth < 2; ++i)
+        found = windowOf(display, pid, children[i], depth + 1);
     if (children)
         XFree(children);
     return found;
@@ -172,6 +176,121 @@ inline bool columnHasColour(Display *display, int x, int y, int height, unsigned
     XDestroyImage(image);
     return found;
 }
+
+// A cardinal list property of `window` (empty when it has none).
+inline QList<long> cardinals(Display *display, Window window, const char *name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    QList<long> out;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 64, False, XA_CARDINAL, &type,
+                           &format, &items, &after, &data) == Success &&
+        data && format == 32)
+        for (unsigned long i = 0; i < items; ++i)
+            out << reinterpret_cast<long *>(data)[i];
+    if (data)
+        XFree(data);
+    return out;
+}
+
+// The window with the frame its window manager put around it (_NET_FRAME_EXTENTS).
+inline QRect frameOf(Display *display, Window window) {
+    const QRect client = geometryOf(display, window);
+    const QList<long> e = cardinals(display, window, "_NET_FRAME_EXTENTS"); // left, right, top, bottom
+    if (e.size() != 4)
+        return client;
+    return client.adjusted(-int(e[0]), -int(e[2]), int(e[1]), int(e[3]));
+}
+
+// The screen's area that windows may take (_NET_WORKAREA of the first desktop: without panels), or
+// the whole screen when the window manager tells none.
+inline QRect workArea(Display *display) {
+    const QList<long> a = cardinals(display, DefaultRootWindow(display), "_NET_WORKAREA");
+    if (a.size() >= 4)
+        return QRect(int(a[0]), int(a[1]), int(a[2]), int(a[3]));
+    const Screen *s = DefaultScreenOfDisplay(display);
+    return QRect(0, 0, WidthOfScreen(s), HeightOfScreen(s));
+}
+
+// A window manager (Openbox) in the X server `display`, and a panel along the bottom of the screen
+// that keeps `panelHeight` pixels for itself (a dock window with a strut), as a desktop's task bar
+// does. `ready` once the window manager took the screen and counts the panel in its work area.
+class WindowManager {
+public:
+    WindowManager() = default;
+    WindowManager(const WindowManager &) = delete;
+    WindowManager &operator=(const WindowManager &) = delete;
+    ~WindowManager() {
+        if (_panel && _x) {
+            XDestroyWindow(_x, _panel);
+            XFlush(_x);
+        }
+        if (_process.state() != QProcess::NotRunning) {
+            _process.terminate();
+            if (!_process.waitForFinished(3000))
+                _process.kill();
+        }
+    }
+
+    bool start(const QString &display, Display *x, int panelHeight, QString *why) {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (program.isEmpty()) {
+            *why = QStringLiteral("openbox is not installed (package openbox)");
+            return false;
+        }
+        _x = x;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        _process.setProcessEnvironment(env);
+#ifdef Q_OS_LINUX
+        _process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+#endif
+        _process.start(program, {QStringLiteral("--sm-disable")});
+        const Window root = DefaultRootWindow(x);
+        QDeadlineTimer deadline(10000);
+        while (cardinals(x, root, "_NET_WORKAREA").isEmpty() && !deadline.hasExpired())
+            QThread::msleep(50);
+        if (cardinals(x, root, "_NET_WORKAREA").isEmpty()) {
+            *why = QStringLiteral("openbox did not take the screen");
+            return false;
+        }
+        if (panelHeight > 0) {
+            const Screen *s = DefaultScreenOfDisplay(x);
+            const int w = WidthOfScreen(s), h = HeightOfScreen(s);
+            _panel =
+                XCreateSimpleWindow(x, root, 0, h - panelHeight, unsigned(w), unsigned(panelHeight), 0, 0, 0x303030);
+            const Atom dock = XInternAtom(x, "_NET_WM_WINDOW_TYPE_DOCK", False);
+            XChangeProperty(x, _panel, XInternAtom(x, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(&dock), 1);
+            // left, right, top, bottom, then the start and end of each edge's strut
+            const long strut[12] = {0, 0, 0, panelHeight, 0, 0, 0, 0, 0, 0, 0, long(w - 1)};
+            XChangeProperty(x, _panel, XInternAtom(x, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(strut), 12);
+            XChangeProperty(x, _panel, XInternAtom(x, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(strut), 4);
+            XSizeHints place{};
+            place.flags = USPosition | PPosition;
+            place.x = 0;
+            place.y = h - panelHeight;
+            XSetWMNormalHints(x, _panel, &place); // where it is, not where the manager would put it
+            XMapWindow(x, _panel);
+            XFlush(x);
+            while (workArea(x).height() != h - panelHeight && !deadline.hasExpired())
+                QThread::msleep(50);
+            if (workArea(x).height() != h - panelHeight) {
+                *why = QStringLiteral("the window manager did not count the panel");
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    QProcess _process;
+    Display *_x = nullptr;
+    Window _panel = 0;
+};
 
 // What a window manager sends when the owner presses the window's close button.
 inline void askToClose(Display *display, Window window) {

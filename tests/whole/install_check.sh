@@ -22,7 +22,7 @@ metainfo=share/metainfo/com.pindumart.tolvane.metainfo.xml
 for f in bin/tolvane bin/tolvane-sound lib/tolvane/libApp.so.1 lib/tolvane/libAppCore.so.1 lib/tolvane/libAppPrint.so.1 lib/tolvane/libAppKeychain.so.1 \
          share/applications/tolvane.desktop share/tolvane/fonts/Pretendard-Regular.otf \
          share/tolvane/fonts/Pretendard-Black.otf share/tolvane/fonts/LICENSE.txt "$metainfo" \
-         share/man/man1/tolvane.1.gz share/man/man1/tolvane-sound.1.gz \
+         share/tolvane/sounds/new_order.wav share/man/man1/tolvane.1.gz share/man/man1/tolvane-sound.1.gz \
          share/doc/tolvane/copyright share/doc/tolvane/changelog.gz; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
@@ -118,7 +118,15 @@ contents=$(dpkg-deb --contents "$deb")
 grep -q "^ Package: tolvane$" <<<"$info" || fail "the package is not named tolvane"
 grep -Eq "^ Depends: .*libqt6core6 \(>= [0-9.]+\)" <<<"$info" || fail "the package's dependencies were not computed"
 grep -Eq "^ Depends: .*libqt6widgets6" <<<"$info" || fail "the package does not depend on Qt Widgets"
-for f in ./usr/bin/tolvane ./usr/bin/tolvane-sound ./usr/lib/tolvane/libApp.so.1.0.0 \
+# The sound helper on Linux: libcanberra (and the Pulse driver it loads) and libspeechd, none of Qt.
+if ! grep -q "libQt6" <<<"$(ldd "$prefix/bin/tolvane-sound")"; then
+  for d in libcanberra0 libcanberra-pulse libspeechd2; do
+    grep -Eq "^ Depends: .*\b$d\b" <<<"$info" || fail "the package does not depend on $d"
+  done
+  ! grep -Eq "^ Depends: .*(libqt6multimedia6|libqt6texttospeech6)" <<<"$info" \
+    || fail "the package still depends on Qt Multimedia or TextToSpeech, which nothing links"
+fi
+for f in ./usr/bin/tolvane ./usr/bin/tolvane-sound ./usr/lib/tolvane/libApp.so.1.0.0 ./usr/share/tolvane/sounds/new_order.wav \
          ./usr/share/applications/tolvane.desktop ./usr/share/icons/hicolor/256x256/apps/tolvane.png \
          ./usr/share/metainfo/com.pindumart.tolvane.metainfo.xml ./usr/share/man/man1/tolvane.1.gz \
          ./usr/share/doc/tolvane/copyright ./usr/share/doc/tolvane/changelog.gz; do

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Leftovers.h"
 #include "ProgramRig.h"
 #include "SoundServer.h"
 
@@ -104,11 +105,9 @@ private Q_SLOTS:
             _dispatcher.kill();
             _dispatcher.waitForFinished(3000);
         }
-        // A speech-dispatcher that the program's speech helper started in the private runtime folder.
-        QFile pid(_home.filePath(u"run/speech-dispatcher/pid/speech-dispatcher.pid"_s));
-        if (pid.open(QIODevice::ReadOnly))
-            if (const qint64 id = pid.readAll().trimmed().toLongLong(); id > 1)
-                QProcess::execute(u"kill"_s, {QString::number(id)});
+        // The speech-dispatcher (and its modules) that the program's sound helper or this test
+        // started in the private runtime folder: it forks into the background and outlives both.
+        leftovers::end(_home.path());
     }
 
     // (a) speech-dispatcher runs, but there is no sound server to speak into.

@@ -30,7 +30,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QSize screenSize(1920, 1080);
-const QRect expectedGeometry((1920 - 1280) / 2, (1080 - 820) / 2, 1280, 820);
+// Centred with the title bar a window manager puts around it (a typical one: 4, 32, 4, 4), which this
+// screen, without a window manager, leaves off.
+const QRect expectedGeometry((1920 - 1280 - 8) / 2, (1080 - 820 - 36) / 2, 1280, 820);
 constexpr unsigned long brand = 0x0B8F55;      // the sign-in button
 constexpr unsigned long white = 0xFFFFFF;      // the shell's rail
 constexpr unsigned long grey = 0xF4F4F6;       // the screens' ground
