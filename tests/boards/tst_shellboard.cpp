@@ -302,20 +302,18 @@ private Q_SLOTS:
         QCOMPARE(board->updateText(), expected);
     }
 
+    // "받기" hands the offer's address to openLink as a download (whose rules, web addresses only,
+    // are tst_openlink's): the line it gives is the toast's.
     void getUpdate_data() {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("opener"); // "opens", "refuses", "fails"
         QTest::addColumn<bool>("asked");
         QTest::addColumn<QString>("told");
         const QString cannot = u"받는 곳을 열 수 없어요."_s;
-        QTest::newRow("https opened") << u"https://example.com/get"_s << u"opens"_s << true << QString();
-        QTest::newRow("http opened") << u"http://example.com/get"_s << u"opens"_s << true << QString();
-        QTest::newRow("opener says not opened") << u"https://example.com/get"_s << u"refuses"_s << true << cannot;
-        QTest::newRow("opener fails") << u"https://example.com/get"_s << u"fails"_s << true << cannot;
-        QTest::newRow("file address") << u"file:///etc/passwd"_s << u"opens"_s << false << cannot;
-        QTest::newRow("script address") << u"javascript:alert(1)"_s << u"opens"_s << false << cannot;
-        QTest::newRow("no scheme") << u"example.com/get"_s << u"opens"_s << false << cannot;
-        QTest::newRow("web scheme without a host") << u"https:///get"_s << u"opens"_s << false << cannot;
+        QTest::newRow("opened") << u"https://example.com/get"_s << u"opens"_s << true << QString();
+        QTest::newRow("the opener says not opened") << u"https://example.com/get"_s << u"refuses"_s << true << cannot;
+        QTest::newRow("the opener fails") << u"http://example.com/get"_s << u"fails"_s << true << cannot;
+        QTest::newRow("not a web address") << u"file:///etc/passwd"_s << u"opens"_s << false << cannot;
     }
     void getUpdate() {
         QFETCH(QString, url);
