@@ -131,7 +131,7 @@ QWidget *OrderCards::_head() {
     _print = new Button(QString(), st.printButton, head);
     _print->setObjectName(QStringLiteral("detailPrint"));
     _print->setIconShape(Icon::printer);
-    _print->setFocusPolicy(Qt::NoFocus);
+    _print->setFocusPolicy(Qt::TabFocus); // by Tab, never from a click
     connect(_print, &QAbstractButton::clicked, this, [this] {
         if (_board)
             detach(_board->print(), "printing an order");
@@ -174,7 +174,7 @@ QWidget *OrderCards::_who() {
         auto *call = new Button(OrderDetailBoard::words().call, st.callButton, card);
         call->setObjectName(QStringLiteral("detailCall"));
         call->setIconShape(Icon::phone);
-        call->setFocusPolicy(Qt::NoFocus);
+        call->setFocusPolicy(Qt::TabFocus);
         connect(call, &QAbstractButton::clicked, this, [this] {
             if (_board)
                 _board->call(_order);

@@ -69,11 +69,11 @@ OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, std::chrono::
     _cancelButton = new Button(QString(), st.cancelButton, bar);
     _cancelButton->setObjectName(QStringLiteral("detailCancel"));
     _cancelButton->setFixedWidth(st.cancelWidth);
-    _cancelButton->setFocusPolicy(Qt::NoFocus);
+    _cancelButton->setFocusPolicy(Qt::TabFocus); // by Tab; a click leaves the keyboard with the list
     buttons->addWidget(_cancelButton);
     _main = new Button(QString(), st.endedButton, bar);
     _main->setObjectName(QStringLiteral("detailMain"));
-    _main->setFocusPolicy(Qt::NoFocus);
+    _main->setFocusPolicy(Qt::TabFocus);
     buttons->addWidget(_main, 1);
     column->addWidget(bar);
     connect(_cancelButton, &QAbstractButton::clicked, this,

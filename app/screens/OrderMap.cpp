@@ -4,6 +4,7 @@
 #include "boards/OrderMaps.h"
 #include "config/Links.h"
 #include "theme/Theme.h"
+#include "widgets/FocusRing.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageLoader.h"
 #include "widgets/Spinner.h"
@@ -29,7 +30,7 @@ public:
         setAccessibleName(tip);
         setFixedSize(mapStyle().zoomSize, mapStyle().zoomSize);
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus); // by Tab (Space presses it), never from a click
     }
 
 protected:
@@ -43,6 +44,7 @@ protected:
         const int side = width() * 5 / 8;
         p.drawPixmap(QPoint((width() - side) / 2, (height() - side) / 2),
                      icons::pixmap(_icon, side, isEnabled() ? st.zoomIcon : st.zoomIconDisabled, devicePixelRatioF()));
+        focusRing::paint(p, *this, width() / 2.0 - 1);
     }
 
 private:
@@ -56,7 +58,7 @@ public:
         setText(QStringLiteral("길안내"));
         setObjectName(QStringLiteral("mapRoute"));
         setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         resize(sizeHint());
     }
     QString distance() const { return _distance; }
@@ -89,6 +91,7 @@ protected:
             p.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter,
                        QStringLiteral(" · ") + _distance);
         }
+        focusRing::paint(p, *this, 10);
     }
 
 private:

@@ -151,7 +151,7 @@ QWidget *OrdersScreen::_offline() {
     row->addWidget(_offlineLabel, 1);
     auto *again = new Button(QStringLiteral("다시"), st.offlineButton, bar);
     again->setObjectName(QStringLiteral("offlineAgain"));
-    again->setFocusPolicy(Qt::NoFocus);
+    again->setFocusPolicy(Qt::TabFocus);
     connect(again, &QAbstractButton::clicked, this, [this] { _load(); });
     row->addWidget(again, 0, Qt::AlignVCenter);
     _offlineBar = bar;

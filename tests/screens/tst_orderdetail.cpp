@@ -245,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(print);
         QCOMPARE(print->text(), u"인쇄"_s);
         QCOMPARE(print->iconShape(), std::optional<Icon>(Icon::printer));
-        QCOMPARE(print->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(print->focusPolicy(), Qt::TabFocus); // by Tab: a click leaves the keyboard where it was
         QTest::mouseClick(print, Qt::LeftButton);
         QCOMPARE(printing->jobs.size(), 1);
         QCOMPARE(printing->jobs.first().job.order.id, 41);
