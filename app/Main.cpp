@@ -144,11 +144,17 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     // With a session, or with one that a locked keychain keeps away (the watcher then says so and
     // watches as soon as the keychain answers). Before the first screen is built: the first poll
     // needs nothing of it, and the screens read the watcher's state when they are made.
+    // Its first poll goes out at once; the rest of its preparation (the sound helper, notifications,
+    // the voice, the tray) waits for the first frame of the window (at the latest two seconds).
+    Watcher &watcher = Watcher::i();
+    watcher.holdPreparation();
     if (api.signedIn() || api.keychainLocked())
-        detach(Watcher::i().start(), "starting the watcher");
+        detach(watcher.start(), "starting the watcher");
     auto *app = new TolvaneApp;
     install(window, app);
     startupMark("first screen built");
+    afterFirstPaint(app, [] { Watcher::i().releasePreparation(); });
+    QTimer::singleShot(2000, &watcher, [] { Watcher::i().releasePreparation(); });
     if (lcStartup().isDebugEnabled())
         afterFirstPaint(app, [] { startupMark("first paint of the first screen done"); });
     // Order slips: the orders the watcher announces are printed once the order list holds them; a

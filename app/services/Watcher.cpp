@@ -178,8 +178,20 @@ QCoro::Task<> Watcher::start() {
     _alerted.carryOver(RadaApi::i().martName, RadaApi::i().account());
 
     // 6. The first poll, which brings `_latestId` up to date without alerting, goes out now: the steps
-    // below need no answer, and none is read before they end (they never wait for the event loop).
+    // below need no answer. Unless the preparation is held (a window's first frame comes first), none
+    // is read before they end (they never wait for the event loop); an alert that would come before
+    // them waits for them.
+    _prepared = !_preparationHeld;
     QCoro::Task<> firstPoll = _tick();
+    if (_preparationHeld) {
+        co_await qCoro(this, &Watcher::preparationReleased);
+        if (!self)
+            co_return;
+        if (period != _period) { // stopped meanwhile: an alert that waits for this start ends too
+            Q_EMIT preparationEnded();
+            co_return;
+        }
+    }
 
     // A live player (the first, or one replacing the player an earlier stop released): its helper
     // warms up while the first poll is out, so the first ring plays at once.
@@ -220,6 +232,8 @@ QCoro::Task<> Watcher::start() {
 
     // A session that a locked keychain keeps away: said at once, and shown until it answers.
     _watching = true;
+    _prepared = true;
+    Q_EMIT preparationEnded();
     if (RadaApi::i().keychainLocked())
         _keychainLocked(true);
 
@@ -528,8 +542,22 @@ void Watcher::_notify(const QString &title, const QString &body) {
     }
 }
 
+void Watcher::holdPreparation() { _preparationHeld = true; }
+
+void Watcher::releasePreparation() {
+    if (!std::exchange(_preparationHeld, false))
+        return;
+    Q_EMIT preparationReleased();
+}
+
 QCoro::Task<> Watcher::_alert(int n, bool waiting) {
     QPointer self(this);
+    if (!_prepared) { // the start's preparation is held back: the alert waits for the player and the tray
+        const quint64 period = _period;
+        co_await qCoro(this, &Watcher::preparationEnded);
+        if (!self || period != _period)
+            co_return;
+    }
     // 1. Window to the front; a failure skips the focus.
     if (_settings->pop())
         _bringForward();

@@ -99,6 +99,12 @@ public:
 
     QCoro::Task<> start();
     QCoro::Task<> stop();
+    // A start sends its first poll at once and prepares the alerts (the player and its helper,
+    // notifications, the voice, the tray icon) right after it. Held, that preparation waits until it
+    // is released (the window's first frame first: a start with a stored session shows the shell
+    // sooner); an alert that comes meanwhile waits for it. Whoever holds it releases it.
+    void holdPreparation();
+    void releasePreparation();
     // This program cannot tell whether another start of it watches already: it neither polls nor
     // rings (nothing is announced, so nothing prints by itself), and shows why.
     void holdOff();
@@ -150,6 +156,10 @@ Q_SIGNALS:
     void announced(const QList<qint64> &ids, const QList<RadaOrder> &known);
     // A poll of this watching period was answered and read: the service can be reached.
     void polled();
+    // The held preparation of a start may go on; it ended (the alerts prepared, or the start's
+    // watching period over).
+    void preparationReleased();
+    void preparationEnded();
 
 public:
     // Fixed values.
@@ -196,6 +206,8 @@ private:
     bool _trayListening = false;
     bool _liveKnown = false;
     bool _heldOff = false;
+    bool _preparationHeld = false;
+    bool _prepared = true;              // this start's alerts were prepared (false only while a held start waits)
     std::optional<qint64> _waitingOwed; // a read of the waiting orders is owed, up to this id
     bool _waitingReading = false;
     QElapsedTimer _renewed; // valid after a renewal that followed a refused poll

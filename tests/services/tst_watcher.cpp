@@ -177,6 +177,59 @@ private Q_SLOTS:
         QCOMPARE(lastSince(), u"7"_s);
     }
 
+    // A start whose window draws first: the first poll goes out at once, the alerts are prepared once
+    // the preparation is released, and an order that comes meanwhile rings after it, once.
+    void heldPreparationWaitsAndAnAlertWaitsForIt() {
+        replies = {watch(7, 1, {}), watch(8, 2, {8})};
+        make();
+        w->holdPreparation();
+        QCoro::Task<> starting = w->start();
+
+        QTRY_COMPARE(w->_latestId, 7); // the first poll answered and read
+        QVERIFY(fakes.audio->players.isEmpty());
+        QVERIFY(!fakes.tray->listener);
+        QCoro::Task<> polling = w->_tick(); // its alert waits, so the poll's task does
+        QTRY_COMPARE(w->arrivals(), 1);
+        QTest::qWait(50);
+        QVERIFY(plays().isEmpty());
+        QVERIFY(fakes.notifications->shown.isEmpty());
+        QVERIFY(windowCalls().isEmpty());
+
+        w->releasePreparation();
+        await::run(std::move(starting));
+        await::run(std::move(polling));
+        QCOMPARE(fakes.audio->players.size(), 1);
+        QVERIFY(fakes.tray->listener);
+        QTRY_COMPARE(plays().value(0), u"sounds/new_order.wav"_s);
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+        QCOMPARE(windowCalls(), (QStringList{u"windowManager.show"_s, u"windowManager.focus"_s}));
+
+        // Released twice (the first frame and the fallback timer) changes nothing.
+        w->releasePreparation();
+        QTest::qWait(50);
+        QCOMPARE(fakes.audio->players.size(), 1);
+        QCOMPARE(fakes.notifications->shown.size(), 1);
+    }
+
+    // A stop while the preparation is held ends the start: nothing is prepared, nothing rings.
+    void stopWhileHeldEndsTheStart() {
+        replies = {watch(7, 1, {}), watch(8, 2, {8})};
+        make();
+        w->holdPreparation();
+        QCoro::Task<> starting = w->start();
+        QTRY_COMPARE(w->_latestId, 7);
+        QCoro::Task<> polling = w->_tick();
+        QTRY_COMPARE(w->arrivals(), 1);
+        await::run(w->stop());
+        w->releasePreparation();
+        await::run(std::move(starting));
+        await::run(std::move(polling));
+        QTest::qWait(50);
+        QVERIFY(fakes.audio->players.isEmpty());
+        QVERIFY(plays().isEmpty());
+        QVERIFY(fakes.notifications->shown.isEmpty());
+    }
+
     // ------------------------------------------------------------ reading the answer
 
     void readsTheAnswer_data() {
