@@ -10,11 +10,11 @@
 #include "services/RadaApi.h"
 #include "services/Tasks.h"
 #include "services/Watcher.h"
+#include "widgets/FirstPaint.h"
 #include "widgets/Toast.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
@@ -102,29 +102,6 @@ void install(QMainWindow *window, TolvaneApp *app) {
     layout->addWidget(app);
 }
 
-// Runs its work once a widget inside `root` is first painted, then goes (it sees every event of the
-// application until then).
-class FirstPaint final : public QObject {
-public:
-    FirstPaint(QWidget *root, std::function<void()> then) : QObject(root), _root(root), _then(std::move(then)) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
-            (watched == _root || _root->isAncestorOf(static_cast<QWidget *>(watched)))) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            // After the paint and the frame's flush: the work may take its time.
-            QTimer::singleShot(0, _root, std::move(_then));
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget *_root;
-    std::function<void()> _then;
-};
-
 QCoro::Task<> startUp(QPointer<QMainWindow> window) {
     guarded([] { platform::windowManager().ensureInitialized(); });
     guarded([] { applyWindowOptions(); });
@@ -171,8 +148,6 @@ QCoro::Task<> startUp(QPointer<QMainWindow> window) {
 }
 
 } // namespace
-
-void afterFirstPaint(QWidget *root, std::function<void()> then) { new FirstPaint(root, std::move(then)); }
 
 void appMain(QMainWindow *window, AppStart start) {
     if (start.unguarded) {

@@ -4,10 +4,7 @@
 
 #include "AppExport.h"
 
-#include <functional>
-
 class QMainWindow;
-class QWidget;
 
 // How the host starts the program.
 struct AppStart {
@@ -18,7 +15,3 @@ struct AppStart {
 
 // Starts the start-up sequence in `window` and returns at once; the rest runs on the event loop.
 APP_EXPORT void appMain(QMainWindow *window, AppStart start = {});
-
-// Runs `then` once, on the event loop, right after the first paint of a widget inside `root` (that
-// frame is out by then): for work the first frame does not need. Nothing runs when `root` goes first.
-APP_EXPORT void afterFirstPaint(QWidget *root, std::function<void()> then);

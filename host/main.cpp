@@ -10,6 +10,7 @@
 #include "config/Config.h"
 #include "platform/Platform.h"
 #include "services/Log.h"
+#include "widgets/FirstPaint.h"
 
 #include <QApplication>
 #include <QIcon>

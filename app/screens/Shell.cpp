@@ -10,6 +10,7 @@
 #include "widgets/Accessible.h"
 #include "widgets/Badge.h"
 #include "widgets/Button.h"
+#include "widgets/FirstPaint.h"
 #include "widgets/Icons.h"
 #include "widgets/Pill.h"
 #include "widgets/RailItem.h"
@@ -25,7 +26,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -63,16 +67,19 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     row->addWidget(_rail());
     row->addWidget(Surface::divider(t.divider, Qt::Vertical, this));
 
-    // All four working screens at once; only the selected one is shown and takes clicks.
+    // The four working screens; only the selected one is shown and takes clicks. The first frame
+    // shows the orders: the other three are made (and start loading) once it is out, or when one is
+    // chosen before that, with the same fallback as the watcher's preparation.
     _panes = new QStackedWidget(this);
     _panes->setObjectName(QStringLiteral("panes"));
     auto *orders = new OrdersScreen;
     _panes->addWidget(orders);
     _board->follow(orders->board()); // the badge, the pill and today's tallies
-    _panes->addWidget(new StatsScreen);
-    _panes->addWidget(new ProductsScreen);
-    _panes->addWidget(new SettingsScreen);
+    for (int k = 1; k < 4; ++k)
+        _panes->addWidget(new QWidget);
     row->addWidget(_panes, 1);
+    afterFirstPaint(this, [this] { _makeLaterPanes(); });
+    QTimer::singleShot(2000, this, [this] { _makeLaterPanes(); });
 
     // A signed-out shell waiting to be deleted draws nothing more.
     connect(_board, &ShellBoard::changed, this, [this] {
@@ -84,6 +91,18 @@ Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
             accessible::nameChanged(_pill);
     });
     _redraw();
+}
+
+void Shell::_makeLaterPanes() {
+    if (std::exchange(_laterPanesMade, true))
+        return;
+    const std::array<QWidget *, 3> made{new StatsScreen, new ProductsScreen, new SettingsScreen};
+    for (int k = 1; k < 4; ++k) {
+        QWidget *stand = _panes->widget(k);
+        _panes->insertWidget(k, made[k - 1]);
+        _panes->removeWidget(stand);
+        delete stand;
+    }
 }
 
 // ---------------------------------------------------------------- rail
@@ -269,6 +288,8 @@ void Shell::_redraw() {
     const ShellBoard &b = *_board;
     for (int k = 0; k < 4; ++k)
         _railItems[k]->setSelected(k == b.pane());
+    if (b.pane() != 0)
+        _makeLaterPanes();
     _panes->setCurrentIndex(b.pane());
     _badge->setText(QString::number(b.toHandle()));
     _badge->setVisible(b.toHandle() > 0);

@@ -2,7 +2,8 @@
 // The main frame while signed in: a rail on the left choosing one of the four working screens
 // (orders, statistics, products, settings), a top bar with the mart's name, the state of the order
 // watch, today's tallies, a clock and the sound switch, and, when a newer version is published, a
-// bar offering it. The four working screens are made at once and live as long as the shell. It draws
+// bar offering it. The orders screen is made at once, the other three right after the shell's first
+// frame (or when chosen); all four live as long as the shell. It draws
 // its board (`ShellBoard`: the tallies, the clock, the update check, the sound switch) and forwards
 // the owner's clicks to it.
 
@@ -55,6 +56,7 @@ private:
     void _topBarInner();
 
     void _getUpdate();
+    void _makeLaterPanes();
 
     ShellBoard *_board = nullptr;
 
@@ -77,4 +79,5 @@ private:
     Surface *_updateStrip = nullptr;
     QLabel *_updateText = nullptr;
     QStackedWidget *_panes = nullptr;
+    bool _laterPanesMade = false;
 };

@@ -292,9 +292,11 @@ int main(int argc, char *argv[]) {
         return 1;
     }
     QNetworkAccessManager net;
-    QList<double> toPoll, toShell;
+    // Each stored-session start follows a start of the floor: the shell's first frame against it.
+    QList<double> toPoll, toShell, shellToFloor;
     for (int run = 0; run <= runs; ++run) { // the first run unmeasured
-        const auto w = watchOnce(QStringLiteral(TOLVANE_EXE), api, net, server, bus, &why);
+        const auto floor = runOnce(programs[1], server, bus, &why);
+        const auto w = floor ? watchOnce(QStringLiteral(TOLVANE_EXE), api, net, server, bus, &why) : std::nullopt;
         if (!w) {
             std::fprintf(stderr, "bench_startup: time to watching: %s\n", qPrintable(why));
             return 1;
@@ -303,13 +305,19 @@ int main(int argc, char *argv[]) {
             continue;
         toPoll << w->toPoll;
         toShell << w->toShell;
-        std::printf("run %d  stored session: first poll on the wire %7.1f ms, shell's first frame %7.1f ms\n", run,
-                    w->toPoll, w->toShell);
+        shellToFloor << w->toShell / floor->ms;
+        std::printf("run %d  stored session: first poll on the wire %7.1f ms, shell's first frame %7.1f ms "
+                    "(the floor %6.1f ms)\n",
+                    run, w->toPoll, w->toShell, floor->ms);
     }
-    const Summary poll = summarise(toPoll), shell = summarise(toShell);
+    const Summary poll = summarise(toPoll), shell = summarise(toShell), against = summarise(shellToFloor);
     std::printf("time to watching, median (min to max): first poll %.1f ms (%.1f to %.1f), shell's first frame "
                 "%.1f ms (%.1f to %.1f)\n",
                 poll.median, poll.low, poll.high, shell.median, shell.low, shell.high);
+    std::printf("shell's first frame against the floor of the same round: %.2fx median (%.2fx to %.2fx)\n",
+                against.median, against.low, against.high);
+    std::printf("shell target (within 2x the floor): %s (%.2fx)\n", against.median <= 2 ? "met" : "NOT met",
+                against.median);
     service.terminate();
     service.waitForFinished(5000);
     std::printf("left running by the runs and ended after each: %d processes (speech-dispatcher and its modules)\n",

@@ -94,14 +94,16 @@ private Q_SLOTS:
         server = nullptr;
     }
 
-    void createsFourPanesAtOnce() {
+    void createsFourPanes() {
         open();
         auto *panes = part<QStackedWidget>(u"panes"_s);
         QCOMPARE(panes->count(), 4);
         QVERIFY(qobject_cast<OrdersScreen *>(panes->widget(0)));
-        QVERIFY(qobject_cast<StatsScreen *>(panes->widget(1)));
+        // The other three once the first frame is out.
+        QTRY_VERIFY(qobject_cast<StatsScreen *>(panes->widget(1)));
         QVERIFY(qobject_cast<ProductsScreen *>(panes->widget(2)));
         QVERIFY(qobject_cast<SettingsScreen *>(panes->widget(3)));
+        QCOMPARE(panes->count(), 4);
         QCOMPARE(panes->currentIndex(), 0);
         QCOMPARE(shell->pane(), 0);
         const QStringList labels{u"주문"_s, u"통계"_s, u"상품"_s, u"설정"_s};
@@ -118,6 +120,29 @@ private Q_SLOTS:
         QCOMPARE(part<QAbstractButton>(u"rail2"_s)->width(), Rada::theme().shell.railWidth - 24);
         QCOMPARE(part<QWidget>(u"rail"_s)->width(), 190);
         QCOMPARE(topBar()->height(), 66);
+    }
+
+    // The first frame shows only the orders; a screen chosen before it is made then, in its place.
+    void laterPanesAreMadeAfterTheFirstFrameOrWhenChosen() {
+        window = frame::appWindow();
+        RadaApi::i().token = u"tok"_s;
+        shell = new Shell;
+        auto *panes = part<QStackedWidget>(u"panes"_s);
+        QVERIFY(qobject_cast<OrdersScreen *>(panes->widget(0)));
+        QVERIFY(!shell->findChild<StatsScreen *>());
+        QVERIFY(!shell->findChild<ProductsScreen *>());
+        QVERIFY(server->requestsTo("GET", u"/marts/me/products"_s).isEmpty());
+        QTest::mouseClick(part<QAbstractButton>(u"rail2"_s), Qt::LeftButton);
+        QCOMPARE(shell->pane(), 2);
+        QVERIFY(qobject_cast<ProductsScreen *>(panes->currentWidget()));
+        QVERIFY(qobject_cast<StatsScreen *>(panes->widget(1)));
+        QVERIFY(qobject_cast<SettingsScreen *>(panes->widget(3)));
+        QCOMPARE(panes->count(), 4);
+        frame::nav()->pushAndRemoveAll(shell);
+        QVERIFY(frame::showActive(window.get()));
+        QTest::qWait(50);
+        QCOMPARE(shell->findChildren<ProductsScreen *>().size(), 1); // the first frame makes none again
+        QTRY_VERIFY(!server->requestsTo("GET", u"/marts/me/products"_s).isEmpty());
     }
 
     void badgeAndPill_data() {

@@ -9,6 +9,7 @@
 #include "screens/LoginScreen.h"
 #include "screens/Shell.h"
 #include "theme/Theme.h"
+#include "widgets/FirstPaint.h"
 
 #include <QFile>
 #include <QFontInfo>
