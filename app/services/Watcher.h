@@ -119,31 +119,6 @@ public:
     // The test sentence, and whether it was spoken; `off` when sound, speech or the voice is off.
     QCoro::Task<Heard> testVoice();
 
-    // Steps, public for tests.
-    QCoro::Task<> _tick();
-    // Alerts for `n` orders: new ones, or (`waiting`) ones found waiting unaccepted after a start.
-    QCoro::Task<> _alert(int n, bool waiting = false);
-    QCoro::Task<> _ringOnce();
-    void _say(const QString &sentence);
-    void _miss();
-    void _setLive(int live);
-    void _setArrivals(int arrivals);
-    void _setCantWatch(bool cantWatch);
-    QCoro::Task<> _setTrayTip(int k);
-    QCoro::Task<> _loadPrefs();
-
-    // Internal state, readable by tests.
-    qint64 _latestId = 0;
-    bool _caughtUp = false; // a poll of this watching period succeeded: new ids are new
-    int _misses = 0;
-    int _ringsLeft = 0;
-    bool _voiceReady = false;
-    bool _saidOffline = false;
-    QTimer *_pollTimer = nullptr;  // periodic; "none" while it is not active
-    QTimer *_ringTimer = nullptr;  // one-shot; "none" while it is not active
-    QTimer *_renewTimer = nullptr; // periodic while watching
-    int _ringFailures = 0;         // rings in a row that could not be heard
-
     const Periods periods;
 
 Q_SIGNALS:
@@ -173,6 +148,33 @@ public:
     static inline const QString alertedKey = QStringLiteral("watch.alerted");
 
 private:
+    friend class WatcherProbe; // the tests' one way in (tests/support)
+
+    // Steps (a test drives them by hand through its probe).
+    QCoro::Task<> _tick();
+    // Alerts for `n` orders: new ones, or (`waiting`) ones found waiting unaccepted after a start.
+    QCoro::Task<> _alert(int n, bool waiting = false);
+    QCoro::Task<> _ringOnce();
+    void _say(const QString &sentence);
+    void _miss();
+    void _setLive(int live);
+    void _setArrivals(int arrivals);
+    void _setCantWatch(bool cantWatch);
+    QCoro::Task<> _setTrayTip(int k);
+    QCoro::Task<> _loadPrefs();
+
+    // State.
+    qint64 _latestId = 0;
+    bool _caughtUp = false; // a poll of this watching period succeeded: new ids are new
+    int _misses = 0;
+    int _ringsLeft = 0;
+    bool _voiceReady = false;
+    bool _saidOffline = false;
+    QTimer *_pollTimer = nullptr;  // periodic; "none" while it is not active
+    QTimer *_ringTimer = nullptr;  // one-shot; "none" while it is not active
+    QTimer *_renewTimer = nullptr; // periodic while watching
+    int _ringFailures = 0;         // rings in a row that could not be heard
+
     void _bringForward();
     // Plays the sound once; `heard` (if given) learns whether it played.
     void _playSound(std::function<void(bool)> heard = {});

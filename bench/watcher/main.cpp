@@ -10,6 +10,7 @@
 // idle target is under 0.2 % of one core on average with memory flat.
 
 #include "FakePlatform.h"
+#include "WatcherProbe.h"
 #include "chaos_service.h"
 
 #include "config/Config.h"
@@ -50,7 +51,9 @@ QList<Ring> rings;
 class StampPlayer final : public platform::AudioPlayer {
 public:
     void setVolume(double) override {}
-    void play(const QString &, platform::Heard) override { rings << Ring{clock_.elapsed(), Watcher::i()._latestId}; }
+    void play(const QString &, platform::Heard) override {
+        rings << Ring{clock_.elapsed(), probe(Watcher::i()).latestId()};
+    }
     void stop() override {}
     void release() override {}
 };

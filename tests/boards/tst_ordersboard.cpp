@@ -10,6 +10,7 @@
 #include "FakePlatform.h"
 #include "HttpFixture.h"
 #include "OverlappingLoads.h"
+#include "WatcherProbe.h"
 
 #include "boards/OrdersBoard.h"
 #include "config/Config.h"
@@ -93,7 +94,7 @@ private Q_SLOTS:
         delete server;
         server = nullptr;
         RadaApi::i().token.clear();
-        Watcher::i()._ringsLeft = 0;
+        probe(Watcher::i()).ringsLeft() = 0;
     }
 
     // ---------------------------------------------------------------- filters
@@ -333,14 +334,14 @@ private Q_SLOTS:
 
     void reloadsOnArrivalsAndAfterAChange() {
         server->on("GET", ordersPath, HttpReply::json(200, pageJson({{1, u"new"_s}})));
-        Watcher::i()._setArrivals(Watcher::i().arrivals() + 1);
+        probe(Watcher::i()).setArrivals(Watcher::i().arrivals() + 1);
         QTRY_COMPARE(server->requestsTo("GET", ordersPath).size(), 1);
         QTRY_VERIFY(!board->loading());
         // After a change: the alerts stop at once, then the list is loaded again.
-        Watcher::i()._ringsLeft = 4;
+        probe(Watcher::i()).ringsLeft() = 4;
         fakes.clearCalls();
         await::run(board->reloadAfterChange());
-        QCOMPARE(Watcher::i()._ringsLeft, 0);
+        QCOMPARE(probe(Watcher::i()).ringsLeft(), 0);
         QVERIFY(fakes.speech->calls.contains(u"speech.stop"_s));
         QCOMPARE(server->requestsTo("GET", ordersPath).size(), 2);
         // A board gone before its answer changes nothing (and does not crash).
@@ -352,7 +353,7 @@ private Q_SLOTS:
         auto pending = board->load();
         board.reset();
         await::run(std::move(pending));
-        Watcher::i()._setArrivals(Watcher::i().arrivals() + 1); // nobody listens any more
+        probe(Watcher::i()).setArrivals(Watcher::i().arrivals() + 1); // nobody listens any more
         QTest::qWait(50);
         QCOMPARE(server->requestsTo("GET", ordersPath).size(), 3);
     }
@@ -362,18 +363,18 @@ private Q_SLOTS:
     void cantWatchBarAndQuiet() {
         QSignalSpy changed(board.get(), &OrdersBoard::changed);
         QVERIFY(!board->cantWatch());
-        Watcher::i()._setCantWatch(true);
+        probe(Watcher::i()).setCantWatch(true);
         QCOMPARE(changed.size(), 1);
         QVERIFY(board->cantWatch());
         QCOMPARE(board->cantWatchLine(), u"인터넷을 확인해 주세요. 그동안 들어온 주문은 못 봅니다."_s);
-        Watcher::i()._setCantWatch(false);
+        probe(Watcher::i()).setCantWatch(false);
         QCOMPARE(changed.size(), 2);
         QVERIFY(!board->cantWatch());
 
-        Watcher::i()._ringsLeft = 4;
+        probe(Watcher::i()).ringsLeft() = 4;
         fakes.clearCalls();
         board->quiet();
-        QTRY_COMPARE(Watcher::i()._ringsLeft, 0);
+        QTRY_COMPARE(probe(Watcher::i()).ringsLeft(), 0);
         QVERIFY(fakes.speech->calls.contains(u"speech.stop"_s));
     }
 };

@@ -8,6 +8,7 @@
 #include "FakePlatform.h"
 #include "HttpFixture.h"
 #include "OverlappingLoads.h"
+#include "WatcherProbe.h"
 
 #include "boards/SettingsBoard.h"
 #include "config/Config.h"
@@ -138,7 +139,7 @@ private Q_SLOTS:
         await::run(board->logout());
         QCOMPARE(ended.size(), 1);
         QVERIFY(!RadaApi::i().signedIn());
-        QVERIFY(!Watcher::i()._pollTimer->isActive());
+        QVERIFY(!probe(Watcher::i()).pollTimer()->isActive());
         QCOMPARE(server->requests.size(), sent);
     }
 
@@ -148,9 +149,9 @@ private Q_SLOTS:
         auto &w = Watcher::i();
         await::run(w.start());
         QSignalSpy changed(board.get(), &SettingsBoard::changed);
-        w._ringsLeft = 3;
+        probe(w).ringsLeft() = 3;
         board->setSound(false);
-        QCOMPARE(w._ringsLeft, 0);
+        QCOMPARE(probe(w).ringsLeft(), 0);
         QCOMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(false));
         QVERIFY(changed.size() >= 1);
         board->setSound(true);

@@ -7,6 +7,7 @@
 #include "Await.h"
 #include "FakePlatform.h"
 #include "HttpFixture.h"
+#include "WatcherProbe.h"
 
 #include "boards/OrdersBoard.h"
 #include "boards/ShellBoard.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
         board.reset();
         orders.reset();
         local.reset();
-        Watcher::i()._setCantWatch(false);
+        probe(Watcher::i()).setCantWatch(false);
         await::run(Watcher::i().stop());
         delete server;
         server = nullptr;
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QSignalSpy turned(board.get(), &ShellBoard::cantWatchChanged); // a screen reader is told
         Q_EMIT orders->liveChanged(toHandle);
         QCOMPARE(changed.size(), toHandle == -1 ? 0 : 1); // told on a change only
-        Watcher::i()._setCantWatch(cantWatch);
+        probe(Watcher::i()).setCantWatch(cantWatch);
         QCOMPARE(changed.size(), (toHandle == -1 ? 0 : 1) + (cantWatch ? 1 : 0));
         QCOMPARE(turned.size(), cantWatch ? 1 : 0);
         if (cantWatch)
@@ -244,15 +245,15 @@ private Q_SLOTS:
         LocalSettings &program = LocalSettings::i();
         program.setSound(true);
         make({}, &program);
-        w._ringsLeft = 4;
-        w._ringTimer->start(10000);
+        probe(w).ringsLeft() = 4;
+        probe(w).ringTimer()->start(10000);
         const int speechStops = fakes.speech->stops;
         board->toggleSound();
         QVERIFY(!program.sound());
         QCOMPARE(board->sound(), Sound::off);
         QCOMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(false));
-        QCOMPARE(w._ringsLeft, 0);
-        QVERIFY(!w._ringTimer->isActive());
+        QCOMPARE(probe(w).ringsLeft(), 0);
+        QVERIFY(!probe(w).ringTimer()->isActive());
         QCOMPARE(fakes.speech->stops, speechStops + 1);
         board->toggleSound();
         QVERIFY(program.sound());

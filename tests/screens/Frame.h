@@ -5,6 +5,7 @@
 #include "Await.h"
 #include "FakePlatform.h"
 #include "HttpFixture.h"
+#include "WatcherProbe.h"
 
 #include "TolvaneApp.h"
 #include "config/Config.h"
@@ -35,7 +36,7 @@ inline void stopWatcher() {
         await::run(Watcher::i().stop(), 10000);
     } catch (const std::exception &) {
     }
-    Watcher::i()._ringsLeft = 0;
+    probe(Watcher::i()).ringsLeft() = 0;
 }
 
 // Fresh fakes and a signed-out client that talks to `server`; the watcher stopped, this computer's
@@ -50,7 +51,7 @@ inline FakePlatform reset(const HttpFixture &server) {
     // This computer's settings at their defaults (nothing stored in the fresh fakes).
     LocalSettings::i().load(LocalSettings::Group::alerts);
     LocalSettings::i().load(LocalSettings::Group::printing);
-    Watcher::i()._setCantWatch(false);
+    probe(Watcher::i()).setCantWatch(false);
     fakes.clearCalls();
     return fakes;
 }

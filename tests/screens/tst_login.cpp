@@ -3,6 +3,7 @@
 // keys, and the shell as the only page after a sign-in. Also writes a screenshot of the screen.
 
 #include "Frame.h"
+#include "WatcherProbe.h"
 
 #include "screens/LoginScreen.h"
 #include "screens/Shell.h"
@@ -183,7 +184,7 @@ private Q_SLOTS:
         // The watcher was started: it set up its services and polled once.
         QTRY_VERIFY(fakes.calls().contains(u"notifications.setup 핀두마트 사장님"_s));
         QTRY_COMPARE(server->requestsTo("GET", u"/marts/me/orders/watch"_s).size(), 1);
-        QTRY_VERIFY(Watcher::i()._pollTimer->isActive()); // after the first poll has been answered
+        QTRY_VERIFY(probe(Watcher::i()).pollTimer()->isActive()); // after the first poll has been answered
     }
 
     void enterKeys() {

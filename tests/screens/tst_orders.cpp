@@ -4,6 +4,7 @@
 // overlapping loads, a screen destroyed while loading; and screenshots of the list and the bars.
 
 #include "Frame.h"
+#include "WatcherProbe.h"
 
 #include "screens/OrderDetail.h"
 #include "screens/OrderList.h"
@@ -324,14 +325,14 @@ private Q_SLOTS:
 
         // Nothing in the screen but a text field takes the keyboard from a click: the detail of an
         // order with lines and a phone, the list, the chips, the bars and the failure pane.
-        Watcher::i()._setCantWatch(true);
+        probe(Watcher::i()).setCantWatch(true);
         failNextLoad();
         QStringList takers;
         for (QWidget *w : screen->findChildren<QWidget *>())
             if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus && !qobject_cast<QLineEdit *>(w))
                 takers << QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName();
         QVERIFY2(takers.isEmpty(), qPrintable(takers.join(u", "_s)));
-        Watcher::i()._setCantWatch(false);
+        probe(Watcher::i()).setCantWatch(false);
     }
 
     // Keys move the selection through a long list and keep its row in view.
@@ -355,10 +356,10 @@ private Q_SLOTS:
         const int before = requests;
         QTest::keyClick(screen, Qt::Key_F5);
         QTRY_COMPARE(requests, before + 1);
-        Watcher::i()._ringsLeft = 3;
+        probe(Watcher::i()).ringsLeft() = 3;
         fakes.clearCalls();
         QTest::keyClick(screen, Qt::Key_Escape);
-        QTRY_COMPARE(Watcher::i()._ringsLeft, 0);
+        QTRY_COMPARE(probe(Watcher::i()).ringsLeft(), 0);
         QVERIFY(fakes.speech->calls.contains(u"speech.stop"_s));
         QCOMPARE(requests, before + 1); // Escape loads nothing
     }
@@ -497,10 +498,10 @@ private Q_SLOTS:
         serve({{1, u"new"_s}});
         open();
         const int before = requests;
-        Watcher::i()._ringsLeft = 4;
+        probe(Watcher::i()).ringsLeft() = 4;
         fakes.clearCalls();
         await::run(screen->board()->reloadAfterChange());
-        QCOMPARE(Watcher::i()._ringsLeft, 0);
+        QCOMPARE(probe(Watcher::i()).ringsLeft(), 0);
         QVERIFY(fakes.speech->calls.contains(u"speech.stop"_s));
         QCOMPARE(requests, before + 1);
     }
@@ -525,14 +526,14 @@ private Q_SLOTS:
         serve({{1, u"new"_s}});
         open();
         const int before = requests;
-        Watcher::i()._setArrivals(Watcher::i().arrivals() + 1);
+        probe(Watcher::i()).setArrivals(Watcher::i().arrivals() + 1);
         QTRY_COMPARE(requests, before + 1);
         QVERIFY(!screen->cantWatchBar()->isVisibleTo(screen));
-        Watcher::i()._setCantWatch(true);
+        probe(Watcher::i()).setCantWatch(true);
         QVERIFY(screen->cantWatchBar()->isVisibleTo(screen));
         QTest::mouseClick(screen->cantWatchBar()->findChild<QAbstractButton *>(u"cantWatchAgain"_s), Qt::LeftButton);
         QTRY_COMPARE(requests, before + 2);
-        Watcher::i()._setCantWatch(false);
+        probe(Watcher::i()).setCantWatch(false);
         QVERIFY(!screen->cantWatchBar()->isVisibleTo(screen));
     }
 
@@ -550,7 +551,7 @@ private Q_SLOTS:
         await::run(std::move(pending));
         QVERIFY(!screen);
         QVERIFY(lives.isEmpty());
-        Watcher::i()._setArrivals(Watcher::i().arrivals() + 1); // nobody listens any more
+        probe(Watcher::i()).setArrivals(Watcher::i().arrivals() + 1); // nobody listens any more
         QTest::qWait(50);
     }
 
@@ -588,10 +589,10 @@ private Q_SLOTS:
         choose(Filter::isNew);
         window->grab().save(frame::screenshotPath(u"orders-new"_s));
         choose(Filter::all);
-        Watcher::i()._setCantWatch(true);
+        probe(Watcher::i()).setCantWatch(true);
         screen->board()->setPage({screen->board()->orders(), 5}, QDateTime::currentDateTime().addSecs(-600));
         window->grab().save(frame::screenshotPath(u"orders-bars"_s));
-        Watcher::i()._setCantWatch(false);
+        probe(Watcher::i()).setCantWatch(false);
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
         await::run(screen->board()->load());
         window->grab().save(frame::screenshotPath(u"orders-failure"_s));

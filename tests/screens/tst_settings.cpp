@@ -6,6 +6,7 @@
 
 #include "Frame.h"
 #include "OverlappingLoads.h"
+#include "WatcherProbe.h"
 
 #include "boards/SettingsBoard.h"
 #include "screens/LoginScreen.h"
@@ -127,7 +128,7 @@ class TestSettings : public QObject {
 
     void startWatcher() {
         await::run(Watcher::i().start(), 10000);
-        QVERIFY(Watcher::i()._voiceReady);
+        QVERIFY(probe(Watcher::i()).voiceReady());
         fakes.clearCalls();
     }
 
@@ -157,13 +158,13 @@ private Q_SLOTS:
         startWatcher();
         auto &w = Watcher::i();
         QVERIFY(screen->soundSwitch()->isChecked());
-        w._ringsLeft = 4;
-        w._ringTimer->start(10000);
+        probe(w).ringsLeft() = 4;
+        probe(w).ringTimer()->start(10000);
         const int stops = fakes.audio->player()->stops;
         QTest::mouseClick(screen->soundSwitch(), Qt::LeftButton);
         QVERIFY(!LocalSettings::i().sound());
-        QCOMPARE(w._ringsLeft, 0);
-        QVERIFY(!w._ringTimer->isActive());
+        QCOMPARE(probe(w).ringsLeft(), 0);
+        QVERIFY(!probe(w).ringTimer()->isActive());
         QCOMPARE(fakes.audio->player()->stops, stops + 1);
         QTRY_COMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(false));
         QVERIFY(!screen->soundSwitch()->isChecked());
@@ -776,7 +777,7 @@ private Q_SLOTS:
         auto app = frame::appWindow();
         QVERIFY(frame::showActive(app.get()));
         startWatcher();
-        QVERIFY(Watcher::i()._pollTimer->isActive());
+        QVERIFY(probe(Watcher::i()).pollTimer()->isActive());
         auto *shell = frame::nav()->top();
         QVERIFY(qobject_cast<Shell *>(shell));
         QTest::mouseClick(shell->findChild<QAbstractButton *>(u"rail3"_s), Qt::LeftButton);
@@ -798,20 +799,20 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->button(0), Qt::LeftButton);
         QTRY_VERIFY(!Dialog::openOver(app.get()));
         QCOMPARE(RadaApi::i().token, u"tok"_s);
-        QVERIFY(Watcher::i()._pollTimer->isActive());
+        QVERIFY(probe(Watcher::i()).pollTimer()->isActive());
         QCOMPARE(frame::nav()->top(), shell);
 
         // "로그아웃", without a network, while the sound rings.
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
-        Watcher::i()._ringsLeft = 3;
-        Watcher::i()._ringTimer->start(10000);
+        probe(Watcher::i()).ringsLeft() = 3;
+        probe(Watcher::i()).ringTimer()->start(10000);
         QTest::mouseClick(logout, Qt::LeftButton);
         QTRY_VERIFY((dialog = Dialog::openOver(app.get())));
         QTest::mouseClick(dialog->button(1), Qt::LeftButton);
         QTRY_VERIFY(qobject_cast<LoginScreen *>(frame::nav()->top()));
         QCOMPARE(frame::nav()->pages().size(), 1);
-        QVERIFY(!Watcher::i()._pollTimer->isActive());
-        QVERIFY(!Watcher::i()._ringTimer->isActive());
+        QVERIFY(!probe(Watcher::i()).pollTimer()->isActive());
+        QVERIFY(!probe(Watcher::i()).ringTimer()->isActive());
         QVERIFY(RadaApi::i().token.isEmpty());
         QVERIFY(RadaApi::i().martName.isEmpty());
         QVERIFY(!fakes.preferences->values.contains(u"rada.mart_name"_s));

@@ -4,6 +4,7 @@
 // periods, and screenshots of the shell in its usual and its alarmed look.
 
 #include "Frame.h"
+#include "WatcherProbe.h"
 
 #include "screens/OrdersScreen.h"
 #include "screens/ProductsScreen.h"
@@ -88,7 +89,7 @@ private Q_SLOTS:
 
     void cleanup() {
         window.reset();
-        Watcher::i()._setCantWatch(false);
+        probe(Watcher::i()).setCantWatch(false);
         frame::stopWatcher();
         delete server;
         server = nullptr;
@@ -165,7 +166,7 @@ private Q_SLOTS:
         QFETCH(QColor, pillGround);
         open();
         orders()->board()->setPage({{}, toHandle}); // a list with this many orders to handle
-        Watcher::i()._setCantWatch(cantWatch);
+        probe(Watcher::i()).setCantWatch(cantWatch);
         QCOMPARE(shown(badge()), toHandle > 0);
         if (toHandle > 0)
             QCOMPARE(badge()->text(), QString::number(toHandle));
@@ -180,13 +181,13 @@ private Q_SLOTS:
         RadaApi::i().martName = u"행복마트"_s;
         orders()->board()->setPage({{}, 2}); // a list with this many orders to handle
         QCOMPARE(topBarGround(), white);
-        Watcher::i()._setCantWatch(true);
+        probe(Watcher::i()).setCantWatch(true);
         QCOMPARE(topBarGround(), red);
         QCOMPARE(part<ElidedLabel>(u"martName"_s)->text(), u"행복마트"_s);
         QCOMPARE(part<FigureLabel>(u"clock"_s)->color(), white);
         QCOMPARE(soundButton()->look().foreground, white);
         QCOMPARE(pill()->text(), u"새 주문을 못 받고 있어요"_s);
-        Watcher::i()._setCantWatch(false);
+        probe(Watcher::i()).setCantWatch(false);
         QCOMPARE(topBarGround(), white);
         QCOMPARE(pill()->text(), u"처리할 주문 2"_s);
         QCOMPARE(part<FigureLabel>(u"clock"_s)->color(), Rada::theme().text);
@@ -231,14 +232,14 @@ private Q_SLOTS:
         QCOMPARE(soundTile()->text(), u"소리 켜짐"_s);
 
         // A ringing series is under way when the owner turns the sound off: it stops at once.
-        w._ringsLeft = 4;
-        w._ringTimer->start(10000);
+        probe(w).ringsLeft() = 4;
+        probe(w).ringTimer()->start(10000);
         const int speechStops = fakes.speech->stops;
         QTest::mouseClick(soundButton(), Qt::LeftButton);
         QTRY_COMPARE(soundButton()->text(), u"소리 끔"_s);
         QVERIFY(!LocalSettings::i().sound());
-        QCOMPARE(w._ringsLeft, 0);
-        QVERIFY(!w._ringTimer->isActive());
+        QCOMPARE(probe(w).ringsLeft(), 0);
+        QVERIFY(!probe(w).ringTimer()->isActive());
         QCOMPARE(fakes.speech->stops, speechStops + 1);
         QCOMPARE(fakes.preferences->values.value(u"watch.sound"_s), QVariant(false));
         QCOMPARE(soundButton()->toolTip(), u"소리 꺼짐 — 주문을 놓칠 수 있어요"_s);
@@ -470,7 +471,7 @@ private Q_SLOTS:
         QTest::mouseClick(part<QAbstractButton>(u"skipUpdate"_s), Qt::LeftButton);
         QTest::mouseClick(soundButton(), Qt::LeftButton);
         QTRY_COMPARE(soundButton()->text(), u"소리 끔"_s);
-        Watcher::i()._setCantWatch(true);
+        probe(Watcher::i()).setCantWatch(true);
         QTest::mouseClick(part<QAbstractButton>(u"rail3"_s), Qt::LeftButton);
         QTest::qWait(50);
         QVERIFY(window->grab().save(frame::screenshotPath(u"shell-cant-watch"_s)));

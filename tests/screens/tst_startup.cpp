@@ -4,6 +4,7 @@
 
 #include "FakeKeychain.h"
 #include "Frame.h"
+#include "WatcherProbe.h"
 
 #include "Main.h"
 #include "screens/LoginScreen.h"
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<LoginScreen *>(frame::nav()->top()));
         QTest::qWait(300);
         QVERIFY(server->requests.isEmpty());
-        QVERIFY(!Watcher::i()._pollTimer->isActive());
+        QVERIFY(!probe(Watcher::i()).pollTimer()->isActive());
         QVERIFY(!fakes.log->calls.contains(u"notifications.setup 핀두마트 사장님"_s));
         QVERIFY(fakes.tray->icon.isEmpty());
     }
@@ -147,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(RadaApi::i().martName, u"새이름마트"_s);
         // The watcher runs: it polled once with the session.
         QTRY_VERIFY(!server->requestsTo("GET", watchPath).isEmpty());
-        QTRY_VERIFY(Watcher::i()._pollTimer->isActive());
+        QTRY_VERIFY(probe(Watcher::i()).pollTimer()->isActive());
         QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));
     }
 

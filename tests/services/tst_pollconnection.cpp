@@ -5,6 +5,7 @@
 
 #include "Await.h"
 #include "FakePlatform.h"
+#include "WatcherProbe.h"
 
 #include "config/Config.h"
 #include "services/RadaApi.h"
@@ -81,7 +82,7 @@ private Q_SLOTS:
         // The first connection is dead from now on: the poll on it times out, and the next one goes
         // out on a new connection, answered within two periods of the failure.
         QTRY_VERIFY_WITH_TIMEOUT(!answeredOn(2).isEmpty(), periods.pollLimit.count() + 3 * periods.poll.count());
-        QTRY_VERIFY_WITH_TIMEOUT(w._misses == 0 && !w.cantWatch(), 2 * periods.poll.count());
+        QTRY_VERIFY_WITH_TIMEOUT(probe(w).misses() == 0 && !w.cantWatch(), 2 * periods.poll.count());
         QVERIFY2(lines.filter(u"request 1 "_s).filter(u" silent"_s).size() >= 1, qPrintable(lines.join(u'\n')));
 
         // Later polls stay on the new connection.

@@ -8,6 +8,7 @@
 #include "FakeKeychain.h"
 #include "FakePlatform.h"
 #include "HttpFixture.h"
+#include "WatcherProbe.h"
 
 #include "config/Config.h"
 #include "services/RadaApi.h"
@@ -95,7 +96,7 @@ class TestWatcher : public QObject {
         return *w;
     }
 
-    void tick() { await::run(w->_tick(), 10000); }
+    void tick() { await::run(probe(*w).tick(), 10000); }
 
     QList<HttpRequest> polls() const { return server->requestsTo("GET", watchPath); }
     QString lastSince() const {
@@ -147,7 +148,7 @@ private Q_SLOTS:
                 fakes.log->calls.indexOf(u"preferences.flag watch.sound"_s));
         QCOMPARE(fakes.notifications->appName, u"핀두마트 사장님"_s);
         QCOMPARE(fakes.speech->calls, (QStringList{u"speech.setLanguage ko-KR"_s, u"speech.setRate 0.45"_s}));
-        QVERIFY(w->_voiceReady);
+        QVERIFY(probe(*w).voiceReady());
         QCOMPARE(fakes.tray->icon, u"assets/images/tray.png"_s);
         QCOMPARE(fakes.tray->toolTip, u"핀두마트 사장님"_s);
         QVERIFY(fakes.tray->listener);
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(polls().size(), 1);
         QCOMPARE(polls().first().target, QByteArray("/marts/me/orders/watch?since=0"));
         QCOMPARE(polls().first().header("Authorization"), QByteArray("Bearer tok-1"));
-        QCOMPARE(w->_latestId, 7);
+        QCOMPARE(probe(*w).latestId(), 7);
         QCOMPARE(w->live(), 3);
         QCOMPARE(w->arrivals(), 0);
         QVERIFY(fakes.notifications->shown.isEmpty());
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QTest::qWait(60);
         QVERIFY(plays().isEmpty());
         QVERIFY(fakes.speech->spoken.isEmpty());
-        QVERIFY(w->_pollTimer->isActive());
+        QVERIFY(probe(*w).pollTimer()->isActive());
 
         // The next poll asks from the id the first one learned.
         replies = {watch(7, 3, {})};
@@ -185,10 +186,10 @@ private Q_SLOTS:
         w->holdPreparation();
         QCoro::Task<> starting = w->start();
 
-        QTRY_COMPARE(w->_latestId, 7); // the first poll answered and read
+        QTRY_COMPARE(probe(*w).latestId(), 7); // the first poll answered and read
         QVERIFY(fakes.audio->players.isEmpty());
         QVERIFY(!fakes.tray->listener);
-        QCoro::Task<> polling = w->_tick(); // its alert waits, so the poll's task does
+        QCoro::Task<> polling = probe(*w).tick(); // its alert waits, so the poll's task does
         QTRY_COMPARE(w->arrivals(), 1);
         QTest::qWait(50);
         QVERIFY(plays().isEmpty());
@@ -217,8 +218,8 @@ private Q_SLOTS:
         make();
         w->holdPreparation();
         QCoro::Task<> starting = w->start();
-        QTRY_COMPARE(w->_latestId, 7);
-        QCoro::Task<> polling = w->_tick();
+        QTRY_COMPARE(probe(*w).latestId(), 7);
+        QCoro::Task<> polling = probe(*w).tick();
         QTRY_COMPARE(w->arrivals(), 1);
         await::run(w->stop());
         w->releasePreparation();
@@ -240,7 +241,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("arrivals");
         QTest::addColumn<QString>("nextSince");
 
-        // Before each row: _latestId 10, live 1.
+        // Before each row: the latest id 10, live 1.
         QTest::newRow("new orders") << watch(12, 4, {11, 12}) << false << 12LL << 4 << 1 << u"12"_s;
         QTest::newRow("nothing new") << watch(10, 2, {}) << false << 10LL << 2 << 0 << u"10"_s;
         QTest::newRow("fractions cut") << raw(200, R"({"latest_id":12.9,"live":2.7,"new_ids":[11.5]})") << false << 12LL
@@ -291,8 +292,8 @@ private Q_SLOTS:
         steady = reply; // every attempt of this poll: the client resends a GET on a connection closed early
         tick();
         steady = watch(latest, live, {});
-        QCOMPARE(w->_misses, failed ? 1 : 0);
-        QCOMPARE(w->_latestId, latest);
+        QCOMPARE(probe(*w).misses(), failed ? 1 : 0);
+        QCOMPARE(probe(*w).latestId(), latest);
         QCOMPARE(w->live(), live);
         QCOMPARE(w->arrivals(), arrivals);
         QCOMPARE(fakes.notifications->shown.size(), arrivals);
@@ -330,7 +331,7 @@ private Q_SLOTS:
         QCOMPARE(server->requestsTo("POST", u"/marts/me/refresh"_s).size(), 1);
         QCOMPARE(server->requestsTo("POST", u"/marts/me/refresh"_s).first().header("Authorization"),
                  QByteArray("Bearer tok-1"));
-        QCOMPARE(w->_misses, 0);
+        QCOMPARE(probe(*w).misses(), 0);
         QVERIFY(!w->cantWatch());
         if (!signsOut) {
             QCOMPARE(RadaApi::i().token, u"tok-2"_s);
@@ -361,7 +362,7 @@ private Q_SLOTS:
         replies = {raw(401, "{}"), raw(401, "{}")};
         server->on("POST", u"/marts/me/refresh"_s, HttpReply::withMode(HttpReply::Mode::closeAtOnce));
         tick();
-        QCOMPARE(w->_misses, 1);
+        QCOMPARE(probe(*w).misses(), 1);
         tick();
         QVERIFY(w->cantWatch());
         QCOMPARE(RadaApi::i().token, u"tok-1"_s);
@@ -374,9 +375,9 @@ private Q_SLOTS:
         late.delayMs = 900; // after the 400 ms limit
         replies = {late};
         tick();
-        QCOMPARE(w->_misses, 1);
+        QCOMPARE(probe(*w).misses(), 1);
         QTest::qWait(1100); // the answer arrives and is ignored
-        QCOMPARE(w->_latestId, 10);
+        QCOMPARE(probe(*w).latestId(), 10);
         QCOMPARE(w->live(), 1);
         QCOMPARE(w->arrivals(), 0);
         QVERIFY(fakes.notifications->shown.isEmpty());
@@ -392,14 +393,14 @@ private Q_SLOTS:
             r.delayMs = asked++ == 0 ? 250 : 0;
             return r;
         });
-        auto first = w->_tick();
-        auto second = w->_tick(); // sent before the first answered: both ask since=10
+        auto first = probe(*w).tick();
+        auto second = probe(*w).tick(); // sent before the first answered: both ask since=10
         await::run(std::move(first));
         await::run(std::move(second));
         QCOMPARE(polls().size(), 3);
         QCOMPARE(polls()[1].target, QByteArray("/marts/me/orders/watch?since=10"));
         QCOMPARE(polls()[2].target, QByteArray("/marts/me/orders/watch?since=10"));
-        QCOMPARE(w->_latestId, 12);
+        QCOMPARE(probe(*w).latestId(), 12);
         QCOMPARE(w->arrivals(), 1);
         QCOMPARE(fakes.notifications->shown.size(), 1);
         QCOMPARE(fakes.notifications->shown.first().title, u"새 주문 2건"_s);
@@ -431,7 +432,7 @@ private Q_SLOTS:
         tick();
         QCOMPARE(lastSince(), u"0"_s);
         QVERIFY(!w->cantWatch());
-        QCOMPARE(w->_latestId, 14);
+        QCOMPARE(probe(*w).latestId(), 14);
         QCOMPARE(w->arrivals(), 0);
         QVERIFY(fakes.notifications->shown.isEmpty());
         QVERIFY(plays().isEmpty());
@@ -456,11 +457,11 @@ private Q_SLOTS:
             r.delayMs = asked++ == 0 ? 200 : 0; // the first sent answers last
             return r;
         });
-        auto first = w->_tick();
-        auto second = w->_tick();
+        auto first = probe(*w).tick();
+        auto second = probe(*w).tick();
         await::run(std::move(first));
         await::run(std::move(second));
-        QCOMPARE(w->_latestId, 3);
+        QCOMPARE(probe(*w).latestId(), 3);
         QCOMPARE(w->arrivals(), 0);
         QVERIFY(fakes.notifications->shown.isEmpty());
     }
@@ -468,7 +469,7 @@ private Q_SLOTS:
     // A new mart (latest_id 0) hears its very first order, though the poll asks with since=0.
     void newMartHearsItsFirstOrder() {
         started(watch(0, 0, {}));
-        QCOMPARE(w->_latestId, 0);
+        QCOMPARE(probe(*w).latestId(), 0);
         replies = {watch(1, 1, {1})};
         tick();
         QCOMPARE(lastSince(), u"0"_s);
@@ -480,16 +481,16 @@ private Q_SLOTS:
     // poll catches up again. Answers of the wrong shape turn the bar red as an outage does.
     void unreadableAnswersAreFailedPolls() {
         started(raw(200, R"({"live":0,"new_ids":[1,2,3]})"));
-        QVERIFY(!w->_caughtUp);
-        QCOMPARE(w->_misses, 1);
+        QVERIFY(!probe(*w).caughtUp());
+        QCOMPARE(probe(*w).misses(), 1);
         QVERIFY(!w->liveKnown());
         steady = raw(200, R"({"latest_id":"abc","live":[],"new_ids":"7"})");
         tick();
         QVERIFY(w->cantWatch());
-        QVERIFY(!w->_caughtUp);
+        QVERIFY(!probe(*w).caughtUp());
         replies = {watch(3, 0, {1, 2, 3})};
         tick();
-        QVERIFY(w->_caughtUp);
+        QVERIFY(probe(*w).caughtUp());
         QVERIFY(fakes.notifications->shown.isEmpty());
         replies = {watch(4, 1, {4})};
         tick();
@@ -633,13 +634,13 @@ private Q_SLOTS:
         HttpReply late = watch(13, 3, {12, 13});
         late.delayMs = 150;
         replies = {late};
-        auto out = w->_tick(); // out when the owner signs out
+        auto out = probe(*w).tick(); // out when the owner signs out
         await::run(RadaApi::i().logout());
-        QVERIFY(!w->_pollTimer->isActive());
-        QVERIFY(!w->_ringTimer->isActive());
-        QVERIFY(!w->_renewTimer->isActive());
+        QVERIFY(!probe(*w).pollTimer()->isActive());
+        QVERIFY(!probe(*w).ringTimer()->isActive());
+        QVERIFY(!probe(*w).renewTimer()->isActive());
         await::run(std::move(out));
-        QCOMPARE(w->_latestId, 11);
+        QCOMPARE(probe(*w).latestId(), 11);
         QTest::qWait(200);
         const qsizetype rings = plays().size();
         QTest::qWait(200);
@@ -710,7 +711,7 @@ private Q_SLOTS:
         server->on("POST", u"/marts/me/refresh"_s, raw(503, ""));
         replies = {raw(401, "{}"), raw(401, "{}")};
         tick();
-        QCOMPARE(w->_misses, 1);
+        QCOMPARE(probe(*w).misses(), 1);
         tick();
         QVERIFY(w->cantWatch());
         QCOMPARE(signedOutCalls, 0);
@@ -737,7 +738,7 @@ private Q_SLOTS:
         QVERIFY(polls().isEmpty());
         QVERIFY(w->cantWatch());
         QCOMPARE(w->why(), Watcher::Why::elsewhere);
-        QVERIFY(!w->_pollTimer->isActive());
+        QVERIFY(!probe(*w).pollTimer()->isActive());
     }
 
     // With nothing to handle no list is asked for.
@@ -769,7 +770,7 @@ private Q_SLOTS:
         fakes.audio->failOn << u"play"_s;
         replies = {watch(12, 2, {12})};
         tick();
-        QTRY_VERIFY_WITH_TIMEOUT(w->_ringsLeft == 0, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe(*w).ringsLeft() == 0, 2000);
         QCOMPARE(fakes.notifications->shown.size(), 3);
         QCOMPARE(fakes.notifications->shown.last().title, u"새 주문 1건"_s);
 
@@ -791,7 +792,7 @@ private Q_SLOTS:
         tick();
         QTest::qWait(50);
         QVERIFY(!w->soundFails());
-        QCOMPARE(w->_ringFailures, 1);
+        QCOMPARE(probe(*w).ringFailures(), 1);
     }
 
     void sessionIsRenewedDaily() {
@@ -820,15 +821,15 @@ private Q_SLOTS:
         tick();
         QCOMPARE(polls().size(), sent);
         QVERIFY(w->cantWatch());
-        QCOMPARE(w->_misses, 2);
-        QCOMPARE(w->_latestId, 10);
+        QCOMPARE(probe(*w).misses(), 2);
+        QCOMPARE(probe(*w).latestId(), 10);
 
         // Started without a session: the timer runs idle and sends nothing.
         w.reset();
         make({100ms, 400ms, 30ms, 20ms});
         await::run(w->start());
         QTest::qWait(350);
-        QVERIFY(w->_pollTimer->isActive());
+        QVERIFY(probe(*w).pollTimer()->isActive());
         QCOMPARE(polls().size(), sent);
     }
 
@@ -875,8 +876,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(plays().size(), 5, 3000);
         QTest::qWait(200);
         QCOMPARE(plays().size(), 5);
-        QCOMPARE(w->_ringsLeft, 0);
-        QVERIFY(!w->_ringTimer->isActive());
+        QCOMPARE(probe(*w).ringsLeft(), 0);
+        QVERIFY(!probe(*w).ringTimer()->isActive());
         QCOMPARE(fakes.notifications->shown.size(), 1);
         QCOMPARE(fakes.speech->spoken.size(), 1);
     }
@@ -935,12 +936,12 @@ private Q_SLOTS:
         replies = {watch(11, 2, {11})};
         tick();
         QTRY_VERIFY_WITH_TIMEOUT(plays().size() >= 12, 3000);
-        QVERIFY(w->_ringTimer->isActive());
+        QVERIFY(probe(*w).ringTimer()->isActive());
 
         await::run(w->quiet());
         const int rung = plays().size();
-        QCOMPARE(w->_ringsLeft, 0);
-        QVERIFY(!w->_ringTimer->isActive());
+        QCOMPARE(probe(*w).ringsLeft(), 0);
+        QVERIFY(!probe(*w).ringTimer()->isActive());
         QCOMPARE(fakes.audio->player()->stops, 1);
         QCOMPARE(fakes.speech->stops, 1);
         QTest::qWait(150);
@@ -957,7 +958,7 @@ private Q_SLOTS:
         replies = {watch(12, 3, {12})};
         tick();
         QCOMPARE(plays().size(), 3);
-        QCOMPARE(w->_ringsLeft, 2);
+        QCOMPARE(probe(*w).ringsLeft(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(plays().size(), 5, 2000);
         QTest::qWait(600);
         QCOMPARE(plays().size(), 5);
@@ -983,14 +984,14 @@ private Q_SLOTS:
         const HttpReply good = steady;
         steady = failure;
         tick();
-        QCOMPARE(w->_misses, 1);
+        QCOMPARE(probe(*w).misses(), 1);
         QVERIFY(!w->cantWatch());
         QVERIFY(fakes.speech->spoken.isEmpty());
 
         // One failure then a success: only the count is reset.
         steady = good;
         tick();
-        QCOMPARE(w->_misses, 0);
+        QCOMPARE(probe(*w).misses(), 0);
         QVERIFY(heard.isEmpty());
         QVERIFY(fakes.speech->spoken.isEmpty());
 
@@ -1002,7 +1003,7 @@ private Q_SLOTS:
         QCOMPARE(fakes.speech->spoken, QStringList{offline});
         tick();
         tick();
-        QCOMPARE(w->_misses, 4);
+        QCOMPARE(probe(*w).misses(), 4);
         QCOMPARE(heard, QList<bool>{true});
         QCOMPARE(fakes.speech->spoken, QStringList{offline});
 
@@ -1011,7 +1012,7 @@ private Q_SLOTS:
         tick();
         QCOMPARE(heard, (QList<bool>{true, false}));
         QCOMPARE(fakes.speech->spoken, (QStringList{offline, online}));
-        QCOMPARE(w->_misses, 0);
+        QCOMPARE(probe(*w).misses(), 0);
 
         // The next outage is announced again.
         steady = failure;
@@ -1077,7 +1078,7 @@ private Q_SLOTS:
         w->settings().setRepeat(1);
         w->settings().setPop(false);
         w->settings().setSpeak(false);
-        await::run(w->_loadPrefs());
+        await::run(probe(*w).loadPrefs());
         QCOMPARE(fakes.preferences->calls,
                  (QStringList{u"preferences.flag watch.sound"_s, u"preferences.real watch.volume"_s,
                               u"preferences.integer watch.repeat"_s, u"preferences.flag watch.pop"_s,
@@ -1100,7 +1101,7 @@ private Q_SLOTS:
                               u"preferences.setFlag watch.speak false"_s}));
         LocalSettings otherSettings;
         Watcher other(byHand, &otherSettings);
-        await::run(other._loadPrefs());
+        await::run(probe(other).loadPrefs());
         QVERIFY(!other.settings().sound() && !other.settings().pop() && !other.settings().speak());
         QCOMPARE(other.settings().volume(), 0.35);
         QCOMPARE(other.settings().repeat(), 99);
@@ -1110,7 +1111,7 @@ private Q_SLOTS:
         make();
         fakes.preferences->values = {{u"watch.sound"_s, false}, {u"watch.volume"_s, u"loud"_s}, {u"watch.repeat"_s, 3}};
         w->settings().setRepeat(10);
-        await::run(w->_loadPrefs()); // the volume does not read as a real
+        await::run(probe(*w).loadPrefs()); // the volume does not read as a real
         QVERIFY(!w->settings().sound());
         QCOMPARE(w->settings().volume(), 1.0);
         QCOMPARE(w->settings().repeat(), 10);
@@ -1128,7 +1129,7 @@ private Q_SLOTS:
         QCOMPARE(await::run(w->testSound()), Watcher::Heard::yes);
         QCOMPARE(plays(), QStringList{u"sounds/new_order.wav"_s});
         QCOMPARE(fakes.audio->player()->volume, 0.6);
-        QCOMPARE(w->_ringsLeft, 0);
+        QCOMPARE(probe(*w).ringsLeft(), 0);
         QCOMPARE(await::run(w->testVoice()), Watcher::Heard::off); // sound off: silent
         QVERIFY(fakes.speech->spoken.isEmpty());
         w->settings().setSound(true);
@@ -1175,18 +1176,18 @@ private Q_SLOTS:
         started(watch(10, 3, {}), {100ms, 400ms, 1000ms, 20ms});
         replies = {watch(11, 4, {11})};
         QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 1, 3000);
-        QVERIFY(w->_ringTimer->isActive());
+        QVERIFY(probe(*w).ringTimer()->isActive());
 
         await::run(w->stop());
         QCOMPARE(fakes.audio->players.size(), 1);
         QVERIFY(fakes.audio->players[0]->released);
         QVERIFY(fakes.audio->players[0]->destroyed);
-        QVERIFY(!w->_pollTimer->isActive());
-        QVERIFY(!w->_ringTimer->isActive());
+        QVERIFY(!probe(*w).pollTimer()->isActive());
+        QVERIFY(!probe(*w).ringTimer()->isActive());
         QVERIFY(fakes.speech->stops >= 1);
         QVERIFY(!fakes.tray->listener);
         // Left as they are.
-        QCOMPARE(w->_latestId, 11);
+        QCOMPARE(probe(*w).latestId(), 11);
         QCOMPARE(w->live(), 4);
         QCOMPARE(fakes.tray->icon, u"assets/images/tray.png"_s);
         const int sent = polls().size();
@@ -1200,7 +1201,7 @@ private Q_SLOTS:
         steady = watch(14, 6, {});
         await::run(w->start());
         QCOMPARE(fakes.audio->players.size(), 2);
-        QCOMPARE(w->_latestId, 13);
+        QCOMPARE(probe(*w).latestId(), 13);
         QCOMPARE(fakes.notifications->shown.size(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 2, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!fakes.audio->players[1]->plays.isEmpty(), 1000);
@@ -1218,8 +1219,8 @@ private Q_SLOTS:
             threw = true;
         }
         QVERIFY(threw);
-        QVERIFY(!w->_pollTimer->isActive());
-        QVERIFY(!w->_ringTimer->isActive());
+        QVERIFY(!probe(*w).pollTimer()->isActive());
+        QVERIFY(!probe(*w).ringTimer()->isActive());
         fakes.audio->failOn.clear();
         replies = {watch(10, 1, {})};
         await::run(w->start());
@@ -1232,10 +1233,10 @@ private Q_SLOTS:
         HttpReply slow = watch(12, 3, {11, 12});
         slow.delayMs = 200;
         replies = {slow};
-        auto poll = w->_tick();
+        auto poll = probe(*w).tick();
         await::run(w->stop());
         await::run(std::move(poll));
-        QCOMPARE(w->_latestId, 10);
+        QCOMPARE(probe(*w).latestId(), 10);
         QCOMPARE(w->arrivals(), 0);
         QVERIFY(fakes.notifications->shown.isEmpty());
 
@@ -1258,7 +1259,7 @@ private Q_SLOTS:
         auto start = w->start();
         await::run(w->stop());
         await::run(std::move(start));
-        QVERIFY(!w->_pollTimer->isActive());
+        QVERIFY(!probe(*w).pollTimer()->isActive());
     }
 
     // ------------------------------------------------------------ failing platform services
@@ -1305,8 +1306,8 @@ private Q_SLOTS:
         QVERIFY(!w->cantWatch());
         tick(); // the alert goes through whatever fails
         QCOMPARE(w->arrivals(), 1);
-        QCOMPARE(w->_latestId, 12);
-        QTRY_COMPARE_WITH_TIMEOUT(w->_ringsLeft, 0, 2000); // the series runs even when the plays fail
+        QCOMPARE(probe(*w).latestId(), 12);
+        QTRY_COMPARE_WITH_TIMEOUT(probe(*w).ringsLeft(), 0, 2000); // the series runs even when the plays fail
         await::run(w->quiet());
         await::run(w->testSound());
         await::run(w->testVoice());
@@ -1319,7 +1320,7 @@ private Q_SLOTS:
         if (service == u"windowManager"_s && method == u"show"_s)
             QVERIFY(!fakes.windowManager->calls.contains(u"windowManager.focus"_s));
         if (service == u"speech"_s && method == u"setRate"_s)
-            QVERIFY(!w->_voiceReady);
+            QVERIFY(!probe(*w).voiceReady());
         if (service == u"tray"_s && method == u"setIcon"_s) {
             QVERIFY(!fakes.tray->listener);
             QVERIFY(!fakes.tray->calls.contains(u"tray.setToolTip 핀두마트 사장님"_s));
@@ -1346,7 +1347,7 @@ private Q_SLOTS:
         });
         make(quick);
         await::run(w->start());
-        QCOMPARE(w->_latestId, 10);
+        QCOMPARE(probe(*w).latestId(), 10);
         QTRY_VERIFY_WITH_TIMEOUT(polls().size() >= 10, 10000); // nine polls left hanging
         QVERIFY(w->cantWatch());
         QVERIFY(plays().isEmpty());
@@ -1356,7 +1357,7 @@ private Q_SLOTS:
         since.start();
         QTRY_VERIFY_WITH_TIMEOUT(!plays().isEmpty(), 2 * 300 + 360);
         QVERIFY(!w->cantWatch());
-        QCOMPARE(w->_latestId, 11);
+        QCOMPARE(probe(*w).latestId(), 11);
         QCOMPARE(fakes.notifications->shown.value(0).title, u"새 주문 1건"_s);
         await::run(w->stop());
     }

@@ -24,6 +24,7 @@
 #include "FakeKeychain.h"
 #include "FakePlatform.h"
 #include "FakePrinting.h"
+#include "WatcherProbe.h"
 #include "chaos_service.h"
 
 #include "boards/OrdersBoard.h"
@@ -257,7 +258,7 @@ class ChaosWatcher : public QObject {
         const qint64 deadline = clock.elapsed() + 40000;
         while (clock.elapsed() < deadline) {
             co_await QCoro::sleepFor(500ms);
-            const bool caughtUp = placedIds.isEmpty() || watcher->_latestId >= placedIds.last();
+            const bool caughtUp = placedIds.isEmpty() || probe(*watcher).latestId() >= placedIds.last();
             const QList<qint64> slips = printedIds();
             const bool printed = QSet<qint64>(placedIds.begin(), placedIds.end())
                                      .subtract(QSet<qint64>(slips.begin(), slips.end()))
@@ -411,7 +412,7 @@ private Q_SLOTS:
 
         // Nothing crashed and the watcher still watches.
         QVERIFY(service.running());
-        QVERIFY(watcher->_pollTimer->isActive());
+        QVERIFY(probe(*watcher).pollTimer()->isActive());
         QVERIFY(!watcher->cantWatch());
         QVERIFY(RadaApi::i().signedIn());
 
@@ -428,7 +429,7 @@ private Q_SLOTS:
         const int waitingAfter = sumOfNotified(shown, notices, marks[4].shown, u"접수하지 않은 주문"_s);
         const int overlapsOne = tracer.overlaps(marks[1].at, marks[2].at);
         const int overlapsTwo = tracer.overlaps(marks[2].at, marks[3].at);
-        QCOMPARE(watcher->_latestId, placedIds.last());
+        QCOMPARE(probe(*watcher).latestId(), placedIds.last());
         QCOMPARE(placedIds.first(), qint64(1));
         int newAnnounced = 0;
         for (const auto &n : shown)
