@@ -53,9 +53,7 @@ OrderDetailBoard::OrderDetailBoard(std::function<QCoro::Task<>()> reload, QObjec
 
 OrderDetailBoard::OrderDetailBoard(std::function<QCoro::Task<>()> reload, std::chrono::milliseconds courierPeriod,
                                    Clock now, QObject *parent)
-    : QObject(parent), _reload(std::move(reload)), _now(std::move(now)) {
-    if (!_now)
-        _now = [] { return QDateTime::currentDateTime(); };
+    : QObject(parent), _reload(std::move(reload)), _now(wallClockOr(std::move(now))) {
     _maps = new OrderMaps(this);
     _courierTimer = new QTimer(this);
     _courierTimer->setObjectName(QStringLiteral("courierTimer"));

@@ -26,6 +26,7 @@
 // toast.
 
 #include "CoreExport.h"
+#include "boards/Clock.h"
 #include "models/Order.h"
 
 #include <QCoroTask>
@@ -46,7 +47,6 @@ class CORE_EXPORT OrderDetailBoard final : public QObject {
     Q_PROPERTY(bool printing READ printing NOTIFY printingChanged)
 public:
     // The time of day the ages are told against.
-    using Clock = std::function<QDateTime()>;
 
     // The pane's fixed words.
     struct Words {

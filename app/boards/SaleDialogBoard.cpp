@@ -4,8 +4,7 @@
 #include "services/RadaApi.h"
 
 SaleDialogBoard::SaleDialogBoard(MartProduct product, Clock now, QObject *parent)
-    : FormBoard(parent), _product(std::move(product)),
-      _clock(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); })) {}
+    : FormBoard(parent), _product(std::move(product)), _clock(wallClockOr(std::move(now))) {}
 
 QString SaleDialogBoard::chipLabel(int hours) {
     return hours > 0 ? QStringLiteral("%1시간").arg(hours) : QStringLiteral("내릴 때까지");

@@ -13,6 +13,7 @@
 // chosen duration.
 
 #include "CoreExport.h"
+#include "boards/Clock.h"
 #include "boards/FormBoard.h"
 #include "models/Product.h"
 
@@ -26,7 +27,6 @@ class CORE_EXPORT SaleDialogBoard final : public FormBoard {
     Q_PROPERTY(int hours READ hours WRITE choose NOTIFY changed)
 public:
     // The wall clock (tests give a fixed one).
-    using Clock = std::function<QDateTime()>;
 
     explicit SaleDialogBoard(MartProduct product, Clock now = {}, QObject *parent = nullptr);
 

@@ -15,8 +15,7 @@
 #include <QUrl>
 
 ShellBoard::ShellBoard(Periods periods, Clock now, LocalSettings *local, QObject *parent)
-    : QObject(parent), _local(local ? local : &LocalSettings::i()),
-      _clock(now ? std::move(now) : Clock([] { return QDateTime::currentDateTime(); })) {
+    : QObject(parent), _local(local ? local : &LocalSettings::i()), _clock(wallClockOr(std::move(now))) {
     _now = _clock();
 
     // The clock: each tick draws the shell again.

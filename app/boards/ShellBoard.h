@@ -19,6 +19,7 @@
 // The shell draws it (`changed`) and forwards the owner's clicks.
 
 #include "CoreExport.h"
+#include "boards/Clock.h"
 #include "services/Updater.h"
 
 #include <QCoroTask>
@@ -48,7 +49,6 @@ class CORE_EXPORT ShellBoard final : public QObject {
 public:
     using Periods = ShellPeriods;
     // The wall clock (tests give a fixed one).
-    using Clock = std::function<QDateTime()>;
 
     // What the top bar's pill says: nothing (no count known), that new orders cannot be watched,
     // that nothing waits, or how many orders wait.

@@ -7,7 +7,8 @@
 #include <QDate>
 #include <QPointer>
 
-StatsBoard::StatsBoard(QObject *parent) : QObject(parent), _month(QDate::currentDate().month()) {}
+StatsBoard::StatsBoard(QObject *parent, Clock now)
+    : QObject(parent), _month(wallClockOr(std::move(now))().date().month()) {}
 
 qint64 StatsBoard::average(const MonthDays &days) {
     const int busy = days.busyDays();

@@ -12,6 +12,7 @@
 // The statistics screen draws it (`changed`) and forwards the owner's clicks.
 
 #include "CoreExport.h"
+#include "boards/Clock.h"
 #include "models/Stats.h"
 #include "services/LoadOrder.h"
 
@@ -27,7 +28,8 @@ class CORE_EXPORT StatsBoard final : public QObject {
     Q_PROPERTY(bool loadingDays READ loadingDays NOTIFY changed)
     Q_PROPERTY(int month READ month NOTIFY changed)
 public:
-    explicit StatsBoard(QObject *parent = nullptr);
+    // `now`: the wall clock (its month is chosen before any year is shown).
+    explicit StatsBoard(QObject *parent = nullptr, Clock now = {});
 
     // The year shown (none before the first success).
     const std::optional<OrderStats> &stats() const { return _stats; }

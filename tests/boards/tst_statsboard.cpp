@@ -75,6 +75,15 @@ private Q_SLOTS:
         RadaApi::i().token.clear();
     }
 
+    // Before any year is shown, the chosen month is the clock's.
+    void beforeAnyYearTheMonthIsTodays() {
+        for (const int month : {1, 7, 12}) {
+            const StatsBoard fixed(nullptr, [month] { return QDateTime(QDate(2026, month, 28), QTime(23, 59)); });
+            QCOMPARE(fixed.month(), month);
+            QVERIFY(!fixed.stats());
+        }
+    }
+
     void firstLoadTakesTheDefaultYearAndItsNewestMonth() {
         serve(2025, {1, 2, 5});
         QVERIFY(board->loading());
