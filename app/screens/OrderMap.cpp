@@ -20,7 +20,7 @@
 
 namespace {
 
-const theme::OrderDetailStyle &mapStyle() { return Rada::theme().orders.detail; }
+const theme::OrderDetailStyle &mapStyle() { return theme::current().orders.detail; }
 
 // A round zoom button: black at 62 % with a white icon; at 28 % with a faded icon when disabled.
 class ZoomButton final : public QAbstractButton {

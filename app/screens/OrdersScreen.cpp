@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 OrdersScreen::OrdersScreen(QWidget *parent) : QWidget(parent) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     setObjectName(QStringLiteral("ordersScreen"));
     setFocusPolicy(Qt::StrongFocus);
     _board = new OrdersBoard(false, this);
@@ -74,7 +74,7 @@ void OrdersScreen::_load() {
 // ---------------------------------------------------------------- parts
 
 QWidget *OrdersScreen::_listPane() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &st = t.orders;
     auto *pane = new QWidget;
     pane->setFixedWidth(st.listWidth);
@@ -112,7 +112,7 @@ QWidget *OrdersScreen::_listPane() {
 }
 
 QWidget *OrdersScreen::_cantWatch() {
-    const auto &st = Rada::theme().orders;
+    const auto &st = theme::current().orders;
     auto *bar = new Surface(st.cantWatchGround);
     bar->setObjectName(QStringLiteral("cantWatchBar"));
     auto *row = new QHBoxLayout(bar);
@@ -139,7 +139,7 @@ QWidget *OrdersScreen::_cantWatch() {
 }
 
 QWidget *OrdersScreen::_offline() {
-    const auto &st = Rada::theme().orders;
+    const auto &st = theme::current().orders;
     auto *bar = new Surface(st.offlineGround);
     bar->setObjectName(QStringLiteral("offlineBar"));
     auto *row = new QHBoxLayout(bar);

@@ -50,7 +50,7 @@ const Entry entries[4] = {
 
 Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     fonts::registerLaterFaces(); // the working screens draw every weight
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     // The clock, the update check, the version, the watch's state and the sound switch.
     _board = new ShellBoard(periods, {}, nullptr, this);
 
@@ -108,7 +108,7 @@ void Shell::_makeLaterPanes() {
 // ---------------------------------------------------------------- rail
 
 QWidget *Shell::_rail() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &s = t.shell;
     auto *rail = new Surface(t.surface, this);
     rail->setObjectName(QStringLiteral("rail"));
@@ -145,7 +145,7 @@ QWidget *Shell::_rail() {
 }
 
 QAbstractButton *Shell::_railItem(int index) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const Entry &e = entries[index];
     auto *item = new RailItem(e.icon, e.on, e.label, t.shell.railItem, this);
     item->setObjectName(QStringLiteral("rail%1").arg(index));
@@ -160,7 +160,7 @@ QAbstractButton *Shell::_railItem(int index) {
 }
 
 QAbstractButton *Shell::_soundState() {
-    _soundTile = new SoundTile(Rada::theme().shell.soundTile, this);
+    _soundTile = new SoundTile(theme::current().shell.soundTile, this);
     _soundTile->setObjectName(QStringLiteral("soundTile"));
     connect(_soundTile, &QAbstractButton::clicked, _board, &ShellBoard::toggleSound);
     return _soundTile;
@@ -169,7 +169,7 @@ QAbstractButton *Shell::_soundState() {
 // ---------------------------------------------------------------- top bar
 
 QWidget *Shell::_topBar() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &s = t.shell;
     _top = new Surface(t.surface, this);
     _top->setObjectName(QStringLiteral("topBar"));
@@ -207,7 +207,7 @@ QWidget *Shell::_topBar() {
 }
 
 QWidget *Shell::_stat(const QString &label, QLabel **value) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     auto *box = new QWidget(_top);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(t.shell.statPadding, 0, t.shell.statPadding, 0);
@@ -221,7 +221,7 @@ QWidget *Shell::_stat(const QString &label, QLabel **value) {
 }
 
 QWidget *Shell::_bar() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     auto *line = new Surface(t.border, _top);
     line->setFixedSize(t.divider.thickness, t.shell.separatorHeight);
     _separators[_separators[0] ? 1 : 0] = line;
@@ -229,7 +229,7 @@ QWidget *Shell::_bar() {
 }
 
 Button *Shell::_soundBtn() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     _soundButton = new Button(QString(), t.shell.watching.soundOn, _top);
     _soundButton->setObjectName(QStringLiteral("soundButton"));
     _soundButton->setFocusPolicy(Qt::TabFocus); // by Tab, never from a click
@@ -238,7 +238,7 @@ Button *Shell::_soundBtn() {
 }
 
 Button *Shell::_iconBtn() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     _bell = new Button(QString(), t.shell.watching.bell, _top);
     _bell->setObjectName(QStringLiteral("bell"));
     _bell->setIconShape(Icon::bell);
@@ -251,7 +251,7 @@ Button *Shell::_iconBtn() {
 // ---------------------------------------------------------------- update bar
 
 QWidget *Shell::_updateBar() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &s = t.shell;
     _updateStrip = new Surface(s.updateGround, this);
     _updateStrip->setObjectName(QStringLiteral("updateBar"));
@@ -306,7 +306,7 @@ void Shell::_redraw() {
 }
 
 void Shell::_topBarInner() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &s = t.shell;
     const ShellBoard &b = *_board;
     const bool cantWatch = b.cantWatch();

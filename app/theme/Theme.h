@@ -103,17 +103,18 @@ struct APP_EXPORT Theme {
     QString menuSheet() const;
 };
 
-class APP_EXPORT Rada {
-public:
-    // The theme, built once (ThemeValues.cpp).
-    static const Theme &theme();
+namespace theme {
 
-    // Handing the theme to Qt (ThemeApply.cpp).
-    // Applies the theme app-wide, once: style (tool tips, focus, password bullets), palette, font.
-    static void apply();
-    // Scroll bars of `area` in the theme's look.
-    static void styleScrollBars(QAbstractScrollArea *area);
-    // A line edit inside a box that the field paints: it draws its text alone (no frame, no
-    // background), selects in the theme's colours and opens its context menu in the theme's look.
-    static void styleLineEdit(QLineEdit *edit);
-};
+// The theme, built once (ThemeValues.cpp).
+APP_EXPORT const Theme &current();
+
+// Handing the theme to Qt (ThemeApply.cpp).
+// Applies the theme app-wide, once: style (tool tips, focus, password bullets), palette, font.
+APP_EXPORT void apply();
+// Scroll bars of `area` in the theme's look.
+APP_EXPORT void styleScrollBars(QAbstractScrollArea *area);
+// A line edit inside a box that the field paints: it draws its text alone (no frame, no
+// background), selects in the theme's colours and opens its context menu in the theme's look.
+APP_EXPORT void styleLineEdit(QLineEdit *edit);
+
+} // namespace theme

@@ -1,4 +1,4 @@
-// The theme handed to Qt: the application's style, palette and font (Rada::apply()), and the look of
+// The theme handed to Qt: the application's style, palette and font (theme::apply()), and the look of
 // the few Qt controls that the app does not paint itself (line edits, scroll bars, context menus).
 // The values all come from the theme (ThemeValues.cpp).
 
@@ -22,9 +22,9 @@ namespace {
 
 // What the app-wide style carries: the tool tip's rounded panel, delay and padding, the password
 // bullet, scroll bars that stay shown, and no focus frames (focus shows as the controls' own look).
-class RadaStyle final : public QProxyStyle {
+class AppStyle final : public QProxyStyle {
 public:
-    explicit RadaStyle(const theme::TooltipStyle &tip)
+    explicit AppStyle(const theme::TooltipStyle &tip)
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), _tip(tip) {}
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
@@ -76,13 +76,13 @@ private:
 
 } // namespace
 
-void Rada::apply() {
+void theme::apply() {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (!app || app->property("radaThemed").toBool())
+    if (!app || app->property("themeApplied").toBool())
         return; // once per application
-    app->setProperty("radaThemed", true);
-    const Theme &t = theme();
-    app->setStyle(new RadaStyle(t.tooltip));
+    app->setProperty("themeApplied", true);
+    const Theme &t = current();
+    app->setStyle(new AppStyle(t.tooltip));
     QPalette p = app->style()->standardPalette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Window, t.background);
@@ -130,7 +130,7 @@ public:
             return false;
         auto *edit = static_cast<QLineEdit *>(watched);
         if (QMenu *menu = edit->createStandardContextMenu()) {
-            menu->setStyleSheet(Rada::theme().menuSheet());
+            menu->setStyleSheet(theme::current().menuSheet());
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
         }
@@ -140,10 +140,10 @@ public:
 
 } // namespace
 
-void Rada::styleLineEdit(QLineEdit *edit) {
+void theme::styleLineEdit(QLineEdit *edit) {
     // With a palette instead of a style sheet: a sheet is parsed for each edit and puts the edit
     // and its painting under Qt's style-sheet style.
-    const Theme &t = theme();
+    const Theme &t = current();
     edit->setFrame(false); // without a frame the style paints no panel either
     QPalette pal = edit->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
@@ -153,14 +153,14 @@ void Rada::styleLineEdit(QLineEdit *edit) {
     new ThemedContextMenu(edit);
 }
 
-void Rada::styleScrollBars(QAbstractScrollArea *area) {
+void theme::styleScrollBars(QAbstractScrollArea *area) {
     // A bar takes its sheet once it has something to scroll, or at once when it is always shown:
     // a sheet is parsed for each bar and puts it under Qt's style-sheet style, and many bars never
     // show (the sign-in screen's among them). The area shows and lays out its bars only after a
     // range changed (a queued call), so a bar has its look and width before it is shown.
     const auto style = [](QScrollBar *bar) {
         if (bar->styleSheet().isEmpty())
-            bar->setStyleSheet(theme().scrollBarSheet());
+            bar->setStyleSheet(current().scrollBarSheet());
     };
     for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
         const Qt::ScrollBarPolicy policy =

@@ -725,7 +725,7 @@ QString Theme::menuSheet() const {
         .arg(rgba(menu.background), rgba(menu.border), rgba(menu.text), rgba(menu.selected), rgba(menu.disabled));
 }
 
-const Theme &Rada::theme() {
+const Theme &theme::current() {
     static const Theme t = [] {
         fonts::registerFonts();
         return build();

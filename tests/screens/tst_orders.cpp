@@ -146,7 +146,7 @@ private Q_SLOTS:
     // ---------------------------------------------------------------- the row
 
     void edgesStripsChipsAndTimes() {
-        const auto &st = Rada::theme().orders.row;
+        const auto &st = theme::current().orders.row;
         OrderRow row;
         row.order = orderOf({1, u"new"_s});
         QCOMPARE(row.edge().color, st.newOrder.color);
@@ -198,7 +198,7 @@ private Q_SLOTS:
     void rowPixels() {
         auto paintRow = [](const OrderRow &row) {
             QImage image(360, row.height(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Rada::theme().background);
+            image.fill(theme::current().background);
             QPainter p(&image);
             row.paint(p, image.rect(), QDateTime::currentDateTime());
             return image;
