@@ -102,7 +102,7 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent), _board(new Pr
     auto *column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(_bar());
+    column->addWidget(_toolBar());
     column->addWidget(Surface::divider(t.divider, Qt::Horizontal, _content));
     _listOrEmpty = new QStackedWidget(_content);
     _list = new ProductList(_listOrEmpty);
@@ -153,7 +153,7 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent), _board(new Pr
 
 ProductsScreen::~ProductsScreen() { qApp->removeEventFilter(this); }
 
-QWidget *ProductsScreen::_bar() {
+QWidget *ProductsScreen::_toolBar() {
     const Theme &t = theme::current();
     const auto &st = t.products;
     auto *bar = new QWidget;

@@ -192,17 +192,17 @@ QWidget *Shell::_topBar() {
 
     row->addWidget(_stat(QStringLiteral("오늘 주문"), &_todayCountText));
     _todayCountText->setObjectName(QStringLiteral("todayCount"));
-    row->addWidget(_bar());
+    row->addWidget(_separator());
     row->addWidget(_stat(QStringLiteral("오늘 금액"), &_todayAmountText));
     _todayAmountText->setObjectName(QStringLiteral("todayAmount"));
-    row->addWidget(_bar());
+    row->addWidget(_separator());
 
     _clock = new FigureLabel(s.clockFont, t.text, _top);
     _clock->setObjectName(QStringLiteral("clock"));
     row->addWidget(_clock);
     row->addSpacing(s.clockGap);
     row->addWidget(_soundBtn());
-    row->addWidget(_iconBtn());
+    row->addWidget(_bellButton());
     return _top;
 }
 
@@ -220,7 +220,7 @@ QWidget *Shell::_stat(const QString &label, QLabel **value) {
     return box;
 }
 
-QWidget *Shell::_bar() {
+QWidget *Shell::_separator() {
     const Theme &t = theme::current();
     auto *line = new Surface(t.border, _top);
     line->setFixedSize(t.divider.thickness, t.shell.separatorHeight);
@@ -237,7 +237,7 @@ Button *Shell::_soundBtn() {
     return _soundButton;
 }
 
-Button *Shell::_iconBtn() {
+Button *Shell::_bellButton() {
     const Theme &t = theme::current();
     _bell = new Button(QString(), t.shell.watching.bell, _top);
     _bell->setObjectName(QStringLiteral("bell"));
