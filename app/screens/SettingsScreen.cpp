@@ -2,7 +2,6 @@
 
 #include "TolvaneApp.h"
 #include "boards/SettingsBoard.h"
-#include "services/Log.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
@@ -19,14 +18,11 @@
 #include "widgets/Text.h"
 #include "widgets/Toast.h"
 
-#include <QEventLoopLocker>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSlider>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 

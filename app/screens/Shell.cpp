@@ -20,11 +20,8 @@
 #include "widgets/Toast.h"
 
 #include <QAbstractButton>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>

@@ -10,7 +10,6 @@
 #include "widgets/RowModel.h"
 #include "widgets/TapList.h"
 
-#include <QAbstractListModel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 

@@ -12,7 +12,6 @@
 #include "widgets/Surface.h"
 #include "widgets/Text.h"
 
-#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>

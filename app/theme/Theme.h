@@ -25,7 +25,6 @@
 
 class QAbstractScrollArea;
 class QLineEdit;
-class QWidget;
 
 namespace theme {
 

@@ -8,7 +8,6 @@
 #include <QCoroSignal>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 

@@ -68,9 +68,7 @@ void LoadError::setError(std::exception_ptr error) {
 }
 
 QString LoadError::messageOf(std::exception_ptr error) {
-    QString text = failureText(error);
-    if (const qsizetype at = text.indexOf(QLatin1StringView("Exception: ")); at >= 0)
-        text.remove(at, 11);
+    const QString text = failureText(error);
     return text.isEmpty() ? QStringLiteral("불러오지 못했어요.") : text;
 }
 

@@ -449,7 +449,7 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->current() != screen->loadError());
         QCOMPARE(shownIds(), (QList<qint64>{1}));
         // A failed reload while orders are listed replaces the whole screen with the pane.
-        server->on("GET", ordersPath, HttpReply::json(500, R"({"detail":"Exception: 서버 점검 중"})"));
+        server->on("GET", ordersPath, HttpReply::json(500, R"({"detail":"서버 점검 중"})"));
         await::run(screen->board()->load());
         QCOMPARE(screen->current(), screen->loadError());
         QVERIFY(!screen->loadError()->showsNetworkIcon());
@@ -458,7 +458,7 @@ private Q_SLOTS:
     }
 
     void loadErrorMessages() {
-        QCOMPARE(LoadError::messageOf(std::make_exception_ptr(Refused(u"Exception: "_s))), u"불러오지 못했어요."_s);
+        QCOMPARE(LoadError::messageOf(std::make_exception_ptr(Refused(QString()))), u"불러오지 못했어요."_s);
         QCOMPARE(LoadError::messageOf(std::make_exception_ptr(Refused(u"이미 처리된 주문"_s))), u"이미 처리된 주문"_s);
         QCOMPARE(LoadError::messageOf(std::make_exception_ptr(std::runtime_error("boom"))), u"boom"_s);
         // The icon follows the failure's kind (services/Failure.h).
