@@ -143,7 +143,7 @@ QWidget *OrderCards::_head() {
 
 QWidget *OrderCards::_who() {
     const auto &st = detailStyle();
-    auto *card = new Card(st);
+    auto *card = new Card(st.card);
     card->setObjectName(QStringLiteral("detailWho"));
     auto *top = row(12);
     auto *lines = new QVBoxLayout;
@@ -202,7 +202,7 @@ QWidget *OrderCards::_who() {
 QWidget *OrderCards::_items() {
     const auto &st = detailStyle();
     const auto &words = OrderDetailBoard::words();
-    auto *card = new Card(st);
+    auto *card = new Card(st.card);
     card->setObjectName(QStringLiteral("detailItems"));
     card->column()->setSpacing(0);
     const bool canPick = OrderDetailBoard::canPick(_order);
@@ -285,7 +285,7 @@ QWidget *OrderCards::_item(int index, bool canPick, bool ticked) {
 QWidget *OrderCards::_money() {
     const auto &st = detailStyle();
     const auto &words = OrderDetailBoard::words();
-    auto *card = new Card(st);
+    auto *card = new Card(st.card);
     card->setObjectName(QStringLiteral("detailMoney"));
     for (const OrderDetailBoard::MoneyRow &money : OrderDetailBoard::moneyRows(_order)) {
         const QString name = moneyName(money.part);
@@ -313,7 +313,7 @@ QWidget *OrderCards::_money() {
 
 QWidget *OrderCards::_timeline() {
     const auto &st = detailStyle();
-    auto *card = new Card(st);
+    auto *card = new Card(st.card);
     card->setObjectName(QStringLiteral("detailTimeline"));
     card->column()->setSpacing(st.stepGap);
     card->column()->addWidget(
