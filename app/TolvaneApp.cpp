@@ -104,7 +104,7 @@ bool stillShown(const QWidget *screen) {
 }
 
 TolvaneApp::TolvaneApp(QWidget *parent) : QWidget(parent) {
-    Rada::apply();
+    theme::apply();
     setLocale(QLocale(QLocale::Korean, QLocale::SouthKorea));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -15,17 +15,6 @@
 
 namespace {
 
-// The text of a failure to show the owner.
-QString textOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const Failure &f) {
-        return f.text();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
-}
-
 // The main button's label for an order in `status`: the move it offers, or why there is none. The
 // timeline names the steps reached by the moves the same way.
 QString labelOf(OrderStatus status, bool pickup) {
@@ -147,7 +136,7 @@ QCoro::Task<> OrderDetailBoard::togglePick(RadaOrder order, int index) {
     _ticked = base;
     _tickedFor = order.id;
     Q_EMIT changed();
-    Q_EMIT failed(textOf(failure));
+    Q_EMIT failed(failureText(failure));
 }
 
 // ---------------------------------------------------------------- statuses
@@ -244,7 +233,7 @@ QCoro::Task<> OrderDetailBoard::move(OrderStatus target, QString reason) {
     if (!self)
         co_return;
     if (failure)
-        Q_EMIT failed(textOf(failure));
+        Q_EMIT failed(failureText(failure));
     // The list is loaded again in both cases, so that the pane shows the order as the server has it.
     try {
         if (self && _reload)

@@ -20,7 +20,7 @@ OrdersBoard::OrdersBoard(bool loadNow, QObject *parent) : QObject(parent) {
     // Until a list was read, the count to handle is the watcher's.
     connect(&watcher, &Watcher::liveChanged, this, [this] {
         if (!_listed)
-            _tell(_watchedLive());
+            _publishCounts(_watchedLive());
     });
     // The bar that says new orders cannot be watched.
     connect(&watcher, &Watcher::cantWatchChanged, this, &OrdersBoard::changed);
@@ -94,12 +94,12 @@ void OrdersBoard::setPage(const OrderPage &page, std::optional<QDateTime> offlin
         _listed = true;
         _lastFailed = false;
     }
-    _pickDefault();
+    _chooseDefault();
     Q_EMIT changed();
-    _tell(!offlineAt ? int(page.live) : _listed ? _live : _watchedLive());
+    _publishCounts(!offlineAt ? int(page.live) : _listed ? _live : _watchedLive());
 }
 
-void OrdersBoard::_tell(int live) {
+void OrdersBoard::_publishCounts(int live) {
     if (live != _live) {
         _live = live;
         Q_EMIT liveChanged(_live);
@@ -157,52 +157,52 @@ QList<RadaOrder> OrdersBoard::shownWith(Filter filter) const {
     return out;
 }
 
-std::optional<RadaOrder> OrdersBoard::picked() const {
-    if (!_pickedId)
+std::optional<RadaOrder> OrdersBoard::chosen() const {
+    if (!_chosenId)
         return std::nullopt;
     for (const RadaOrder &o : shown())
-        if (o.id == *_pickedId)
+        if (o.id == *_chosenId)
             return o;
     return std::nullopt;
 }
 
-void OrdersBoard::_pickDefault() {
+void OrdersBoard::_chooseDefault() {
     const QList<RadaOrder> list = shown();
     if (list.isEmpty()) {
-        _pickedId.reset();
+        _chosenId.reset();
         return;
     }
-    if (picked())
+    if (chosen())
         return;
     for (qsizetype k = list.size() - 1; k >= 0; --k)
         if (list[k].status == OrderStatus::newOrder) {
-            _pickedId = list[k].id; // the last new order
+            _chosenId = list[k].id; // the last new order
             return;
         }
-    _pickedId = list.first().id;
+    _chosenId = list.first().id;
 }
 
 void OrdersBoard::setFilter(Filter filter) {
     _filter = filter;
-    _pickDefault();
+    _chooseDefault();
     Q_EMIT changed();
 }
 
-void OrdersBoard::pick(qint64 id) {
-    _pickedId = id;
+void OrdersBoard::choose(qint64 id) {
+    _chosenId = id;
     Q_EMIT changed();
 }
 
-void OrdersBoard::move(int step) {
+void OrdersBoard::moveChoice(int step) {
     const QList<RadaOrder> list = shown();
     if (list.isEmpty())
         return;
     qsizetype i = -1;
     for (qsizetype k = 0; k < list.size(); ++k)
-        if (_pickedId && list[k].id == *_pickedId)
+        if (_chosenId && list[k].id == *_chosenId)
             i = k;
     const qsizetype next = i < 0 ? 0 : qBound<qsizetype>(0, i + step, list.size() - 1);
-    _pickedId = list[next].id;
+    _chosenId = list[next].id;
     Q_EMIT changed();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the orders screen shows, without a widget: the orders of the last list shown, the chosen
-// filter, the selected order, the load in flight or its failure, the stored copy's age, and the
+// filter, the chosen order, the load in flight or its failure, the stored copy's age, and the
 // rules between them. It loads the newest orders when it is made, whenever the watcher reports new
 // orders, after an order was changed (`reloadAfterChange`) and when asked (`load`).
 //
@@ -12,8 +12,8 @@
 // - A load that failed (its failure shown, or the stored copy in its place) is tried again by itself
 //   after each poll the watcher got an answer to, one load at a time, until one succeeds: an order
 //   that arrived meanwhile is listed (and printed) as soon as the list can be read.
-// - The selection: kept while the filter still shows it, else the last new order shown, else the
-//   first order shown, else none.
+// - The chosen order (the selection): kept while the filter still shows it, else the last new order
+//   shown, else the first order shown, else none.
 // - After every list shown it reports the orders still to handle (`live`) and today's count and
 //   amount (`todayCount`, `todayAmount`), each signal on a change only. Until the service's list was
 //   read, `live` is the watcher's count from its last answered poll, or unknown (-1): a list that
@@ -57,8 +57,8 @@ public:
     // The orders of the last list shown, in the server's order.
     const QList<RadaOrder> &orders() const { return _orders; }
     Filter filter() const { return _filter; }
-    // The selected order's id (it may name an order the filter does not show).
-    std::optional<qint64> pickedId() const { return _pickedId; }
+    // The chosen order's id (it may name an order the filter does not show).
+    std::optional<qint64> chosenId() const { return _chosenId; }
     // The first load has not ended.
     bool loading() const { return _loading; }
     // The failure of the last load, while it is to be shown.
@@ -82,8 +82,8 @@ public:
     // server's order; `doneToday` the finished ones created today.
     QList<RadaOrder> shownWith(Filter filter) const;
     QList<RadaOrder> shown() const { return shownWith(_filter); }
-    // The selected order as shown now, or none when the filter does not show it.
-    std::optional<RadaOrder> picked() const;
+    // The chosen order as shown now, or none when the filter does not show it.
+    std::optional<RadaOrder> chosen() const;
     // A chip's text: its label, and the number of orders it shows unless that is 0.
     QString chipText(Filter filter) const;
     // A chip calls the owner when it is the new orders' chip and shows any.
@@ -105,11 +105,11 @@ public:
     // Shows a page: the server's, or the stored copy that arrived at `offlineAt`.
     void setPage(const OrderPage &page, std::optional<QDateTime> offlineAt = std::nullopt);
     void setFilter(Filter filter);
-    // Selects the order `id` (a tap on its row).
-    void pick(qint64 id);
-    // Moves the selection `step` rows through the orders shown, held at the ends; without a
-    // selection among them, to the first row.
-    void move(int step);
+    // Chooses the order `id` (a tap on its row).
+    void choose(qint64 id);
+    // Moves the choice `step` rows through the orders shown, held at the ends; without a chosen
+    // order among them, to the first row.
+    void moveChoice(int step);
 
 Q_SIGNALS:
     // Something shown changed: the screen draws the board again.
@@ -118,14 +118,15 @@ Q_SIGNALS:
     void todayChanged(int count, qint64 amount);
 
 private:
-    void _pickDefault();
-    void _tell(int live);
+    void _chooseDefault();
+    // Publishes the live count `live` and today's count and amount, each on a change only.
+    void _publishCounts(int live);
     // The count to handle while no list of the service's was read.
     static int _watchedLive();
 
     QList<RadaOrder> _orders;
     Filter _filter = Filter::all;
-    std::optional<qint64> _pickedId;
+    std::optional<qint64> _chosenId;
     bool _loading = true;
     std::exception_ptr _error;
     std::optional<QDateTime> _offlineAt;

@@ -11,7 +11,7 @@
 DialogForm::DialogForm(FormBoard *board, int answer, QWidget *parent)
     : QWidget(parent), _formBoard(board), _column(new QVBoxLayout(this)) {
     _column->setContentsMargins(0, 0, 0, 0);
-    _column->setSpacing(Rada::theme().products.fieldGap);
+    _column->setSpacing(theme::current().products.fieldGap);
     board->setParent(this);
     connect(board, &FormBoard::changed, this, [this] { redraw(); });
     connect(board, &FormBoard::done, this, [this, answer] {
@@ -25,7 +25,7 @@ bool DialogForm::busy() const { return _formBoard->busy(); }
 const QString &DialogForm::error() const { return _formBoard->error(); }
 
 void DialogForm::addErrorLine(const QString &name) {
-    const auto &st = Rada::theme().products;
+    const auto &st = theme::current().products;
     _errorLine = ui::label({}, st.errorFont, st.error, this);
     _errorLine->setObjectName(name);
     _errorLine->setWordWrap(true);

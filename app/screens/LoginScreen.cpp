@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &st = t.login;
     _board = new LoginBoard(this);
 
@@ -26,7 +26,7 @@ LoginScreen::LoginScreen(QWidget *parent) : QWidget(parent) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Rada::styleScrollBars(scroll);
+    theme::styleScrollBars(scroll);
     outer->addWidget(scroll);
 
     auto *canvas = new QWidget;

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 OrderBigMap::OrderBigMap(QWidget *pane, OrderDetailBoard *board, const RadaOrder &order) : _pane(pane), _board(board) {
-    const auto &st = Rada::theme().orders.detail;
+    const auto &st = theme::current().orders.detail;
     setObjectName(QStringLiteral("bigMap"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 16);
@@ -25,10 +25,10 @@ OrderBigMap::OrderBigMap(QWidget *pane, OrderDetailBoard *board, const RadaOrder
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 14, 12, 14);
     header->setSpacing(8);
-    auto *title = ui::label(OrderDetailBoard::bigMapTitle(order), st.bigMapTitleFont, Rada::theme().text, this);
+    auto *title = ui::label(OrderDetailBoard::bigMapTitle(order), st.bigMapTitleFont, theme::current().text, this);
     title->setObjectName(QStringLiteral("bigMapTitle"));
     header->addWidget(title, 1);
-    auto *close = new Button(QString(), Rada::theme().textButton, this);
+    auto *close = new Button(QString(), theme::current().textButton, this);
     close->setObjectName(QStringLiteral("bigMapClose"));
     close->setIconShape(Icon::close);
     close->setToolTip(OrderDetailBoard::words().close);

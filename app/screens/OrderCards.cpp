@@ -24,7 +24,7 @@
 
 namespace {
 
-const theme::OrderDetailStyle &detailStyle() { return Rada::theme().orders.detail; }
+const theme::OrderDetailStyle &detailStyle() { return theme::current().orders.detail; }
 
 // The empty grey circle of a step not reached.
 class EmptyCircle final : public QWidget {
@@ -120,7 +120,7 @@ QWidget *OrderCards::_head() {
     auto *line = row(10);
     head->setLayout(line);
     line->addWidget(new StatusChip(_order.status, _order.pickup, head));
-    auto *number = ui::label(_order.no(), st.numberFont, Rada::theme().text, head);
+    auto *number = ui::label(_order.no(), st.numberFont, theme::current().text, head);
     number->setObjectName(QStringLiteral("detailNumber"));
     line->addWidget(number);
     line->addStretch(1);
@@ -143,12 +143,12 @@ QWidget *OrderCards::_head() {
 
 QWidget *OrderCards::_who() {
     const auto &st = detailStyle();
-    auto *card = new Card(st);
+    auto *card = new Card(st.card);
     card->setObjectName(QStringLiteral("detailWho"));
     auto *top = row(12);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(st.lineGap);
-    auto *name = ui::label(OrderDetailBoard::recipientText(_order), st.whoFont, Rada::theme().text, card);
+    auto *name = ui::label(OrderDetailBoard::recipientText(_order), st.whoFont, theme::current().text, card);
     name->setObjectName(QStringLiteral("detailRecipient"));
     lines->addWidget(name);
     auto *placeRow = row(6);
@@ -202,14 +202,14 @@ QWidget *OrderCards::_who() {
 QWidget *OrderCards::_items() {
     const auto &st = detailStyle();
     const auto &words = OrderDetailBoard::words();
-    auto *card = new Card(st);
+    auto *card = new Card(st.card);
     card->setObjectName(QStringLiteral("detailItems"));
     card->column()->setSpacing(0);
     const bool canPick = OrderDetailBoard::canPick(_order);
     const QSet<int> picked = _board->pickedOf(_order);
     if (canPick) {
         auto *header = row(10);
-        header->addWidget(ui::label(words.itemsTitle, st.itemsTitleFont, Rada::theme().text, card));
+        header->addWidget(ui::label(words.itemsTitle, st.itemsTitleFont, theme::current().text, card));
         header->addWidget(ui::label(words.itemsHint, st.hintFont, st.hint, card));
         header->addStretch(1);
         _pickCount = new Pill(st.badge, card);
@@ -221,7 +221,7 @@ QWidget *OrderCards::_items() {
     }
     for (int k = 0; k < _order.items.size(); ++k) {
         if (k > 0)
-            card->column()->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
+            card->column()->addWidget(Surface::divider(theme::current().divider, Qt::Horizontal, card));
         card->column()->addWidget(_item(k, canPick, picked.contains(k)));
     }
     if (const QString extras = OrderDetailBoard::extrasText(_order); !extras.isEmpty()) {
@@ -275,7 +275,7 @@ QWidget *OrderCards::_item(int index, bool canPick, bool ticked) {
     auto *qty = new Pill(st.badge, line);
     qty->set(OrderDetailBoard::quantityText(item), st.qty);
     r->addWidget(qty);
-    auto *amount = ui::label(money::won(item.amount()), st.amountFont, Rada::theme().text, line);
+    auto *amount = ui::label(money::won(item.amount()), st.amountFont, theme::current().text, line);
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFixedWidth(st.amountWidth);
     r->addWidget(amount);
@@ -285,7 +285,7 @@ QWidget *OrderCards::_item(int index, bool canPick, bool ticked) {
 QWidget *OrderCards::_money() {
     const auto &st = detailStyle();
     const auto &words = OrderDetailBoard::words();
-    auto *card = new Card(st);
+    auto *card = new Card(st.card);
     card->setObjectName(QStringLiteral("detailMoney"));
     for (const OrderDetailBoard::MoneyRow &money : OrderDetailBoard::moneyRows(_order)) {
         const QString name = moneyName(money.part);
@@ -294,17 +294,17 @@ QWidget *OrderCards::_money() {
         l->setObjectName(name + QStringLiteral("Label"));
         r->addWidget(l);
         r->addStretch(1);
-        auto *a = ui::label(money::won(money.amount), st.moneyFont, Rada::theme().text, card);
+        auto *a = ui::label(money::won(money.amount), st.moneyFont, theme::current().text, card);
         a->setObjectName(name);
         r->addWidget(a);
         card->column()->addLayout(r);
     }
-    card->column()->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
+    card->column()->addWidget(Surface::divider(theme::current().divider, Qt::Horizontal, card));
     auto *total = row();
-    total->addWidget(ui::label(words.total, st.totalLabelFont, Rada::theme().text, card));
+    total->addWidget(ui::label(words.total, st.totalLabelFont, theme::current().text, card));
     total->addWidget(ui::label(words.payNote, st.payNoteFont, st.hint, card));
     total->addStretch(1);
-    auto *sum = ui::label(money::won(_order.total), st.totalFont, Rada::theme().text, card);
+    auto *sum = ui::label(money::won(_order.total), st.totalFont, theme::current().text, card);
     sum->setObjectName(QStringLiteral("moneyTotal"));
     total->addWidget(sum);
     card->column()->addLayout(total);
@@ -313,11 +313,11 @@ QWidget *OrderCards::_money() {
 
 QWidget *OrderCards::_timeline() {
     const auto &st = detailStyle();
-    auto *card = new Card(st);
+    auto *card = new Card(st.card);
     card->setObjectName(QStringLiteral("detailTimeline"));
     card->column()->setSpacing(st.stepGap);
     card->column()->addWidget(
-        ui::label(OrderDetailBoard::words().timelineTitle, st.timelineTitleFont, Rada::theme().text, card));
+        ui::label(OrderDetailBoard::words().timelineTitle, st.timelineTitleFont, theme::current().text, card));
     // The column's spacing leaves no space below the last step.
     for (const OrderDetailBoard::Step &step : OrderDetailBoard::steps(_order)) {
         auto *w = new QWidget(card);
@@ -325,7 +325,7 @@ QWidget *OrderCards::_timeline() {
         auto *line = row(10);
         w->setLayout(line);
         if (step.reached)
-            line->addWidget(new IconView(Icon::checkCircle, st.stepIconSize, Rada::theme().brand, w));
+            line->addWidget(new IconView(Icon::checkCircle, st.stepIconSize, theme::current().brand, w));
         else
             line->addWidget(new EmptyCircle(w));
         const QColor color = step.reached ? st.stepReached : st.stepWaiting;

@@ -26,7 +26,7 @@ OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, std::chrono::
     : QWidget(parent) {
     setObjectName(QStringLiteral("orderDetail"));
     _board = new OrderDetailBoard(std::move(onChanged), courierPeriod, {}, this);
-    const auto &st = Rada::theme().orders.detail;
+    const auto &st = theme::current().orders.detail;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _stack = new QStackedWidget(this);
@@ -57,9 +57,9 @@ OrderDetail::OrderDetail(std::function<QCoro::Task<>()> onChanged, std::chrono::
     // screen, whose arrow keys choose the order; the wheel still scrolls the column.
     _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->viewport()->setAutoFillBackground(false);
-    Rada::styleScrollBars(_scroll);
+    theme::styleScrollBars(_scroll);
     column->addWidget(_scroll, 1);
-    column->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, shown));
+    column->addWidget(Surface::divider(theme::current().divider, Qt::Horizontal, shown));
     auto *bar = new Surface(st.barGround, shown);
     bar->setObjectName(QStringLiteral("detailActions"));
     bar->setFixedHeight(st.barHeight);
@@ -144,7 +144,7 @@ void OrderDetail::_redraw() {
 void OrderDetail::_actions() {
     if (!order())
         return;
-    const auto &st = Rada::theme().orders.detail;
+    const auto &st = theme::current().orders.detail;
     const OrderDetailBoard::Actions a = _board->actions();
     _cancelButton->setVisible(a.cancelShown);
     _cancelButton->setText(a.cancel);

@@ -8,7 +8,7 @@ void OrderRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const bool hovered = option.state & QStyle::State_MouseOver;
     const auto *view = qobject_cast<const TapList *>(option.widget);
     const bool pressed = view && view->pressedRow().isValid() && view->pressedRow() == index;
-    const QMargins &pad = Rada::theme().orders.listPadding;
+    const QMargins &pad = theme::current().orders.listPadding;
     rowAt<OrderRow>(index).paint(*painter, option.rect.adjusted(pad.left(), 0, -pad.right(), 0),
                                  QDateTime::currentDateTime(), hovered, pressed);
 }
@@ -18,8 +18,8 @@ QSize OrderRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
 }
 
 OrderList::OrderList(QWidget *parent)
-    : TapList(Rada::theme().orders.listPadding, Rada::theme().orders.row.gapBelow, Rada::theme().background, true,
-              parent) {
+    : TapList(theme::current().orders.listPadding, theme::current().orders.row.gapBelow, theme::current().background,
+              true, parent) {
     setObjectName(QStringLiteral("orderList"));
     _model = new RowModel<OrderRow>(this);
     _delegate = new OrderRowDelegate(this);

@@ -4,6 +4,7 @@
 #include "boards/OrderMaps.h"
 #include "config/Links.h"
 #include "theme/Theme.h"
+#include "widgets/Cover.h"
 #include "widgets/FocusRing.h"
 #include "widgets/Icons.h"
 #include "widgets/ImageLoader.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const theme::OrderDetailStyle &mapStyle() { return Rada::theme().orders.detail; }
+const theme::OrderDetailStyle &mapStyle() { return theme::current().orders.detail; }
 
 // A round zoom button: black at 62 % with a white icon; at 28 % with a faded icon when disabled.
 class ZoomButton final : public QAbstractButton {
@@ -227,16 +228,12 @@ void MapArea::paintEvent(QPaintEvent *) {
     shape.addRoundedRect(QRectF(rect()), st.mapRadius, st.mapRadius);
     p.setClipPath(shape);
     p.fillRect(rect(), st.mapGround);
-    // The image covers the area: scaled evenly to fill both directions, centred, the rest cut off.
-    auto cover = [&](const QImage &image) {
-        const QSizeF scaled = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-        p.drawImage(QRectF(QPointF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled), image);
-    };
+    // The image covers the area, the rest cut off by the rounded clip.
     if (_ticket && _ticket->state() == ImageTicket::State::loaded)
-        cover(_ticket->image());
+        paintCover(p, QRectF(rect()), _ticket->image());
     else if (_ticket && _ticket->state() == ImageTicket::State::loading && _previous &&
              _previous->state() == ImageTicket::State::loaded)
-        cover(_previous->image());
+        paintCover(p, QRectF(rect()), _previous->image());
 
     // "배달 장소" just above the destination, the image's centre.
     const QString place = QStringLiteral("배달 장소");

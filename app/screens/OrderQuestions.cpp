@@ -31,7 +31,7 @@ QCoro::Task<> OrderQuestions::cancel(QPointer<QWidget> pane, QPointer<OrderDetai
         co_return;
     const RadaOrder asked = *board->order();
     const OrderDetailBoard::CancelQuestion question = OrderDetailBoard::cancelQuestion(asked);
-    const auto &st = Rada::theme().orders.detail;
+    const auto &st = theme::current().orders.detail;
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -42,7 +42,7 @@ QCoro::Task<> OrderQuestions::cancel(QPointer<QWidget> pane, QPointer<OrderDetai
         note->setWordWrap(true);
         column->addWidget(note);
     }
-    auto *field = new TextField(question.reasonLabel, Rada::theme().textField, body);
+    auto *field = new TextField(question.reasonLabel, theme::current().textField, body);
     field->setObjectName(QStringLiteral("cancelReason"));
     field->edit()->setPlaceholderText(question.reasonExample);
     column->addWidget(field);

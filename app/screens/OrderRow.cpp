@@ -9,7 +9,7 @@
 
 namespace {
 
-const theme::OrderRowStyle &style() { return Rada::theme().orders.row; }
+const theme::OrderRowStyle &style() { return theme::current().orders.row; }
 
 qreal lineHeight(const QFont &f) { return QFontMetricsF(f).height(); }
 
@@ -20,8 +20,8 @@ struct Lines {
 
 Lines linesOf(const theme::OrderRowLook &look) {
     const auto &st = style();
-    const qreal chip = Rada::theme().statusChip.height;
-    const qreal tag = Rada::theme().tag.height;
+    const qreal chip = theme::current().statusChip.height;
+    const qreal tag = theme::current().tag.height;
     return {qMax(chip, lineHeight(st.timeNewFont)), lineHeight(look.itemsFont), qMax(tag, lineHeight(look.totalFont))};
 }
 

@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 
 OrdersScreen::OrdersScreen(QWidget *parent) : QWidget(parent) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     setObjectName(QStringLiteral("ordersScreen"));
     setFocusPolicy(Qt::StrongFocus);
     _board = new OrdersBoard(false, this);
@@ -74,7 +74,7 @@ void OrdersScreen::_load() {
 // ---------------------------------------------------------------- parts
 
 QWidget *OrdersScreen::_listPane() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &st = t.orders;
     auto *pane = new QWidget;
     pane->setFixedWidth(st.listWidth);
@@ -101,7 +101,7 @@ QWidget *OrdersScreen::_listPane() {
 
     _listOrEmpty = new QStackedWidget(pane);
     _list = new OrderList(_listOrEmpty);
-    connect(_list, &OrderList::tapped, _board, &OrdersBoard::pick);
+    connect(_list, &OrderList::tapped, _board, &OrdersBoard::choose);
     _listOrEmpty->addWidget(_list);
     _empty = ui::label({}, st.emptyFont, st.empty, _listOrEmpty);
     _empty->setObjectName(QStringLiteral("emptyText"));
@@ -112,7 +112,7 @@ QWidget *OrdersScreen::_listPane() {
 }
 
 QWidget *OrdersScreen::_cantWatch() {
-    const auto &st = Rada::theme().orders;
+    const auto &st = theme::current().orders;
     auto *bar = new Surface(st.cantWatchGround);
     bar->setObjectName(QStringLiteral("cantWatchBar"));
     auto *row = new QHBoxLayout(bar);
@@ -139,7 +139,7 @@ QWidget *OrdersScreen::_cantWatch() {
 }
 
 QWidget *OrdersScreen::_offline() {
-    const auto &st = Rada::theme().orders;
+    const auto &st = theme::current().orders;
     auto *bar = new Surface(st.offlineGround);
     bar->setObjectName(QStringLiteral("offlineBar"));
     auto *row = new QHBoxLayout(bar);
@@ -193,9 +193,9 @@ void OrdersScreen::_redraw() {
     } else {
         _listOrEmpty->setCurrentWidget(_list);
     }
-    _list->setOrders(shown, b.pickedId(), b.filter() == Filter::all);
+    _list->setOrders(shown, b.chosenId(), b.filter() == Filter::all);
 
-    _detail->setOrder(b.picked()); // the newest copy of the selected order, or none
+    _detail->setOrder(b.chosen()); // the newest copy of the selected order, or none
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -217,8 +217,8 @@ void OrdersScreen::keyPressEvent(QKeyEvent *e) {
     switch (e->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
-        _board->move(e->key() == Qt::Key_Up ? -1 : +1);
-        if (const auto id = _board->pickedId())
+        _board->moveChoice(e->key() == Qt::Key_Up ? -1 : +1);
+        if (const auto id = _board->chosenId())
             _list->reveal(*id); // the selected row stays in view
         break;
     case Qt::Key_F5:

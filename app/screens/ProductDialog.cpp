@@ -23,7 +23,7 @@ namespace {
 // Previews are decoded at twice the box's width.
 constexpr int previewDecodeWidth = 176;
 
-const theme::ProductsStyle &looks() { return Rada::theme().products; }
+const theme::ProductsStyle &looks() { return theme::current().products; }
 
 } // namespace
 
@@ -32,7 +32,7 @@ ProductDialog::ProductDialog(std::optional<MartProduct> product, QWidget *parent
 
 ProductDialog::ProductDialog(ProductDialogBoard *board, QWidget *parent)
     : DialogForm(board, stored, parent), _board(board) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     setObjectName(QStringLiteral("productDialog"));
     QVBoxLayout *fields = column();
 
@@ -81,7 +81,7 @@ void ProductDialog::_photoPicker(QWidget *area) {
 
     auto *side = new QVBoxLayout;
     side->setSpacing(6);
-    _photo = new Button(QString(), Rada::theme().outlinedButton, area);
+    _photo = new Button(QString(), theme::current().outlinedButton, area);
     _photo->setObjectName(QStringLiteral("pickPhoto"));
     connect(_photo, &QAbstractButton::clicked, this, [this] { _pick(); });
     side->addWidget(_photo, 0, Qt::AlignLeft);

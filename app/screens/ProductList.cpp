@@ -35,7 +35,7 @@ void ProductRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         how.pressed = ProductRow::Part(_list->pressedPart());
     if (const int focused = _list->focusedPart(index); focused > 0)
         how.focused = ProductRow::Part(focused);
-    const QMargins &pad = Rada::theme().products.listPadding;
+    const QMargins &pad = theme::current().products.listPadding;
     row.paint(*painter, option.rect.adjusted(pad.left(), 0, -pad.right(), 0), how);
 }
 
@@ -46,8 +46,8 @@ QSize ProductRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMo
 // ---------------------------------------------------------------- view
 
 ProductList::ProductList(QWidget *parent)
-    : TapList(Rada::theme().products.listPadding, Rada::theme().products.row.gapBelow, Rada::theme().background, true,
-              parent) {
+    : TapList(theme::current().products.listPadding, theme::current().products.row.gapBelow,
+              theme::current().background, true, parent) {
     setObjectName(QStringLiteral("productList"));
     _model = new RowModel<ProductRow>(this);
     setModel(_model);
@@ -84,7 +84,7 @@ void ProductList::setEditor(QWidget *editor) {
 }
 
 QRect ProductList::_box(const QModelIndex &index) const {
-    const QMargins &pad = Rada::theme().products.listPadding;
+    const QMargins &pad = theme::current().products.listPadding;
     return visualRect(index).adjusted(pad.left(), 0, -pad.right(), 0);
 }
 
@@ -124,7 +124,7 @@ void ProductList::_placeEditor() {
         _editor->move(-10000, -10000);
         return;
     }
-    const int h = Rada::theme().products.priceField.height;
+    const int h = theme::current().products.priceField.height;
     _editor->setGeometry(price.left(), price.center().y() - h / 2, price.width(), h);
     _editor->show();
     _editor->raise();
@@ -158,7 +158,7 @@ ProductRow::Thumb ProductList::thumb(const QString &url) const {
     }
     if (it->rounded.isNull()) {
         // The picture cropped to fill the box and rounded once, at the screen's pixel ratio.
-        const auto &st = Rada::theme().products.row;
+        const auto &st = theme::current().products.row;
         const qreal dpr = devicePixelRatioF();
         QPixmap rounded(QSize(st.thumb, st.thumb) * dpr);
         rounded.setDevicePixelRatio(dpr);

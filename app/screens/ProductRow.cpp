@@ -14,7 +14,7 @@
 
 namespace {
 
-const theme::ProductRowStyle &style() { return Rada::theme().products.row; }
+const theme::ProductRowStyle &style() { return theme::current().products.row; }
 
 // The widths of the columns that never change with the product.
 struct Columns {
@@ -205,7 +205,7 @@ void ProductRow::paint(QPainter &p, const QRect &box, const Paint &how) const {
                               : how.focused == Part::stock ? l.stock
                               : how.focused == Part::sale  ? l.sale
                                                            : l.edit;
-        p.setPen(QPen(Rada::theme().focusRing, 2));
+        p.setPen(QPen(theme::current().focusRing, 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(around.adjusted(-3, -3, 3, 3), 10, 10);
     }

@@ -30,11 +30,11 @@
 // ---------------------------------------------------------------- price field
 
 PriceField::PriceField(QWidget *parent) : QWidget(parent) {
-    const auto &st = Rada::theme().products.priceField;
+    const auto &st = theme::current().products.priceField;
     setObjectName(QStringLiteral("priceField"));
     _edit = new QLineEdit(this);
     _edit->setObjectName(QStringLiteral("priceEdit"));
-    Rada::styleLineEdit(_edit);
+    theme::styleLineEdit(_edit);
     _edit->setFont(st.font);
     _edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -57,7 +57,7 @@ void PriceField::setSaving(bool saving) {
 }
 
 void PriceField::resizeEvent(QResizeEvent *) {
-    const auto &st = Rada::theme().products.priceField;
+    const auto &st = theme::current().products.priceField;
     int right = width() - st.paddingH;
     if (_saving) {
         _spinner->setGeometry(right - st.spinner.size, (height() - st.spinner.size) / 2, st.spinner.size,
@@ -72,7 +72,7 @@ void PriceField::resizeEvent(QResizeEvent *) {
 }
 
 void PriceField::paintEvent(QPaintEvent *) {
-    const auto &st = Rada::theme().products.priceField;
+    const auto &st = theme::current().products.priceField;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal half = st.borderWidth / 2;
@@ -84,7 +84,7 @@ void PriceField::paintEvent(QPaintEvent *) {
 // ---------------------------------------------------------------- screen
 
 ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent), _board(new ProductsBoard(this)) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     setObjectName(QStringLiteral("productsScreen"));
 
     // The progress indicator until the first load has ended, the failure pane, the content.
@@ -102,7 +102,7 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent), _board(new Pr
     auto *column = new QVBoxLayout(_content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(_bar());
+    column->addWidget(_toolBar());
     column->addWidget(Surface::divider(t.divider, Qt::Horizontal, _content));
     _listOrEmpty = new QStackedWidget(_content);
     _list = new ProductList(_listOrEmpty);
@@ -153,8 +153,8 @@ ProductsScreen::ProductsScreen(QWidget *parent) : QWidget(parent), _board(new Pr
 
 ProductsScreen::~ProductsScreen() { qApp->removeEventFilter(this); }
 
-QWidget *ProductsScreen::_bar() {
-    const Theme &t = Rada::theme();
+QWidget *ProductsScreen::_toolBar() {
+    const Theme &t = theme::current();
     const auto &st = t.products;
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("productsBar"));

@@ -81,7 +81,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    QWidget *_bar();
+    QWidget *_toolBar();
     void _draw();
     void _startEdit(const MartProduct &product);
     void _fitBar();

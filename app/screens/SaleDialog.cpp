@@ -16,14 +16,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const theme::ProductsStyle &looks() { return Rada::theme().products; }
+const theme::ProductsStyle &looks() { return theme::current().products; }
 } // namespace
 
 SaleDialog::SaleDialog(MartProduct product, QWidget *parent)
     : SaleDialog(new SaleDialogBoard(std::move(product)), parent) {}
 
 SaleDialog::SaleDialog(SaleDialogBoard *board, QWidget *parent) : DialogForm(board, accepted, parent), _board(board) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &st = looks();
     setObjectName(QStringLiteral("saleDialog"));
     QVBoxLayout *fields = column();

@@ -2,7 +2,6 @@
 
 #include "TolvaneApp.h"
 #include "boards/SettingsBoard.h"
-#include "services/Log.h"
 #include "services/Tasks.h"
 #include "theme/Theme.h"
 #include "widgets/Button.h"
@@ -19,14 +18,12 @@
 #include "widgets/Text.h"
 #include "widgets/Toast.h"
 
-#include <QEventLoopLocker>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
 #include <QSlider>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -47,7 +44,7 @@ protected:
     void wheelEvent(QWheelEvent *e) override { e->ignore(); } // on to the page
 };
 
-const theme::SettingsStyle &look() { return Rada::theme().settings; }
+const theme::SettingsStyle &look() { return theme::current().settings; }
 
 QString orDash(const QString &text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
@@ -89,7 +86,7 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent) {
     // A click on a pill or a switch leaves the keyboard where it was: a number being typed stays
     // in its field and is saved together with that change.
     _scroll->setFocusPolicy(Qt::NoFocus);
-    Rada::styleScrollBars(_scroll);
+    theme::styleScrollBars(_scroll);
     _scroll->viewport()->setAutoFillBackground(false);
     _scroll->setWidget(_page());
     _stack->addWidget(_scroll);
@@ -250,7 +247,7 @@ QWidget *SettingsScreen::_card(const QList<QWidget *> &rows) {
     QVBoxLayout *column = card->column();
     for (qsizetype k = 0; k < rows.size(); ++k) {
         if (k > 0)
-            column->addWidget(Surface::divider(Rada::theme().divider, Qt::Horizontal, card));
+            column->addWidget(Surface::divider(theme::current().divider, Qt::Horizontal, card));
         rows[k]->setParent(card);
         column->addWidget(rows[k]);
     }
@@ -288,7 +285,7 @@ static QWidget *controlRow(QWidget *labelHint, QWidget *control) {
 
 QWidget *SettingsScreen::_switchRow(const QString &label, const QString &hint, Switch **control,
                                     std::function<void(bool)> onChange) {
-    auto *s = new Switch(Rada::theme().switchStyle);
+    auto *s = new Switch(theme::current().switchStyle);
     s->setAccessibleName(label);
     *control = s;
     connect(s, &QAbstractButton::clicked, this, [onChange = std::move(onChange)](bool on) { onChange(on); });

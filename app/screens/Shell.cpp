@@ -20,11 +20,8 @@
 #include "widgets/Toast.h"
 
 #include <QAbstractButton>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -50,7 +47,7 @@ const Entry entries[4] = {
 
 Shell::Shell(Periods periods, QWidget *parent) : QWidget(parent) {
     fonts::registerLaterFaces(); // the working screens draw every weight
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     // The clock, the update check, the version, the watch's state and the sound switch.
     _board = new ShellBoard(periods, {}, nullptr, this);
 
@@ -108,7 +105,7 @@ void Shell::_makeLaterPanes() {
 // ---------------------------------------------------------------- rail
 
 QWidget *Shell::_rail() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &s = t.shell;
     auto *rail = new Surface(t.surface, this);
     rail->setObjectName(QStringLiteral("rail"));
@@ -145,7 +142,7 @@ QWidget *Shell::_rail() {
 }
 
 QAbstractButton *Shell::_railItem(int index) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const Entry &e = entries[index];
     auto *item = new RailItem(e.icon, e.on, e.label, t.shell.railItem, this);
     item->setObjectName(QStringLiteral("rail%1").arg(index));
@@ -160,7 +157,7 @@ QAbstractButton *Shell::_railItem(int index) {
 }
 
 QAbstractButton *Shell::_soundState() {
-    _soundTile = new SoundTile(Rada::theme().shell.soundTile, this);
+    _soundTile = new SoundTile(theme::current().shell.soundTile, this);
     _soundTile->setObjectName(QStringLiteral("soundTile"));
     connect(_soundTile, &QAbstractButton::clicked, _board, &ShellBoard::toggleSound);
     return _soundTile;
@@ -169,7 +166,7 @@ QAbstractButton *Shell::_soundState() {
 // ---------------------------------------------------------------- top bar
 
 QWidget *Shell::_topBar() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &s = t.shell;
     _top = new Surface(t.surface, this);
     _top->setObjectName(QStringLiteral("topBar"));
@@ -192,22 +189,22 @@ QWidget *Shell::_topBar() {
 
     row->addWidget(_stat(QStringLiteral("오늘 주문"), &_todayCountText));
     _todayCountText->setObjectName(QStringLiteral("todayCount"));
-    row->addWidget(_bar());
+    row->addWidget(_separator());
     row->addWidget(_stat(QStringLiteral("오늘 금액"), &_todayAmountText));
     _todayAmountText->setObjectName(QStringLiteral("todayAmount"));
-    row->addWidget(_bar());
+    row->addWidget(_separator());
 
     _clock = new FigureLabel(s.clockFont, t.text, _top);
     _clock->setObjectName(QStringLiteral("clock"));
     row->addWidget(_clock);
     row->addSpacing(s.clockGap);
     row->addWidget(_soundBtn());
-    row->addWidget(_iconBtn());
+    row->addWidget(_bellButton());
     return _top;
 }
 
 QWidget *Shell::_stat(const QString &label, QLabel **value) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     auto *box = new QWidget(_top);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(t.shell.statPadding, 0, t.shell.statPadding, 0);
@@ -220,8 +217,8 @@ QWidget *Shell::_stat(const QString &label, QLabel **value) {
     return box;
 }
 
-QWidget *Shell::_bar() {
-    const Theme &t = Rada::theme();
+QWidget *Shell::_separator() {
+    const Theme &t = theme::current();
     auto *line = new Surface(t.border, _top);
     line->setFixedSize(t.divider.thickness, t.shell.separatorHeight);
     _separators[_separators[0] ? 1 : 0] = line;
@@ -229,7 +226,7 @@ QWidget *Shell::_bar() {
 }
 
 Button *Shell::_soundBtn() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     _soundButton = new Button(QString(), t.shell.watching.soundOn, _top);
     _soundButton->setObjectName(QStringLiteral("soundButton"));
     _soundButton->setFocusPolicy(Qt::TabFocus); // by Tab, never from a click
@@ -237,8 +234,8 @@ Button *Shell::_soundBtn() {
     return _soundButton;
 }
 
-Button *Shell::_iconBtn() {
-    const Theme &t = Rada::theme();
+Button *Shell::_bellButton() {
+    const Theme &t = theme::current();
     _bell = new Button(QString(), t.shell.watching.bell, _top);
     _bell->setObjectName(QStringLiteral("bell"));
     _bell->setIconShape(Icon::bell);
@@ -251,7 +248,7 @@ Button *Shell::_iconBtn() {
 // ---------------------------------------------------------------- update bar
 
 QWidget *Shell::_updateBar() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &s = t.shell;
     _updateStrip = new Surface(s.updateGround, this);
     _updateStrip->setObjectName(QStringLiteral("updateBar"));
@@ -306,7 +303,7 @@ void Shell::_redraw() {
 }
 
 void Shell::_topBarInner() {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &s = t.shell;
     const ShellBoard &b = *_board;
     const bool cantWatch = b.cantWatch();

@@ -46,9 +46,9 @@ private:
     QAbstractButton *_soundState();
     QWidget *_topBar();
     QWidget *_stat(const QString &label, QLabel **value);
-    QWidget *_bar();
+    QWidget *_separator();
     Button *_soundBtn();
-    Button *_iconBtn();
+    Button *_bellButton();
     QWidget *_updateBar();
 
     // Drawing the board into the parts.

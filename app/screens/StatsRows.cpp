@@ -10,7 +10,7 @@
 
 namespace {
 
-const theme::StatsStyle &style() { return Rada::theme().stats; }
+const theme::StatsStyle &style() { return theme::current().stats; }
 
 qreal lineHeight(const QFont &f) { return QFontMetricsF(f).height(); }
 

@@ -10,7 +10,6 @@
 #include "widgets/RowModel.h"
 #include "widgets/TapList.h"
 
-#include <QAbstractListModel>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -63,7 +62,7 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         const auto *view = qobject_cast<const TapList *>(option.widget);
         const bool pressed = view && view->pressedRow().isValid() && view->pressedRow() == index;
-        const QMargins &pad = Rada::theme().stats.listPadding;
+        const QMargins &pad = theme::current().stats.listPadding;
         rowAt<Row>(index).paint(*painter, option.rect.adjusted(pad.left(), 0, -pad.right(), 0),
                                 bool(option.state & QStyle::State_MouseOver), pressed);
     }

@@ -12,7 +12,6 @@
 #include "widgets/Surface.h"
 #include "widgets/Text.h"
 
-#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -23,7 +22,7 @@ namespace {
 
 // A centred message on the screen's ground.
 QLabel *message(QWidget *parent) {
-    const auto &st = Rada::theme().stats;
+    const auto &st = theme::current().stats;
     QLabel *l = ui::label({}, st.emptyFont, st.empty, parent);
     l->setAlignment(Qt::AlignCenter);
     return l;
@@ -32,7 +31,7 @@ QLabel *message(QWidget *parent) {
 } // namespace
 
 StatsScreen::StatsScreen(QWidget *parent) : QWidget(parent) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     setObjectName(QStringLiteral("statsScreen"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -81,7 +80,7 @@ StatsScreen::StatsScreen(QWidget *parent) : QWidget(parent) {
 // ---------------------------------------------------------------- parts
 
 QWidget *StatsScreen::_yearBar() {
-    const auto &st = Rada::theme().stats;
+    const auto &st = theme::current().stats;
     auto *bar = new QWidget(_content);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(st.yearBarPadding);
@@ -102,7 +101,7 @@ QWidget *StatsScreen::_yearBar() {
 }
 
 QWidget *StatsScreen::_sum(const QString &label, QLabel **value, const QColor *color) {
-    const auto &st = Rada::theme().stats.sum;
+    const auto &st = theme::current().stats.sum;
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
@@ -117,7 +116,7 @@ QWidget *StatsScreen::_sum(const QString &label, QLabel **value, const QColor *c
 }
 
 QWidget *StatsScreen::_months() {
-    const auto &st = Rada::theme().stats;
+    const auto &st = theme::current().stats;
     _monthList = new TapList(st.listPadding, st.month.gapBelow, st.ground, true, _content);
     _monthModel = new RowModel<MonthRow>(_monthList);
     _monthList->setModel(_monthModel);
@@ -130,7 +129,7 @@ QWidget *StatsScreen::_months() {
 }
 
 QWidget *StatsScreen::_dayPane() {
-    const auto &st = Rada::theme().stats;
+    const auto &st = theme::current().stats;
     _dayStack = new QStackedWidget(_content);
     _dayStack->setObjectName(QStringLiteral("dayPane"));
     _dayWaiting = LoadStack::waiting();
@@ -184,7 +183,7 @@ void StatsScreen::_redrawYears() {
     QPointer<StatsBoard> board = _board;
     _chipRow->remake(years, [&stats, board](qsizetype k) {
         const int year = stats.years[k];
-        auto *chip = new Chip(QStringLiteral("%1년").arg(year), Rada::theme().stats.yearChip);
+        auto *chip = new Chip(QStringLiteral("%1년").arg(year), theme::current().stats.yearChip);
         chip->setObjectName(QStringLiteral("year%1").arg(year));
         connect(chip, &QAbstractButton::clicked, chip, [board, year] {
             if (board)

@@ -3,6 +3,10 @@
 // (shared controls in Controls.h, the shell in ShellStyle.h, the sign-in screen in LoginStyle.h; each
 // new area adds its header here). The theme is built once, on first use after the application
 // exists, and lives as long as the program: controls hold pointers to their styles in it.
+//
+// Two files define what is declared here: ThemeValues.cpp the values (the fonts, the Theme with every
+// style filled in, the style sheets made from it), ThemeApply.cpp the handing of them to Qt (the
+// application's style, palette and font, line edits and scroll bars), which alone touches widgets.
 
 #include "AppExport.h"
 #include "theme/Colors.h"
@@ -21,12 +25,13 @@
 
 class QAbstractScrollArea;
 class QLineEdit;
-class QWidget;
 
 namespace theme {
 
-// Fonts of the theme: the app's own "Pretendard", then the CJK font of the system for any glyph it
-// lacks. Sizes are in logical pixels (fractions allowed), weights on the 100..900 scale.
+// Fonts of the theme, in the family "Pretendard" alone when its files could be registered (Qt looks
+// for a system face only for a glyph it lacks, when a text needs one); without them, in the system's
+// "Noto Sans CJK KR", then "Noto Sans KR", then any sans-serif face. Sizes are in logical pixels
+// (fractions allowed), weights on the 100..900 scale.
 APP_EXPORT QFont font(qreal px, int weight = 400, qreal letterSpacing = 0);
 // The dots per inch with which the platform turns a font's points into logical pixels (96 on Linux
 // and Windows, 72 on macOS), and a font's size in logical pixels.
@@ -97,15 +102,18 @@ struct APP_EXPORT Theme {
     QString menuSheet() const;
 };
 
-class APP_EXPORT Rada {
-public:
-    // The theme, built once.
-    static const Theme &theme();
-    // Applies the theme app-wide, once: style (tool tips, focus, password bullets), palette, font.
-    static void apply();
-    // Scroll bars of `area` in the theme's look.
-    static void styleScrollBars(QAbstractScrollArea *area);
-    // A line edit inside a box that the field paints: it draws its text alone (no frame, no
-    // background), selects in the theme's colours and opens its context menu in the theme's look.
-    static void styleLineEdit(QLineEdit *edit);
-};
+namespace theme {
+
+// The theme, built once (ThemeValues.cpp).
+APP_EXPORT const Theme &current();
+
+// Handing the theme to Qt (ThemeApply.cpp).
+// Applies the theme app-wide, once: style (tool tips, focus, password bullets), palette, font.
+APP_EXPORT void apply();
+// Scroll bars of `area` in the theme's look.
+APP_EXPORT void styleScrollBars(QAbstractScrollArea *area);
+// A line edit inside a box that the field paints: it draws its text alone (no frame, no
+// background), selects in the theme's colours and opens its context menu in the theme's look.
+APP_EXPORT void styleLineEdit(QLineEdit *edit);
+
+} // namespace theme

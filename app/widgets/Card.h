@@ -13,8 +13,6 @@ class QVBoxLayout;
 class APP_EXPORT Card final : public QWidget {
 public:
     explicit Card(const theme::CardStyle &st, QWidget *parent = nullptr);
-    // The order detail's card.
-    explicit Card(const theme::OrderDetailStyle &st, QWidget *parent = nullptr) : Card(st.card, parent) {}
 
     // The column the card's lines go into.
     QVBoxLayout *column() const { return _column; }

@@ -32,7 +32,8 @@ void CheckMark::paintEvent(QPaintEvent *) {
         p.setPen(Qt::NoPen);
         p.setBrush(_st.check);
         p.drawRoundedRect(box, 6, 6);
-        p.drawPixmap(QPoint(2, 2), icons::pixmap(Icon::check, width() - 4, Rada::theme().onBrand, devicePixelRatioF()));
+        p.drawPixmap(QPoint(2, 2),
+                     icons::pixmap(Icon::check, width() - 4, theme::current().onBrand, devicePixelRatioF()));
     } else {
         p.setPen(QPen(_st.checkBorder, 1.6));
         p.setBrush(Qt::NoBrush);

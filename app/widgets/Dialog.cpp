@@ -8,14 +8,13 @@
 #include <QCoroSignal>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
 const theme::ButtonStyle &styleOf(Dialog::Kind kind) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     switch (kind) {
     case Dialog::Kind::outlined:
         return t.outlinedButton;
@@ -34,7 +33,7 @@ const theme::ButtonStyle &styleOf(Dialog::Kind kind) {
 } // namespace
 
 Dialog::Dialog(QWidget *window, Spec spec) : QWidget(window) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &st = t.dialog;
     setObjectName(QStringLiteral("dialog"));
     setAttribute(Qt::WA_NoMousePropagation);
@@ -73,7 +72,7 @@ Dialog::Dialog(QWidget *window, Spec spec) : QWidget(window) {
             _scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             _scroller->viewport()->setAutoFillBackground(false);
             _scroller->setAutoFillBackground(false);
-            Rada::styleScrollBars(_scroller);
+            theme::styleScrollBars(_scroller);
             _scroller->setWidget(spec.body);
             spec.body->setAutoFillBackground(false);
             column->addWidget(_scroller);
@@ -206,7 +205,7 @@ bool Dialog::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void Dialog::paintEvent(QPaintEvent *) {
-    const auto &st = Rada::theme().dialog;
+    const auto &st = theme::current().dialog;
     QPainter p(this);
     p.fillRect(rect(), st.barrier);
     p.setRenderHint(QPainter::Antialiasing);

@@ -10,7 +10,7 @@ FieldFrame::FieldFrame(const theme::FieldFrameStyle &frame, const QFont &font, c
                        QWidget *parent)
     : QWidget(parent), _frame(&frame), _edit(new QLineEdit(this)) {
     setCursor(Qt::IBeamCursor);
-    Rada::styleLineEdit(_edit); // the field paints the box
+    theme::styleLineEdit(_edit); // the field paints the box
     _edit->setFont(font);
     QPalette pal = _edit->palette();
     pal.setColor(QPalette::Text, text);

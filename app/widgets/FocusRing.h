@@ -15,7 +15,7 @@ inline void paint(QPainter &p, const QWidget &w, qreal radius) {
         return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Rada::theme().focusRing, 2));
+    p.setPen(QPen(theme::current().focusRing, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(w.rect()).adjusted(1, 1, -1, -1), radius, radius);
     p.restore();

@@ -13,7 +13,7 @@
 
 LoadError::LoadError(std::exception_ptr error, std::function<void()> onRetry, QWidget *parent)
     : QScrollArea(parent), onRetry(std::move(onRetry)) {
-    const Theme &t = Rada::theme();
+    const Theme &t = theme::current();
     const auto &st = t.loadError;
     setObjectName(QStringLiteral("loadError"));
     setWidgetResizable(true);
@@ -23,7 +23,7 @@ LoadError::LoadError(std::exception_ptr error, std::function<void()> onRetry, QW
     // A click on the pane or its button leaves the keyboard with the screen behind it (the orders
     // screen's keys go on working once the list is back); the button is still reached with Tab.
     setFocusPolicy(Qt::NoFocus);
-    Rada::styleScrollBars(this);
+    theme::styleScrollBars(this);
     viewport()->setAutoFillBackground(false);
 
     auto *canvas = new QWidget;
@@ -68,9 +68,7 @@ void LoadError::setError(std::exception_ptr error) {
 }
 
 QString LoadError::messageOf(std::exception_ptr error) {
-    QString text = failureText(error);
-    if (const qsizetype at = text.indexOf(QLatin1StringView("Exception: ")); at >= 0)
-        text.remove(at, 11);
+    const QString text = failureText(error);
     return text.isEmpty() ? QStringLiteral("불러오지 못했어요.") : text;
 }
 

@@ -22,8 +22,7 @@ public:
     // Shows another failure (the pane is reused across loads).
     void setError(std::exception_ptr error);
 
-    // The text form of a failure with its first "Exception: " removed; "불러오지 못했어요." when
-    // nothing is left.
+    // The text of a failure (`failureText`); "불러오지 못했어요." when it has none.
     static QString messageOf(std::exception_ptr error);
 
     QString message() const;

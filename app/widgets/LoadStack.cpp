@@ -16,7 +16,7 @@ LoadStack::LoadStack(std::function<void()> onRetry, QWidget *parent) : QStackedW
 QWidget *LoadStack::waiting(QWidget *parent) {
     auto *page = new QWidget(parent);
     auto *centre = new QVBoxLayout(page);
-    centre->addWidget(new Spinner(Rada::theme().spinner, page), 0, Qt::AlignCenter);
+    centre->addWidget(new Spinner(theme::current().spinner, page), 0, Qt::AlignCenter);
     return page;
 }
 

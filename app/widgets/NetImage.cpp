@@ -101,7 +101,7 @@ bool NetImage::showsPlaceholder() const {
 }
 
 void NetImage::paintEvent(QPaintEvent *) {
-    const auto &st = Rada::theme().netImage;
+    const auto &st = theme::current().netImage;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);

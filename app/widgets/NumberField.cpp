@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 
 NumberField::NumberField(const QString &unit, const theme::NumberFieldStyle &look, QWidget *parent)

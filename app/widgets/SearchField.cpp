@@ -2,7 +2,6 @@
 
 #include "widgets/Icons.h"
 
-#include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>

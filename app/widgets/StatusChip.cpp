@@ -7,7 +7,7 @@
 
 namespace status {
 
-QColor color(OrderStatus s) { return Rada::theme().statusChip.looks[int(s)].color; }
+QColor color(OrderStatus s) { return theme::current().statusChip.looks[int(s)].color; }
 
 QString label(OrderStatus s, bool pickup) {
     switch (s) {
@@ -52,24 +52,24 @@ int textWidth(const QFont &font, const QString &text) {
 } // namespace
 
 QSize statusChipSize(OrderStatus s, bool pickup) {
-    const auto &st = Rada::theme().statusChip;
+    const auto &st = theme::current().statusChip;
     return {textWidth(st.font, status::label(s, pickup)) + 2 * st.paddingH, st.height};
 }
 
 void paintStatusChip(QPainter &p, QPointF at, OrderStatus s, bool pickup) {
-    const auto &st = Rada::theme().statusChip;
+    const auto &st = theme::current().statusChip;
     const theme::StatusLook &look = st.looks[int(s)];
     paintLabel(p, QRectF(at, statusChipSize(s, pickup)), st.radius, look.chipGround, status::label(s, pickup), st.font,
                look.color);
 }
 
 QSize tagSize(const QString &text, const TagLook &look) {
-    const auto &st = Rada::theme().tag;
+    const auto &st = theme::current().tag;
     return {textWidth(look.strong ? st.strongFont : st.font, text) + 2 * st.paddingH, st.height};
 }
 
 void paintTag(QPainter &p, QPointF at, const QString &text, const TagLook &look) {
-    const auto &st = Rada::theme().tag;
+    const auto &st = theme::current().tag;
     const QColor color = look.color.isValid() ? look.color : (look.finished ? st.greyFinished : st.greyLive);
     const QColor ground = theme::withAlpha(color, look.finished ? st.groundAlphaFinished : st.groundAlphaLive);
     paintLabel(p, QRectF(at, tagSize(text, look)), st.radius, ground, text, look.strong ? st.strongFont : st.font,

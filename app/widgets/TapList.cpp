@@ -23,7 +23,7 @@ TapList::TapList(const QMargins &padding, int gapBelow, const QColor &ground, bo
         setCursor(Qt::PointingHandCursor);
     }
     setViewportMargins(0, padding.top(), 0, padding.bottom());
-    Rada::styleScrollBars(this);
+    theme::styleScrollBars(this);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, ground);
     pal.setColor(QPalette::Window, ground);

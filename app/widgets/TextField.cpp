@@ -1,11 +1,8 @@
 #include "TextField.h"
 
-#include <QEvent>
 #include <QFontMetricsF>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <cmath>

@@ -28,7 +28,7 @@ Toast *Toast::show(QWidget *anywhere, const QString &text) {
     QWidget *window = anywhere->window();
     auto *toast = window->findChild<Toast *>(QLatin1StringView(toastName), Qt::FindDirectChildrenOnly);
     if (!toast)
-        toast = new Toast(Rada::theme().toast, window);
+        toast = new Toast(theme::current().toast, window);
     const bool replaced = toast->isVisible() && toast->_text != text;
     toast->_text = text;
     toast->setAccessibleName(text); // an alert: read out when it shows

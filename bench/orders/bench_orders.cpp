@@ -63,7 +63,7 @@ int main(int argc, char *argv[]) {
     TokenVault::setKeychain(nullptr);
     FakePlatform fakes = FakePlatform::install();
     config::setApiBaseUrlForTesting(QStringLiteral("http://127.0.0.1:9")); // the screen's own load fails at once
-    Rada::apply();
+    theme::apply();
 
     const QByteArray page = bench::makePage();
     // The window first, shown empty, so that its backing store and the style are not counted: the

@@ -128,7 +128,7 @@ int main(int argc, char *argv[]) {
     TokenVault::setKeychain(nullptr);
     FakePlatform fakes = FakePlatform::install();
     config::setApiBaseUrlForTesting(QStringLiteral("http://127.0.0.1:9"));
-    Rada::apply();
+    theme::apply();
     std::printf("products screen, window 1280 x 820, %d keystrokes and %d pages each\n", rounds, rounds);
     run(60, rounds); // first: glyphs and icons drawn once
     run(60, rounds);

@@ -1,5 +1,5 @@
 // The orders board without a widget: what each filter shows and in which order, the chips' texts,
-// the selection (the default pick, kept or picked again by a filter, moved by the arrows), today's
+// the selection (the default choice, kept or chosen again by a filter, moved by the arrows), today's
 // tallies and the live count told on a change only, the stored copy's age; and against a
 // scriptable server: a load and a failed load, the stored copy when the network fails with nothing
 // listed, overlapping loads (an older answer never replaces a list shown; a failure makes nothing
@@ -140,43 +140,43 @@ private Q_SLOTS:
 
     // ---------------------------------------------------------------- selection
 
-    // Filters chosen one after the other from the default pick, and the order picked after each.
+    // Filters chosen one after the other from the default choice, and the order chosen after each.
     void selectionFollowsTheFilter_data() {
         QTest::addColumn<QList<Filter>>("choices");
-        QTest::addColumn<QList<qint64>>("picked"); // 0: none
+        QTest::addColumn<QList<qint64>>("chosen"); // 0: none
         QTest::newRow("the last new order first") << QList<Filter>{} << QList<qint64>{};
         QTest::newRow("kept while shown") << QList<Filter>{Filter::isNew, Filter::all} << QList<qint64>{3, 3};
-        QTest::newRow("picked again when hidden, then kept")
+        QTest::newRow("chosen again when hidden, then kept")
             << QList<Filter>{Filter::working, Filter::all, Filter::isNew} << QList<qint64>{2, 2, 3};
         QTest::newRow("no new order: the first shown") << QList<Filter>{Filter::delivering} << QList<qint64>{5};
     }
     void selectionFollowsTheFilter() {
         QFETCH(QList<Filter>, choices);
-        QFETCH(QList<qint64>, picked);
+        QFETCH(QList<qint64>, chosen);
         board->setPage(mixedPage());
-        QCOMPARE(board->pickedId(), std::optional<qint64>(3));
-        QCOMPARE(board->picked()->id, 3);
+        QCOMPARE(board->chosenId(), std::optional<qint64>(3));
+        QCOMPARE(board->chosen()->id, 3);
         for (qsizetype k = 0; k < choices.size(); ++k) {
             board->setFilter(choices[k]);
-            QCOMPARE(board->pickedId(), std::optional<qint64>(picked[k]));
+            QCOMPARE(board->chosenId(), std::optional<qint64>(chosen[k]));
         }
     }
 
     void selectionOfAnEmptyListAndOfAHiddenOrder() {
         board->setPage(mixedPage());
-        board->pick(99); // not listed: nothing shown is picked
-        QCOMPARE(board->pickedId(), std::optional<qint64>(99));
-        QVERIFY(!board->picked());
+        board->choose(99); // not listed: nothing shown is chosen
+        QCOMPARE(board->chosenId(), std::optional<qint64>(99));
+        QVERIFY(!board->chosen());
         board->setPage({});
-        QCOMPARE(board->pickedId(), std::nullopt);
-        QVERIFY(!board->picked());
-        board->move(+1); // nothing to move through
-        QCOMPARE(board->pickedId(), std::nullopt);
+        QCOMPARE(board->chosenId(), std::nullopt);
+        QVERIFY(!board->chosen());
+        board->moveChoice(+1); // nothing to move through
+        QCOMPARE(board->chosenId(), std::nullopt);
         // A reload that still lists the selected order keeps it, even when it is not the default.
         board->setPage(mixedPage());
-        board->pick(5);
+        board->choose(5);
         board->setPage(mixedPage());
-        QCOMPARE(board->pickedId(), std::optional<qint64>(5));
+        QCOMPARE(board->chosenId(), std::optional<qint64>(5));
     }
 
     // The arrows through the orders shown by "all" (1, 2, 3, 5, 4, 6), held at the ends.
@@ -196,10 +196,10 @@ private Q_SLOTS:
         QFETCH(int, step);
         QFETCH(qint64, to);
         board->setPage(mixedPage());
-        board->pick(from);
+        board->choose(from);
         QSignalSpy changed(board.get(), &OrdersBoard::changed);
-        board->move(step);
-        QCOMPARE(board->pickedId(), std::optional<qint64>(to));
+        board->moveChoice(step);
+        QCOMPARE(board->chosenId(), std::optional<qint64>(to));
         QCOMPARE(changed.size(), 1);
     }
 

@@ -252,7 +252,7 @@ private Q_SLOTS:
         window->resize(1000, 640);
         QTest::qWait(50);
         QVERIFY(window->grab().save(frame::screenshotPath(u"login-small"_s)));
-        QCOMPARE(button()->height(), Rada::theme().filledButton.minHeight);
+        QCOMPARE(button()->height(), theme::current().filledButton.minHeight);
     }
 };
 

@@ -116,7 +116,7 @@ class TestOrders : public QObject {
 
     QList<qint64> shownIds() const { return idsOf(screen->board()->shown()); }
     QString chipText(Filter f) const { return screen->chip(f)->text(); }
-    std::optional<qint64> picked() const { return screen->board()->pickedId(); }
+    std::optional<qint64> chosen() const { return screen->board()->chosenId(); }
     // The owner presses a filter chip.
     void choose(Filter f) { QTest::mouseClick(screen->chip(f), Qt::LeftButton); }
     // The next load fails with the server's refusal.
@@ -147,7 +147,7 @@ private Q_SLOTS:
     // ---------------------------------------------------------------- the row
 
     void edgesStripsChipsAndTimes() {
-        const auto &st = Rada::theme().orders.row;
+        const auto &st = theme::current().orders.row;
         OrderRow row;
         row.order = orderOf({1, u"new"_s});
         QCOMPARE(row.edge().color, st.newOrder.color);
@@ -199,7 +199,7 @@ private Q_SLOTS:
     void rowPixels() {
         auto paintRow = [](const OrderRow &row) {
             QImage image(360, row.height(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Rada::theme().background);
+            image.fill(theme::current().background);
             QPainter p(&image);
             row.paint(p, image.rect(), QDateTime::currentDateTime());
             return image;
@@ -233,56 +233,56 @@ private Q_SLOTS:
     void selectionRules() {
         serve({{1, u"new"_s}, {2, u"accepted"_s}, {3, u"new"_s}, {4, u"done"_s}, {5, u"delivering"_s}});
         open();
-        // Live orders first in the server's order, then the finished; the last new order picked.
+        // Live orders first in the server's order, then the finished; the last new order chosen.
         QCOMPARE(shownIds(), (QList<qint64>{1, 2, 3, 5, 4}));
-        QCOMPARE(picked(), std::optional<qint64>(3));
+        QCOMPARE(chosen(), std::optional<qint64>(3));
         QCOMPARE(screen->detail()->order()->id, 3); // the detail shows the selected order
-        // A filter that still shows the selection keeps it; one that does not picks again.
+        // A filter that still shows the selection keeps it; one that does not chooses again.
         choose(Filter::isNew);
-        QCOMPARE(picked(), std::optional<qint64>(3));
+        QCOMPARE(chosen(), std::optional<qint64>(3));
         choose(Filter::working);
-        QCOMPARE(picked(), std::optional<qint64>(2));
+        QCOMPARE(chosen(), std::optional<qint64>(2));
         choose(Filter::all);
-        QCOMPARE(picked(), std::optional<qint64>(2));
+        QCOMPARE(chosen(), std::optional<qint64>(2));
         // No new order: the first shown; an empty list: none, and the detail asks for a choice.
         choose(Filter::delivering);
-        QCOMPARE(picked(), std::optional<qint64>(5));
+        QCOMPARE(chosen(), std::optional<qint64>(5));
         screen->board()->setPage({});
         choose(Filter::all);
-        QCOMPARE(picked(), std::nullopt);
+        QCOMPARE(chosen(), std::nullopt);
         QCOMPARE(screen->emptyText()->text(), u"아직 들어온 주문이 없어요."_s);
         QVERIFY(!screen->detail()->order());
         // A click on a row selects its order.
         serve({{1, u"accepted"_s}, {2, u"accepted"_s}});
         await::run(screen->board()->load());
-        QCOMPARE(picked(), std::optional<qint64>(1));
+        QCOMPARE(chosen(), std::optional<qint64>(1));
         OrderList *list = screen->list();
         const QRect second = list->visualRect(list->model()->index(1, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
-        QCOMPARE(picked(), std::optional<qint64>(2));
+        QCOMPARE(chosen(), std::optional<qint64>(2));
     }
 
     void arrowKeys() {
         serve({{1, u"accepted"_s}, {2, u"accepted"_s}, {3, u"accepted"_s}});
         open();
         QTRY_VERIFY(screen->hasFocus());
-        QCOMPARE(picked(), std::optional<qint64>(1));
+        QCOMPARE(chosen(), std::optional<qint64>(1));
         QTest::keyClick(screen, Qt::Key_Up); // first row: stays
-        QCOMPARE(picked(), std::optional<qint64>(1));
+        QCOMPARE(chosen(), std::optional<qint64>(1));
         QTest::keyClick(screen, Qt::Key_Down);
         QTest::keyClick(screen, Qt::Key_Down);
         QTest::keyClick(screen, Qt::Key_Down); // last row: stays
-        QCOMPARE(picked(), std::optional<qint64>(3));
+        QCOMPARE(chosen(), std::optional<qint64>(3));
         QTest::keyClick(screen, Qt::Key_Down, Qt::ShiftModifier); // with a modifier: nothing
         QTest::keyClick(screen, Qt::Key_Up, Qt::ControlModifier);
-        QCOMPARE(picked(), std::optional<qint64>(3));
+        QCOMPARE(chosen(), std::optional<qint64>(3));
         // No selection in the list: either arrow selects the first row.
-        screen->board()->pick(99);
+        screen->board()->choose(99);
         QTest::keyClick(screen, Qt::Key_Up);
-        QCOMPARE(picked(), std::optional<qint64>(1));
-        screen->board()->pick(99);
+        QCOMPARE(chosen(), std::optional<qint64>(1));
+        screen->board()->choose(99);
         QTest::keyClick(screen, Qt::Key_Down);
-        QCOMPARE(picked(), std::optional<qint64>(1));
+        QCOMPARE(chosen(), std::optional<qint64>(1));
     }
 
     // A click anywhere in the screen, with the focus moving as under a real mouse, leaves the
@@ -315,13 +315,13 @@ private Q_SLOTS:
         QVERIFY2(part && part->isVisible(), qPrintable(target));
         QTest::mouseClick(part, Qt::LeftButton, {}, QPoint(part->width() / 2, part->height() / 2));
         QTRY_VERIFY(screen->current() != screen->loadError());
-        QTRY_COMPARE(picked(), std::optional<qint64>(1));
+        QTRY_COMPARE(chosen(), std::optional<qint64>(1));
         // What holds the keyboard now is what a real keyboard's arrows reach.
         QCOMPARE(QApplication::focusWidget(), screen.data());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(picked(), std::optional<qint64>(2));
+        QCOMPARE(chosen(), std::optional<qint64>(2));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(picked(), std::optional<qint64>(3));
+        QCOMPARE(chosen(), std::optional<qint64>(3));
 
         // Nothing in the screen but a text field takes the keyboard from a click: the detail of an
         // order with lines and a phone, the list, the chips, the bars and the failure pane.
@@ -344,7 +344,7 @@ private Q_SLOTS:
         open();
         for (int k = 0; k < 30; ++k)
             QTest::keyClick(screen, Qt::Key_Down);
-        QCOMPARE(picked(), std::optional<qint64>(31));
+        QCOMPARE(chosen(), std::optional<qint64>(31));
         OrderList *list = screen->list();
         const QRect row = list->visualRect(list->model()->index(30, 0));
         QVERIFY(list->viewport()->rect().contains(row));
@@ -450,7 +450,7 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->current() != screen->loadError());
         QCOMPARE(shownIds(), (QList<qint64>{1}));
         // A failed reload while orders are listed replaces the whole screen with the pane.
-        server->on("GET", ordersPath, HttpReply::json(500, R"({"detail":"Exception: 서버 점검 중"})"));
+        server->on("GET", ordersPath, HttpReply::json(500, R"({"detail":"서버 점검 중"})"));
         await::run(screen->board()->load());
         QCOMPARE(screen->current(), screen->loadError());
         QVERIFY(!screen->loadError()->showsNetworkIcon());
@@ -459,7 +459,7 @@ private Q_SLOTS:
     }
 
     void loadErrorMessages() {
-        QCOMPARE(LoadError::messageOf(std::make_exception_ptr(Refused(u"Exception: "_s))), u"불러오지 못했어요."_s);
+        QCOMPARE(LoadError::messageOf(std::make_exception_ptr(Refused(QString()))), u"불러오지 못했어요."_s);
         QCOMPARE(LoadError::messageOf(std::make_exception_ptr(Refused(u"이미 처리된 주문"_s))), u"이미 처리된 주문"_s);
         QCOMPARE(LoadError::messageOf(std::make_exception_ptr(std::runtime_error("boom"))), u"boom"_s);
         // The icon follows the failure's kind (services/Failure.h).
@@ -564,12 +564,12 @@ private Q_SLOTS:
         open();
         OrderList *list = screen->list();
         list->verticalScrollBar()->setValue(400);
-        screen->board()->pick(20);
+        screen->board()->choose(20);
         many.prepend(O{61, u"new"_s});
         serve(many);
         await::run(screen->board()->load());
         QCOMPARE(list->verticalScrollBar()->value(), 400);
-        QCOMPARE(picked(), std::optional<qint64>(20));
+        QCOMPARE(chosen(), std::optional<qint64>(20));
     }
 
     // ---------------------------------------------------------------- screenshots

@@ -118,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(panes->widget(2)->isVisible());
         QVERIFY(!panes->widget(0)->isVisible());
         QVERIFY(ordersPane);
-        QCOMPARE(part<QAbstractButton>(u"rail2"_s)->width(), Rada::theme().shell.railWidth - 24);
+        QCOMPARE(part<QAbstractButton>(u"rail2"_s)->width(), theme::current().shell.railWidth - 24);
         QCOMPARE(part<QWidget>(u"rail"_s)->width(), 190);
         QCOMPARE(topBar()->height(), 66);
     }
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pillText");
         QTest::addColumn<QColor>("pillTextColor");
         QTest::addColumn<QColor>("pillGround");
-        const Theme &t = Rada::theme();
+        const Theme &t = theme::current();
         QTest::newRow("nothing to handle") << 0 << false << u"밀린 주문 없음"_s << t.brand << t.brandTint;
         QTest::newRow("three to handle") << 3 << false << u"처리할 주문 3"_s << white << red;
         QTest::newRow("cannot watch, nothing to handle") << 0 << true << u"새 주문을 못 받고 있어요"_s << red << white;
@@ -190,7 +190,7 @@ private Q_SLOTS:
         probe(Watcher::i()).setCantWatch(false);
         QCOMPARE(topBarGround(), white);
         QCOMPARE(pill()->text(), u"처리할 주문 2"_s);
-        QCOMPARE(part<FigureLabel>(u"clock"_s)->color(), Rada::theme().text);
+        QCOMPARE(part<FigureLabel>(u"clock"_s)->color(), theme::current().text);
     }
 
     void martNameAndTallies_data() {

@@ -302,7 +302,7 @@ private Q_SLOTS:
 
     void themeAppliedAppWide() {
         start();
-        const Theme &t = Rada::theme();
+        const Theme &t = theme::current();
         QCOMPARE(QApplication::palette().color(QPalette::Window), QColor::fromRgba(0xFFF4F4F6u));
         QCOMPARE(QApplication::palette().color(QPalette::Highlight), QColor::fromRgba(0xFF0B8F55u));
         QCOMPARE(QFontInfo(QApplication::font()).family(), u"Pretendard"_s);

@@ -97,7 +97,7 @@ QList<int> daysOf(const RowModel<DayRow> *model) {
 // The row painted alone on the screen's ground.
 template <class Row> QImage paintRow(const Row &row, int width = 600) {
     QImage image(width, row.height(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Rada::theme().stats.ground);
+    image.fill(theme::current().stats.ground);
     QPainter p(&image);
     row.paint(p, image.rect(), false, false);
     return image;
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QFETCH(qint64, max);
         QFETCH(bool, chosen);
         QFETCH(qreal, share);
-        const auto &st = Rada::theme().stats.month;
+        const auto &st = theme::current().stats.month;
         const MonthRow row{{4, 3, amount, 0}, max, chosen};
         QCOMPARE(row.share(), share);
         QCOMPARE(row.barColor(), chosen ? QColor::fromRgba(0xFF0B8F55u) : st.barOther);
@@ -290,7 +290,7 @@ private Q_SLOTS:
     }
 
     void cancellationsOnlyWhenThereAreAny() {
-        const auto &st = Rada::theme().stats.month;
+        const auto &st = theme::current().stats.month;
         // "취소 {n}" in red only for a month with cancellations.
         const QImage with = paintRow(MonthRow{{4, 3, 500, 2}, 1000, false});
         const QImage without = paintRow(MonthRow{{4, 3, 500, 0}, 1000, false});
@@ -355,7 +355,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QColor, nameColor);
         QFETCH(QColor, bar);
-        const auto &st = Rada::theme().stats.day;
+        const auto &st = theme::current().stats.day;
         const DayRow row{{9, weekday, count, count * 1000}, 4000};
         QCOMPARE(DayRow::weekdayName(weekday), name);
         QCOMPARE(row.weekdayColor(), nameColor);

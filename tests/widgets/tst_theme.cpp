@@ -25,10 +25,10 @@ private Q_SLOTS:
         fonts::registerFonts(); // as the program's entry does first: the family at Qt's default size
         QWidget window;
         auto *content = new QWidget(&window);
-        QVERIFY(content->font().pixelSize() != Rada::theme().baseFont.pixelSize());
+        QVERIFY(content->font().pixelSize() != theme::current().baseFont.pixelSize());
 
-        Rada::apply();
-        const QFont &base = Rada::theme().baseFont;
+        theme::apply();
+        const QFont &base = theme::current().baseFont;
         QCOMPARE(content->font().pixelSize(), base.pixelSize());
         QCOMPARE(content->font().weight(), base.weight());
         QCOMPARE(content->font().families(), base.families());
@@ -39,10 +39,10 @@ private Q_SLOTS:
     // A field's line edit draws its text alone in the theme's selection colours, without a style
     // sheet; its context menu is Qt's own, in the theme's look.
     void lineEditInTheThemesLook() {
-        const Theme &t = Rada::theme();
+        const Theme &t = theme::current();
         QWidget window;
         auto *edit = new QLineEdit(&window);
-        Rada::styleLineEdit(edit);
+        theme::styleLineEdit(edit);
         QVERIFY(edit->styleSheet().isEmpty());
         QVERIFY(!edit->hasFrame());
         for (auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -73,7 +73,7 @@ private Q_SLOTS:
         area.setWidgetResizable(true);
         auto *content = new QLabel(QStringLiteral("short"));
         area.setWidget(content);
-        Rada::styleScrollBars(&area);
+        theme::styleScrollBars(&area);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
         QVERIFY(area.verticalScrollBar()->styleSheet().isEmpty());
@@ -81,17 +81,17 @@ private Q_SLOTS:
 
         content->setMinimumHeight(2000); // now there is something to scroll
         QTRY_VERIFY(area.verticalScrollBar()->isVisible());
-        QCOMPARE(area.verticalScrollBar()->styleSheet(), Rada::theme().scrollBarSheet());
+        QCOMPARE(area.verticalScrollBar()->styleSheet(), theme::current().scrollBarSheet());
         QVERIFY(area.horizontalScrollBar()->styleSheet().isEmpty());
         QScrollBar styledFromTheStart(Qt::Vertical);
-        styledFromTheStart.setStyleSheet(Rada::theme().scrollBarSheet());
+        styledFromTheStart.setStyleSheet(theme::current().scrollBarSheet());
         QCOMPARE(area.verticalScrollBar()->width(), styledFromTheStart.sizeHint().width());
         QCOMPARE(area.viewport()->width(), area.width() - styledFromTheStart.sizeHint().width());
 
         QScrollArea always;
         always.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        Rada::styleScrollBars(&always);
-        QCOMPARE(always.verticalScrollBar()->styleSheet(), Rada::theme().scrollBarSheet());
+        theme::styleScrollBars(&always);
+        QCOMPARE(always.verticalScrollBar()->styleSheet(), theme::current().scrollBarSheet());
     }
 };
 
