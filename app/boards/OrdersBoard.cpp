@@ -7,7 +7,8 @@
 
 #include <QPointer>
 
-OrdersBoard::OrdersBoard(bool loadNow, QObject *parent) : QObject(parent) {
+OrdersBoard::OrdersBoard(bool loadNow, QObject *parent, Clock now)
+    : QObject(parent), _now(wallClockOr(std::move(now))) {
     // Listening while the board exists: Qt disconnects a destroyed board by itself.
     Watcher &watcher = Watcher::i();
     _live = _watchedLive();
@@ -104,7 +105,7 @@ void OrdersBoard::_publishCounts(int live) {
         _live = live;
         Q_EMIT liveChanged(_live);
     }
-    const QDate today = QDate::currentDate();
+    const QDate today = _now().date();
     int count = 0;
     qint64 amount = 0;
     for (const RadaOrder &o : std::as_const(_orders))
@@ -127,7 +128,7 @@ bool OrdersBoard::createdToday(const RadaOrder &o, const QDate &today) {
 
 QList<RadaOrder> OrdersBoard::shownWith(Filter filter) const {
     QList<RadaOrder> out;
-    const QDate today = QDate::currentDate();
+    const QDate today = _now().date();
     switch (filter) {
     case Filter::all:
         for (const RadaOrder &o : _orders)
@@ -260,6 +261,8 @@ QString OrdersBoard::cantWatchLine() const {
     }
     return QStringLiteral("인터넷을 확인해 주세요. 그동안 들어온 주문은 못 봅니다.");
 }
+
+QString OrdersBoard::offlineLine() const { return _offlineAt ? offlineText(*_offlineAt, _now()) : QString(); }
 
 QString OrdersBoard::offlineText(const QDateTime &at, const QDateTime &now) {
     return QStringLiteral("인터넷이 안 잡혀요 · %1 받은 주문입니다").arg(when::ago(at, now));

@@ -25,6 +25,7 @@
 // The orders screen draws it (`changed`) and forwards the owner's clicks and keys.
 
 #include "CoreExport.h"
+#include "boards/Clock.h"
 #include "models/Order.h"
 #include "services/LoadOrder.h"
 
@@ -52,7 +53,8 @@ public:
 
     // `loadNow` false: the first load waits for a call of `load` (a board made to be shown data).
     explicit OrdersBoard(QObject *parent = nullptr) : OrdersBoard(true, parent) {}
-    OrdersBoard(bool loadNow, QObject *parent);
+    // `now`: the wall clock (today's tallies, the "today" filter, the stored copy's age).
+    OrdersBoard(bool loadNow, QObject *parent, Clock now = {});
 
     // The orders of the last list shown, in the server's order.
     const QList<RadaOrder> &orders() const { return _orders; }
@@ -89,12 +91,14 @@ public:
     // A chip calls the owner when it is the new orders' chip and shows any.
     bool calling(Filter filter) const;
 
-    static bool createdToday(const RadaOrder &o, const QDate &today = QDate::currentDate());
+    static bool createdToday(const RadaOrder &o, const QDate &today);
     static QString chipLabel(Filter filter);
     // The message in place of an empty list.
     static QString emptyText(Filter filter);
     // "인터넷이 안 잡혀요 · {ago} 받은 주문입니다" for a copy that arrived at `at`.
-    static QString offlineText(const QDateTime &at, const QDateTime &now = QDateTime::currentDateTime());
+    static QString offlineText(const QDateTime &at, const QDateTime &now);
+    // The same for the stored copy shown now (empty while the list is the service's).
+    QString offlineLine() const;
 
     // Loads the newest orders.
     QCoro::Task<> load();
@@ -126,6 +130,7 @@ private:
 
     QList<RadaOrder> _orders;
     Filter _filter = Filter::all;
+    const Clock _now;
     std::optional<qint64> _chosenId;
     bool _loading = true;
     std::exception_ptr _error;

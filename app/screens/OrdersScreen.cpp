@@ -184,7 +184,7 @@ void OrdersScreen::_redraw() {
     _cantWatchBar->setAccessibleName(QStringLiteral("새 주문을 못 받고 있어요. ") + _cantWatchLine->text());
     _offlineBar->setVisible(b.offlineAt().has_value());
     if (b.offlineAt())
-        _offlineLabel->setText(OrdersBoard::offlineText(*b.offlineAt()));
+        _offlineLabel->setText(b.offlineLine());
 
     const QList<RadaOrder> shown = b.shown();
     if (shown.isEmpty()) {

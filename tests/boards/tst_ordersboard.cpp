@@ -233,6 +233,24 @@ private Q_SLOTS:
         QCOMPARE(board->todayAmount(), 2500);
     }
 
+    // "Today" is the board's clock's day: just after midnight, an order of two minutes ago counts and
+    // one of five minutes ago is yesterday's, in the tallies and in the "done today" filter; the
+    // stored copy's age is told from the same clock.
+    void todayIsTheClocksDay() {
+        const QDateTime now(QDate(2026, 12, 18), QTime(0, 3));
+        OrdersBoard fixed(false, nullptr, [now] { return now; });
+        RadaOrder fresh = order(1, OrderStatus::done, 0, 3000), late = order(2, OrderStatus::done, 0, 5000);
+        fresh.createdAt = now.addSecs(-120);
+        late.createdAt = now.addSecs(-300);
+        fixed.setPage({{fresh, late}, 0}, now.addSecs(-600));
+        QCOMPARE(fixed.todayCount(), 1);
+        QCOMPARE(fixed.todayAmount(), 3000);
+        QCOMPARE(idsOf(fixed.shownWith(Filter::doneToday)), QList<qint64>{1});
+        QCOMPARE(fixed.offlineLine(), u"인터넷이 안 잡혀요 · 10분 전 받은 주문입니다"_s);
+        fixed.setPage({{fresh, late}, 0});
+        QVERIFY(fixed.offlineLine().isEmpty());
+    }
+
     void offlineText_data() {
         QTest::addColumn<qint64>("secondsAgo");
         QTest::addColumn<QString>("text");
