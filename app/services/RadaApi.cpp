@@ -137,7 +137,7 @@ void RadaApi::_retire(QNetworkAccessManager *old) {
 }
 
 QList<QPair<QByteArray, QByteArray>> RadaApi::headers() const {
-    return {{"Authorization", "Bearer " + token.toUtf8()}};
+    return {{"Authorization", "Bearer " + _token.toUtf8()}};
 }
 
 QNetworkRequest RadaApi::request(const QString &pathAndQuery, bool withSession) const {
@@ -185,6 +185,10 @@ QCoro::Task<RadaApi::Answer> RadaApi::_send(QNetworkReply *reply, std::chrono::m
     co_return answer;
 }
 
+QCoro::Task<RadaApi::Answer> RadaApi::fetch(QString pathAndQuery, std::chrono::milliseconds limit) {
+    co_return co_await _send(network().get(request(pathAndQuery, false)), limit);
+}
+
 QCoro::Task<RadaApi::Answer> RadaApi::_sendUpload(QNetworkRequest request, QHttpMultiPart *multipart) {
     QNetworkReply *reply = network().post(request, multipart);
     multipart->setParent(reply);
@@ -206,7 +210,7 @@ QString RadaApi::_reason(const json::Object &answer, int status) {
 QString RadaApi::_detail(const json::Object &answer, int status, const QString &sentWith) {
     // Only a refusal of the session that exists now signs out: an answer to a request sent before a
     // sign-out and a new sign-in, or before a renewal, speaks of a token that is no longer ours.
-    if ((status == 401 || status == 403) && !token.isEmpty() && token == sentWith)
+    if ((status == 401 || status == 403) && !_token.isEmpty() && _token == sentWith)
         _signOutRefused();
     return _reason(answer, status);
 }
@@ -259,12 +263,12 @@ json::Object RadaApi::_item(const json::Object &answer) {
 QCoro::Task<json::Document> RadaApi::_call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body) {
     // Without a session nothing is sent: a late step of a screen that was signed out, or a screen
     // shown while a locked keychain keeps the session away.
-    if (token.isEmpty())
+    if (_token.isEmpty())
         throw Refused(_keychainLocked ? keychainLockedLine : QStringLiteral("다시 로그인해 주세요."));
     QNetworkRequest r = request(pathAndQuery);
     if (body)
         r.setHeader(QNetworkRequest::ContentTypeHeader, jsonType);
-    const QString sentWith = token;
+    const QString sentWith = _token;
     QNetworkReply *reply = network().sendCustomRequest(r, verb, body.value_or(QByteArray()));
     const Answer answer = co_await _send(reply);
     json::Document object = _json(answer.body);
@@ -283,7 +287,7 @@ QCoro::Task<> RadaApi::restore() {
     // none signs out, as the questions asked later do.
     TokenVault::Late late = [this, at, broughtBack](Keychain::Result result, QString lateToken) {
         _keychainAsked.invalidate();
-        if (at != _sessionChanges || !token.isEmpty())
+        if (at != _sessionChanges || !_token.isEmpty())
             return;
         if (result == Keychain::Result::ok && !lateToken.isEmpty()) {
             *broughtBack = true;
@@ -297,9 +301,9 @@ QCoro::Task<> RadaApi::restore() {
         co_await TokenVault::read(std::move(late)); // named first: see TokenVault.cpp on GCC 12
     if (*broughtBack || at != _sessionChanges)
         co_return; // a keychain that answered at once, or a sign-in or sign-out meanwhile, decided already
-    token = found.token;
-    martName = platform::preferences().text(martNameKey).value_or(QString());
-    _readAccount(!token.isEmpty() || found.locked);
+    _token = found.token;
+    _martName = platform::preferences().text(martNameKey).value_or(QString());
+    _readAccount(!_token.isEmpty() || found.locked);
     _setKeychainLocked(found.locked);
     if (found.asking)
         _keychainAsked.start(); // the question of the start is still out: one at a time
@@ -307,18 +311,18 @@ QCoro::Task<> RadaApi::restore() {
 
 void RadaApi::_readAccount(bool hasSession) {
     _account = platform::preferences().text(accountKey).value_or(QString());
-    if (!_account.isEmpty() || !hasSession || martName.isEmpty())
+    if (!_account.isEmpty() || !hasSession || _martName.isEmpty())
         return;
     // A session stored before the sign-in id was kept: it goes on under the mart's name as it is now,
     // kept from here on so that a renamed mart stays the same account.
-    _account = martName;
+    _account = _martName;
     platform::preferences().setText(accountKey, _account);
 }
 
 void RadaApi::_restoredFromKeychain(const QString &found) {
-    token = found;
+    _token = found;
     try {
-        martName = platform::preferences().text(martNameKey).value_or(QString());
+        _martName = platform::preferences().text(martNameKey).value_or(QString());
         _readAccount(true);
     } catch (const std::exception &) {
         swallowed(lcApi(), "reading the mart's name");
@@ -349,7 +353,7 @@ void RadaApi::_askKeychain() {
     const quint64 at = _sessionChanges;
     TokenVault::ask([this, at](Keychain::Result result, QString found) {
         _keychainAsked.invalidate();
-        if (!_keychainLocked || at != _sessionChanges || !token.isEmpty())
+        if (!_keychainLocked || at != _sessionChanges || !_token.isEmpty())
             return; // a sign-in, a sign-out or an earlier answer decided meanwhile
         if (result == Keychain::Result::ok && !found.isEmpty()) {
             _restoredFromKeychain(found);
@@ -364,8 +368,8 @@ void RadaApi::_askKeychain() {
 QCoro::Task<bool> RadaApi::_keep(QString newToken, QString newName, std::optional<QString> account) {
     const quint64 at = ++_sessionChanges;
     const quint64 signOuts = _signOuts;
-    token = newToken;
-    martName = newName;
+    _token = newToken;
+    _martName = newName;
     if (account)
         _account = *account;
     _setKeychainLocked(false);
@@ -411,7 +415,7 @@ QCoro::Task<RadaApi::Renewal> RadaApi::_renew(QString sentWith) {
         co_return Renewal::unchanged;
     const auto [newToken, newName] = session(object.object());
     // A renewal that lands after the owner signed out (or in again) must not bring back its token.
-    if (token != sentWith)
+    if (_token != sentWith)
         co_return Renewal::unchanged;
     if (newToken.isEmpty())
         co_return Renewal::noToken;
@@ -420,37 +424,37 @@ QCoro::Task<RadaApi::Renewal> RadaApi::_renew(QString sentWith) {
 }
 
 QCoro::Task<> RadaApi::refresh() {
-    if (token.isEmpty())
+    if (_token.isEmpty())
         co_return;
     try {
-        co_await _renew(token); // an answer without a token changes nothing
+        co_await _renew(_token); // an answer without a token changes nothing
     } catch (...) {
         swallowed(lcApi(), "the renewal of the session");
     }
 }
 
 void RadaApi::signOutRefused(const QString &sentWith) {
-    if (!token.isEmpty() && token == sentWith)
+    if (!_token.isEmpty() && _token == sentWith)
         _signOutRefused();
 }
 
 QCoro::Task<bool> RadaApi::renewAfterRefusal(QString sentWith) {
-    if (token.isEmpty() || token != sentWith)
-        co_return !token.isEmpty(); // signed out, or renewed by another step meanwhile
+    if (_token.isEmpty() || _token != sentWith)
+        co_return !_token.isEmpty(); // signed out, or renewed by another step meanwhile
     const Renewal renewal = co_await _renew(sentWith);
-    if (renewal == Renewal::noToken && token == sentWith) {
+    if (renewal == Renewal::noToken && _token == sentWith) {
         _signOutRefused();
         co_return false;
     }
-    co_return renewal == Renewal::kept || (!token.isEmpty() && token != sentWith);
+    co_return renewal == Renewal::kept || (!_token.isEmpty() && _token != sentWith);
 }
 
 QCoro::Task<> RadaApi::logout() {
     ++_sessionChanges;
     ++_signOuts;
     _setKeychainLocked(false);
-    token.clear();
-    martName.clear();
+    _token.clear();
+    _martName.clear();
     _account.clear();
     Q_EMIT sessionEnded();
     co_await TokenVault::remove();
@@ -619,7 +623,7 @@ QCoro::Task<MartProduct> RadaApi::uploadProductPhoto(qint64 productId, QString f
     part.setBodyDevice(file.get());
     file.release()->setParent(multipart); // streamed from disk, freed with the request
     multipart->append(part);
-    const QString sentWith = token;
+    const QString sentWith = _token;
     const Answer answer =
         co_await _sendUpload(request(QStringLiteral("/marts/me/products/%1/photo").arg(productId)), multipart);
     const json::Document object = _json(answer.body);

@@ -34,23 +34,23 @@ class CORE_EXPORT RadaApi : public QObject {
 public:
     static RadaApi &i();
 
-    QString token;
-    QString martName;
+    // The session's token (empty when signed out) and the signed-in mart's name.
+    const QString &token() const { return _token; }
+    const QString &martName() const { return _martName; }
 
-    bool signedIn() const { return !token.isEmpty(); }
+    bool signedIn() const { return !_token.isEmpty(); }
     // What names the signed-in account for what this computer remembers of it (the orders announced
     // and printed): the sign-in id, stored with the session. It does not change when the mart is
     // renamed, and two marts of one name keep apart. A session stored before the id was kept goes on
     // under the mart's name as it was then (frozen), until the owner signs in again; without either,
     // the mart's name.
-    QString account() const { return _account.isEmpty() ? martName : _account; }
+    QString account() const { return _account.isEmpty() ? _martName : _account; }
     static inline const QString accountKey = QStringLiteral("rada.account");
     // The session's token lives in the keychain, and the keychain did not give it at start (a locked
     // keyring, a secret service that does not answer): nothing can be sent until it does. The
     // keychain is asked again every `keychainRetryMs`; its token restores the session
     // (`restoredLate`), its answer that there is none signs out.
     bool keychainLocked() const { return _keychainLocked; }
-    static inline int keychainRetryMs = 10000;
     static inline const QString keychainLockedLine =
         QStringLiteral("키체인이 잠겨 있어 주문을 받을 수 없어요. 잠금을 풀어 주세요.");
     // {Authorization: "Bearer {token}"}, built from the current token.
@@ -105,11 +105,45 @@ public:
     QCoro::Task<OrderStats> stats(int year);
     QCoro::Task<MonthDays> statsDays(int year, int month);
 
-    // --- transport
+    // A GET of the API base URL followed by `pathAndQuery`, sent without the session and waited for
+    // at most `limit` (the update check's question): its answer. Network trouble throws NoNetwork.
     struct Answer {
         int status = 0;
         QByteArray body;
     };
+    QCoro::Task<Answer> fetch(QString pathAndQuery, std::chrono::milliseconds limit);
+    // Both network managers go (each once the requests still out on it have ended): the next requests
+    // connect afresh instead of riding a pooled connection that a change of network may have left dead.
+    void dropConnections();
+
+    static inline const QString cachePrefix = QStringLiteral("rada.cache.");
+    static inline const QString martNameKey = QStringLiteral("rada.mart_name");
+
+Q_SIGNALS:
+    // The session's changes, which the app root (pages) and the watcher follow:
+    // a sign-in succeeded;
+    void sessionBegan();
+    // the session ended, by the owner's sign-out or by the server's refusal (the fields are empty
+    // by then; the stored keys may still be going);
+    void sessionEnded();
+    // the keychain answered after `restore` had given up on it, and its session is now restored
+    // (nothing signed in or out in between).
+    void restoredLate();
+    void keychainLockedChanged(bool locked);
+    // The server refused the session and the client signed out by itself (the owner did not).
+    void signedOutByServer();
+    // A read of the order list (the screen's, the watcher's): the orders it brought. Not said for an
+    // answer that lands after a sign-out.
+    void ordersListed(const QList<RadaOrder> &orders);
+    // A new network manager for the polls was made (tests follow the polls through it).
+    void pollNetworkMade(QNetworkAccessManager *network);
+    // A new network manager for the other requests was made.
+    void networkMade(QNetworkAccessManager *network);
+
+private:
+    friend class RadaApiProbe; // the tests' access (tests/support/RadaApiProbe.h)
+
+    // --- transport
     // Waits at most `wait` for a started request and gives its answer; network trouble throws
     // NoNetwork. A request whose limit passed is aborted, so that its connection is freed.
     static QCoro::Task<Answer> _send(QNetworkReply *reply, std::chrono::milliseconds wait = 12s);
@@ -138,35 +172,7 @@ public:
     // The poll's own network manager, made afresh after a failed poll or a change of network.
     QNetworkAccessManager &pollNetwork();
     void dropPollConnection();
-    // Both managers go (each once the requests still out on it have ended): the next requests connect
-    // afresh instead of riding a pooled connection that a change of network may have left dead.
-    void dropConnections();
 
-    static inline const QString cachePrefix = QStringLiteral("rada.cache.");
-    static inline const QString martNameKey = QStringLiteral("rada.mart_name");
-
-Q_SIGNALS:
-    // The session's changes, which the app root (pages) and the watcher follow:
-    // a sign-in succeeded;
-    void sessionBegan();
-    // the session ended, by the owner's sign-out or by the server's refusal (the fields are empty
-    // by then; the stored keys may still be going);
-    void sessionEnded();
-    // the keychain answered after `restore` had given up on it, and its session is now restored
-    // (nothing signed in or out in between).
-    void restoredLate();
-    void keychainLockedChanged(bool locked);
-    // The server refused the session and the client signed out by itself (the owner did not).
-    void signedOutByServer();
-    // A read of the order list (the screen's, the watcher's): the orders it brought. Not said for an
-    // answer that lands after a sign-out.
-    void ordersListed(const QList<RadaOrder> &orders);
-    // A new network manager for the polls was made (tests follow the polls through it).
-    void pollNetworkMade(QNetworkAccessManager *network);
-    // A new network manager for the other requests was made.
-    void networkMade(QNetworkAccessManager *network);
-
-private:
     RadaApi();
     // The operation pattern: send, decode, 200 gives the answer, anything else fails with _detail.
     QCoro::Task<json::Document> _call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body = {});
@@ -191,5 +197,8 @@ private:
     class QTimer *_keychainTimer = nullptr;
     quint64 _sessionChanges = 0; // raised by restore, every kept session and every sign-out
     quint64 _signOuts = 0;       // raised by every sign-out
+    QString _token;
+    QString _martName;
     QString _account;
+    static inline int keychainRetryMs = 10000;
 };

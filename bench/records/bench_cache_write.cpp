@@ -10,6 +10,7 @@
 
 #include "OrderPage.h"
 
+#include "RadaApiProbe.h"
 #include "models/Json.h"
 #include "platform/Platform.h"
 #include "platform/QtPreferences.h"
@@ -33,7 +34,7 @@ struct Store {
         prefs->setText(QStringLiteral("rada.mart_name"), QStringLiteral("한울 동네마트 망원점"));
         prefs->setFlag(QStringLiteral("watch.sound"), true);
         prefs->setReal(QStringLiteral("watch.volume"), 0.8);
-        RadaApi::i()._cache(QStringLiteral("products"), page);
+        RadaApiProbe::storeCopy(QStringLiteral("products"), page);
         prefs->waitForWritten();
     }
 };
@@ -46,7 +47,7 @@ Store &store() {
 void BM_CacheOnUiThread(benchmark::State &state) {
     Store &s = store();
     for (auto _ : state) {
-        RadaApi::i()._cache(QStringLiteral("orders"), s.page);
+        RadaApiProbe::storeCopy(QStringLiteral("orders"), s.page);
         state.PauseTiming();
         s.prefs->waitForWritten(); // one write at a time, as between two loads of the list
         state.ResumeTiming();
@@ -56,7 +57,7 @@ BENCHMARK(BM_CacheOnUiThread)->Unit(benchmark::kMillisecond);
 
 void BM_WholeFileWrite(benchmark::State &state) {
     Store &s = store();
-    RadaApi::i()._cache(QStringLiteral("orders"), s.page);
+    RadaApiProbe::storeCopy(QStringLiteral("orders"), s.page);
     s.prefs->waitForWritten();
     QMap<QString, QVariant> values;
     for (const QString &key : s.prefs->keys())

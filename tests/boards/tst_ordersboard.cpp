@@ -10,6 +10,7 @@
 #include "FakePlatform.h"
 #include "HttpFixture.h"
 #include "OverlappingLoads.h"
+#include "RadaApiProbe.h"
 
 #include "boards/OrdersBoard.h"
 #include "config/Config.h"
@@ -84,7 +85,7 @@ private Q_SLOTS:
         fakes = FakePlatform::install();
         server = new HttpFixture(this);
         config::setApiBaseUrlForTesting(server->baseUrl());
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         board = std::make_unique<OrdersBoard>(false, nullptr);
     }
 
@@ -92,7 +93,7 @@ private Q_SLOTS:
         board.reset();
         delete server;
         server = nullptr;
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
         Watcher::i()._ringsLeft = 0;
     }
 

@@ -8,6 +8,7 @@
 #include "FakePlatform.h"
 #include "HttpFixture.h"
 #include "OverlappingLoads.h"
+#include "RadaApiProbe.h"
 
 #include "boards/ProductsBoard.h"
 #include "config/Config.h"
@@ -95,7 +96,7 @@ private Q_SLOTS:
         fakes = FakePlatform::install();
         server = new HttpFixture(this);
         config::setApiBaseUrlForTesting(server->baseUrl());
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         board = std::make_unique<ProductsBoard>();
     }
 
@@ -103,7 +104,7 @@ private Q_SLOTS:
         board.reset();
         delete server;
         server = nullptr;
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
     }
 
     // ---------------------------------------------------------------- search and counts

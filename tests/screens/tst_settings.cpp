@@ -137,8 +137,8 @@ private Q_SLOTS:
     void init() {
         server = new HttpFixture(this);
         fakes = frame::reset(*server);
-        RadaApi::i().token = u"tok"_s;
-        RadaApi::i().martName = u"우리가게"_s;
+        RadaApiProbe::setToken(u"tok"_s);
+        RadaApiProbe::setMartName(u"우리가게"_s);
         server->on("GET", mePath, HttpReply::json(200, martJson));
     }
 
@@ -797,7 +797,7 @@ private Q_SLOTS:
         app->grab().save(frame::screenshotPath(u"settings-logout-dialog"_s));
         QTest::mouseClick(dialog->button(0), Qt::LeftButton);
         QTRY_VERIFY(!Dialog::openOver(app.get()));
-        QCOMPARE(RadaApi::i().token, u"tok"_s);
+        QCOMPARE(RadaApi::i().token(), u"tok"_s);
         QVERIFY(Watcher::i()._pollTimer->isActive());
         QCOMPARE(frame::nav()->top(), shell);
 
@@ -812,8 +812,8 @@ private Q_SLOTS:
         QCOMPARE(frame::nav()->pages().size(), 1);
         QVERIFY(!Watcher::i()._pollTimer->isActive());
         QVERIFY(!Watcher::i()._ringTimer->isActive());
-        QVERIFY(RadaApi::i().token.isEmpty());
-        QVERIFY(RadaApi::i().martName.isEmpty());
+        QVERIFY(RadaApi::i().token().isEmpty());
+        QVERIFY(RadaApi::i().martName().isEmpty());
         QVERIFY(!fakes.preferences->values.contains(u"rada.mart_name"_s));
         QVERIFY(!fakes.preferences->values.contains(RadaApi::cachePrefix + u"orders"_s));
         QTRY_VERIFY(!screen); // the shell and its screens are gone
@@ -827,7 +827,7 @@ private Q_SLOTS:
         if (!demo.started())
             QSKIP(qPrintable(demo.failure()));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
-        RadaApi::i().token = demo.token();
+        RadaApiProbe::setToken(demo.token());
         open();
         QCOMPARE(screen->current(), screen->page());
         window->grab().save(frame::screenshotPath(u"settings-top"_s));

@@ -24,6 +24,7 @@
 #include "FakeKeychain.h"
 #include "FakePlatform.h"
 #include "FakePrinting.h"
+#include "RadaApiProbe.h"
 #include "chaos_service.h"
 
 #include "boards/OrdersBoard.h"
@@ -78,7 +79,7 @@ class PollTracer : public QObject {
 public:
     PollTracer(RadaApi &api, const QElapsedTimer &clock) : _clock(clock) {
         connect(&api, &RadaApi::pollNetworkMade, this, [this](QNetworkAccessManager *network) { follow(*network); });
-        follow(api.pollNetwork());
+        follow(RadaApiProbe::pollNetwork());
     }
 
     void follow(QNetworkAccessManager &network) {
