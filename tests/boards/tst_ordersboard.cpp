@@ -287,7 +287,7 @@ private Q_SLOTS:
         const QDateTime arrived = QDateTime::currentDateTime().addSecs(-600);
         if (!stored.isEmpty())
             fakes.preferences->values.insert(
-                RadaApi::cachePrefix + u"orders"_s,
+                StoredCopies::cachePrefix + u"orders"_s,
                 QString::fromUtf8("{\"at\":\"" + json::localIso(arrived).toUtf8() + "\",\"v\":" + stored + "}"));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
         await::run(board->load());

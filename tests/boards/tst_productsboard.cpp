@@ -382,7 +382,7 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, shown);
         if (!stored.isEmpty())
             fakes.preferences->values.insert(
-                RadaApi::cachePrefix + u"products"_s,
+                StoredCopies::cachePrefix + u"products"_s,
                 u"{\"at\":\"%1\",\"v\":%2}"_s.arg(json::localIso(QDateTime::currentDateTime()),
                                                   QString::fromUtf8(stored)));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));

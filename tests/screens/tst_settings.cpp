@@ -772,7 +772,7 @@ private Q_SLOTS:
         serveSettings();
         server->otherwise(HttpReply::json(200, "{}"));
         fakes.preferences->values.insert(u"rada.mart_name"_s, u"우리가게"_s);
-        fakes.preferences->values.insert(RadaApi::cachePrefix + u"orders"_s, u"{}"_s);
+        fakes.preferences->values.insert(StoredCopies::cachePrefix + u"orders"_s, u"{}"_s);
         auto app = frame::appWindow();
         QVERIFY(frame::showActive(app.get()));
         startWatcher();
@@ -815,7 +815,7 @@ private Q_SLOTS:
         QVERIFY(RadaApi::i().token().isEmpty());
         QVERIFY(RadaApi::i().martName().isEmpty());
         QVERIFY(!fakes.preferences->values.contains(u"rada.mart_name"_s));
-        QVERIFY(!fakes.preferences->values.contains(RadaApi::cachePrefix + u"orders"_s));
+        QVERIFY(!fakes.preferences->values.contains(StoredCopies::cachePrefix + u"orders"_s));
         QTRY_VERIFY(!screen); // the shell and its screens are gone
     }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The tests' one way into the API client's insides (a friend of RadaApi): a session set as if signed
-// in, the keychain's retry period, the network managers to follow requests on, the stored copies.
+// The tests' one way into the API client's insides (a friend of RadaApi and of its Session): a session
+// set as if signed in, the keychain's retry period, the network managers to follow requests on, the
+// stored copies.
 
-#include "models/Json.h"
 #include "services/RadaApi.h"
 
 #include <QNetworkAccessManager>
@@ -11,15 +11,13 @@
 class RadaApiProbe {
 public:
     // The client as if signed in with `token` (empty: as if signed out). Nothing is stored or said.
-    static void setToken(const QString &token) { RadaApi::i()._token = token; }
-    static void setMartName(const QString &name) { RadaApi::i()._martName = name; }
+    static void setToken(const QString &token) { RadaApi::i()._session._token = token; }
+    static void setMartName(const QString &name) { RadaApi::i()._session._martName = name; }
     // How long a locked keychain is left before it is asked again.
-    static void setKeychainRetryMs(int ms) { RadaApi::keychainRetryMs = ms; }
+    static void setKeychainRetryMs(int ms) { Session::keychainRetryMs = ms; }
     // The network manager of every request but the poll, and the poll's own (made when missing).
-    static QNetworkAccessManager &network() { return RadaApi::i().network(); }
-    static QNetworkAccessManager &pollNetwork() { return RadaApi::i().pollNetwork(); }
-    // Stores `answer` as the copy for use offline named `name`, as a read of the list does.
-    static void storeCopy(const QString &name, const json::Document &answer) { RadaApi::i()._cache(name, answer); }
+    static QNetworkAccessManager &network() { return RadaApi::i()._transport.network(); }
+    static QNetworkAccessManager &pollNetwork() { return RadaApi::i()._transport.pollNetwork(); }
     // Whether a stored copy named `name` reads as one.
-    static bool hasStoredCopy(const QString &name) { return RadaApi::i().cached(name).has_value(); }
+    static bool hasStoredCopy(const QString &name) { return RadaApi::i()._copies.cached(name).has_value(); }
 };
