@@ -45,7 +45,6 @@ inline FakePlatform reset(const HttpFixture &server) {
     FakePlatform fakes = FakePlatform::install();
     stopWatcher();
     config::setApiBaseUrlForTesting(server.baseUrl());
-    auto &api = RadaApi::i();
     RadaApiProbe::setToken({});
     RadaApiProbe::setMartName({});
     // This computer's settings at their defaults (nothing stored in the fresh fakes).
