@@ -214,7 +214,7 @@ QString SettingsBoard::setStartWithComputer(bool on) {
 
 QCoro::Task<QString> SettingsBoard::testPrint() { co_return co_await PrintQueue::i().testPrint(); }
 
-QString SettingsBoard::martName() const { return _mart ? _mart->name : RadaApi::i().martName; }
+QString SettingsBoard::martName() const { return _mart ? _mart->name : RadaApi::i().martName(); }
 
 QString SettingsBoard::percent(double volume) {
     return QStringLiteral("%1%").arg(std::lround(volume * 100)); // halves away from zero

@@ -90,7 +90,7 @@ QString ShellBoard::amountText() const { return money::won(_todayAmount); }
 bool ShellBoard::cantWatch() const { return Watcher::i().cantWatch(); }
 
 QString ShellBoard::martName() const {
-    const QString name = RadaApi::i().martName;
+    const QString name = RadaApi::i().martName();
     return name.isEmpty() ? QStringLiteral("우리 마트") : name;
 }
 

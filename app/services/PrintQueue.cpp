@@ -61,13 +61,13 @@ void PrintQueue::setSettings(const PrintSettings &s) {
     _local->save(LocalSettings::Group::printing);
 }
 
-QString PrintQueue::_mart() const { return RadaApi::i().martName; }
+QString PrintQueue::_mart() const { return RadaApi::i().martName(); }
 
 QString PrintQueue::_account() {
     const RadaApi &api = RadaApi::i();
     // What was remembered under the mart's name before the account had a key of its own moves over.
-    _pending.carryOver(api.martName, api.account());
-    _printed.carryOver(api.martName, api.account());
+    _pending.carryOver(api.martName(), api.account());
+    _printed.carryOver(api.martName(), api.account());
     return api.account();
 }
 

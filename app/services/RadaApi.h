@@ -1,149 +1,83 @@
 #pragma once
-// The one client of the delivery service's API: the signed-in state and its storage, the transport
-// with its time limits and Korean failure messages, the cached answers, and every server operation.
+// The one client of the delivery service's API, a façade over its four parts: the transport
+// (ApiTransport: requests, the network managers, time limits, refusal texts), the stored copies for
+// use offline (StoredCopies), the session (Session: token, mart, account, keychain, sign-in and out,
+// renewal) and the operations on the mart (ApiOperations). It owns them, passes the app's calls on
+// and says their signals. Tests reach its insides through RadaApiProbe (tests/support) only.
 
+#include "ApiOperations.h"
+#include "ApiTransport.h"
 #include "CoreExport.h"
-#include "models/Mart.h"
-#include "models/Order.h"
-#include "models/Product.h"
-#include "models/Stats.h"
+#include "Session.h"
+#include "StoredCopies.h"
 
-#include <QByteArray>
-#include <QCoroTask>
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QList>
 #include <QObject>
-#include <QPair>
-#include <QSet>
-#include <QString>
-
-#include <chrono>
-#include <functional>
-#include <optional>
-
-class QHttpMultiPart;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
-
-using namespace std::chrono_literals;
 
 class CORE_EXPORT RadaApi : public QObject {
     Q_OBJECT
 public:
     static RadaApi &i();
 
-    QString token;
-    QString martName;
+    // --- session (see Session)
+    const QString &token() const { return _session.token(); }
+    const QString &martName() const { return _session.martName(); }
+    bool signedIn() const { return _session.signedIn(); }
+    QString account() const { return _session.account(); }
+    bool keychainLocked() const { return _session.keychainLocked(); }
+    static inline const QString &keychainLockedLine = Session::keychainLockedLine;
+    ApiTransport::Headers headers() const { return _session.headers(); }
+    QCoro::Task<> restore() { return _session.restore(); }
+    QCoro::Task<> login(QString id, QString password) { return _session.login(std::move(id), std::move(password)); }
+    QCoro::Task<> refresh() { return _session.refresh(); }
+    QCoro::Task<> logout() { return _session.logout(); }
+    QCoro::Task<bool> renewAfterRefusal(QString sentWith) { return _session.renewAfterRefusal(std::move(sentWith)); }
+    void signOutRefused(const QString &sentWith) { _session.signOutRefused(sentWith); }
 
-    bool signedIn() const { return !token.isEmpty(); }
-    // What names the signed-in account for what this computer remembers of it (the orders announced
-    // and printed): the sign-in id, stored with the session. It does not change when the mart is
-    // renamed, and two marts of one name keep apart. A session stored before the id was kept goes on
-    // under the mart's name as it was then (frozen), until the owner signs in again; without either,
-    // the mart's name.
-    QString account() const { return _account.isEmpty() ? martName : _account; }
-    static inline const QString accountKey = QStringLiteral("rada.account");
-    // The session's token lives in the keychain, and the keychain did not give it at start (a locked
-    // keyring, a secret service that does not answer): nothing can be sent until it does. The
-    // keychain is asked again every `keychainRetryMs`; its token restores the session
-    // (`restoredLate`), its answer that there is none signs out.
-    bool keychainLocked() const { return _keychainLocked; }
-    static inline int keychainRetryMs = 10000;
-    static inline const QString keychainLockedLine =
-        QStringLiteral("키체인이 잠겨 있어 주문을 받을 수 없어요. 잠금을 풀어 주세요.");
-    // {Authorization: "Bearer {token}"}, built from the current token.
-    QList<QPair<QByteArray, QByteArray>> headers() const;
+    // --- orders, products, mart, statistics (see ApiOperations)
+    QCoro::Task<json::Document> watch(qint64 since, std::chrono::milliseconds limit) {
+        return _operations.watch(since, limit);
+    }
+    QCoro::Task<OrderPage> orders() { return _operations.orders(); }
+    QCoro::Task<OrderPage> ordersBefore(qint64 beforeId) { return _operations.ordersBefore(beforeId); }
+    QCoro::Task<RadaOrder> setStatus(RadaOrder order, OrderStatus status, QString reason = {}) {
+        return _operations.setStatus(std::move(order), status, std::move(reason));
+    }
+    QCoro::Task<QSet<int>> setPicked(qint64 orderId, QSet<int> picked) {
+        return _operations.setPicked(orderId, std::move(picked));
+    }
+    QCoro::Task<std::optional<CourierSpot>> courierSpot(qint64 orderId) { return _operations.courierSpot(orderId); }
+    QCoro::Task<QList<MartProduct>> products() { return _operations.products(); }
+    QCoro::Task<MartProduct> addProduct(MartProduct product) { return _operations.addProduct(std::move(product)); }
+    QCoro::Task<MartProduct> saveProduct(MartProduct product) { return _operations.saveProduct(std::move(product)); }
+    QCoro::Task<> deleteProduct(qint64 productId) { return _operations.deleteProduct(productId); }
+    QCoro::Task<MartProduct> setSale(qint64 productId, std::optional<QDateTime> end, qint64 price) {
+        return _operations.setSale(productId, std::move(end), price);
+    }
+    QCoro::Task<MartProduct> uploadProductPhoto(qint64 productId, QString filePath) {
+        return _operations.uploadProductPhoto(productId, std::move(filePath));
+    }
+    QCoro::Task<MartInfo> me() { return _operations.me(); }
+    QCoro::Task<MartSettings> settings() { return _operations.settings(); }
+    QCoro::Task<MartSettings> saveSettings(MartSettings settings) {
+        return _operations.saveSettings(std::move(settings));
+    }
+    QCoro::Task<OrderStats> stats(int year) { return _operations.stats(year); }
+    QCoro::Task<MonthDays> statsDays(int year, int month) { return _operations.statsDays(year, month); }
 
-    QCoro::Task<> restore();
-    QCoro::Task<> login(QString id, QString password);
-    QCoro::Task<> refresh();
-    QCoro::Task<> logout();
-    // After a poll was refused with the session `sentWith`: renews the session once. True when a new
-    // token was kept (or another renewal kept one meanwhile). A renewal refused with 401 or 403, or
-    // answered without a token, signs out as a refused operation does. Network trouble throws
-    // NoNetwork and changes nothing.
-    QCoro::Task<bool> renewAfterRefusal(QString sentWith);
-    // The session `sentWith` was refused again right after a renewal kept it: a renewal does not
-    // cure it (a suspended mart), so the client signs out as after a refused renewal. Nothing when
-    // the session is another one by now.
-    void signOutRefused(const QString &sentWith);
+    // --- stored copies for use offline (see StoredCopies)
+    std::optional<QPair<QDateTime, OrderPage>> cachedOrders() { return _copies.cachedOrders(); }
+    std::optional<QPair<QDateTime, QList<MartProduct>>> cachedProducts() { return _copies.cachedProducts(); }
 
-    // --- orders
-    // The new-order poll, GET "/marts/me/orders/watch?since={since}", with its own time limit, on a
-    // connection of its own (`pollNetwork`): the answer object. Network trouble throws NoNetwork and
-    // drops that connection, so that the next poll connects afresh (a pooled HTTP/2 connection left
-    // dead by a change of network would otherwise carry every poll until the system gives it up);
-    // 401 and 403 throw SessionRefused, without signing out; any other status but 200 throws
-    // Refused; a body that is not a JSON object throws BadAnswer.
-    QCoro::Task<json::Document> watch(qint64 since, std::chrono::milliseconds limit);
-    QCoro::Task<OrderPage> orders();
-    // An older page of the list: the orders before `beforeId` (`OrderPage::nextBeforeId` of the page
-    // before it). Neither stored as the copy for use offline nor said as `ordersListed`.
-    QCoro::Task<OrderPage> ordersBefore(qint64 beforeId);
-    std::optional<QPair<QDateTime, OrderPage>> cachedOrders();
-    QCoro::Task<RadaOrder> setStatus(RadaOrder order, OrderStatus status, QString reason = {});
-    QCoro::Task<QSet<int>> setPicked(qint64 orderId, QSet<int> picked);
-    QCoro::Task<std::optional<CourierSpot>> courierSpot(qint64 orderId);
-
-    // --- products
-    QCoro::Task<QList<MartProduct>> products();
-    std::optional<QPair<QDateTime, QList<MartProduct>>> cachedProducts();
-    QCoro::Task<MartProduct> addProduct(MartProduct product);
-    QCoro::Task<MartProduct> saveProduct(MartProduct product);
-    QCoro::Task<> deleteProduct(qint64 productId);
-    QCoro::Task<MartProduct> setSale(qint64 productId, std::optional<QDateTime> end, qint64 price);
-    QCoro::Task<MartProduct> uploadProductPhoto(qint64 productId, QString filePath);
-
-    // --- mart
-    QCoro::Task<MartInfo> me();
-    QCoro::Task<MartSettings> settings();
-    QCoro::Task<MartSettings> saveSettings(MartSettings settings);
-
-    // --- statistics
-    QCoro::Task<OrderStats> stats(int year);
-    QCoro::Task<MonthDays> statsDays(int year, int month);
-
-    // --- transport
-    struct Answer {
-        int status = 0;
-        QByteArray body;
-    };
-    // Waits at most `wait` for a started request and gives its answer; network trouble throws
-    // NoNetwork. A request whose limit passed is aborted, so that its connection is freed.
-    static QCoro::Task<Answer> _send(QNetworkReply *reply, std::chrono::milliseconds wait = 12s);
-    QCoro::Task<Answer> _sendUpload(QNetworkRequest request, QHttpMultiPart *multipart);
-    // The body as JSON; an empty object when it is not a JSON object.
-    static json::Document _json(const QByteArray &body);
-    static QString _reason(const json::Object &answer, int status);
-    // The refusal text; a 401 or 403 to a request sent with the current token (`sentWith`) also signs
-    // out (`sessionEnded`, then `signedOutByServer`).
-    QString _detail(const json::Object &answer, int status, const QString &sentWith);
-    void _cache(const QString &name, const json::Document &answer);
-    // A stored answer: when it was stored, and the stored entry whose `v` is the answer object.
-    struct Stored {
-        QDateTime at;
-        json::Document entry;
-        json::Object answer() const { return entry.object().value(QLatin1StringView("v")).toObject(); }
-    };
-    std::optional<Stored> cached(const QString &name);
-    static json::Object _item(const json::Object &answer);
-
-    // A request to the API base URL followed by `pathAndQuery`.
-    QNetworkRequest request(const QString &pathAndQuery, bool withSession = true) const;
-    // The network manager of every request but the poll. Like the poll's, it is made afresh after a
-    // request of it failed for network trouble and when the system reports a change of network.
-    QNetworkAccessManager &network();
-    // The poll's own network manager, made afresh after a failed poll or a change of network.
-    QNetworkAccessManager &pollNetwork();
-    void dropPollConnection();
-    // Both managers go (each once the requests still out on it have ended): the next requests connect
-    // afresh instead of riding a pooled connection that a change of network may have left dead.
-    void dropConnections();
-
-    static inline const QString cachePrefix = QStringLiteral("rada.cache.");
-    static inline const QString martNameKey = QStringLiteral("rada.mart_name");
+    // --- transport (see ApiTransport)
+    using Answer = ApiTransport::Answer;
+    // A GET of the API base URL followed by `pathAndQuery`, sent without the session and waited for
+    // at most `limit` (the update check's question): its answer. Network trouble throws NoNetwork.
+    QCoro::Task<Answer> fetch(QString pathAndQuery, std::chrono::milliseconds limit) {
+        return _transport.fetch(std::move(pathAndQuery), limit);
+    }
+    // Both network managers go (each once the requests still out on it have ended): the next requests
+    // connect afresh instead of riding a pooled connection that a change of network may have left dead.
+    void dropConnections() { _transport.dropConnections(); }
 
 Q_SIGNALS:
     // The session's changes, which the app root (pages) and the watcher follow:
@@ -167,29 +101,12 @@ Q_SIGNALS:
     void networkMade(QNetworkAccessManager *network);
 
 private:
-    RadaApi();
-    // The operation pattern: send, decode, 200 gives the answer, anything else fails with _detail.
-    QCoro::Task<json::Document> _call(QByteArray verb, QString pathAndQuery, std::optional<QByteArray> body = {});
-    // Keeps a session (fields, then stores); false when a sign-out or another session came while it
-    // was being stored (nothing more is written then).
-    QCoro::Task<bool> _keep(QString newToken, QString newName, std::optional<QString> account = std::nullopt);
-    // Lets `manager` go when it is one of ours (network trouble on one of its connections).
-    void _dropNetwork(QNetworkAccessManager *manager);
-    static void _retire(QNetworkAccessManager *old);
-    enum class Renewal { kept, refused, noToken, unchanged };
-    QCoro::Task<Renewal> _renew(QString sentWith);
-    void _signOutRefused();
-    void _setKeychainLocked(bool locked);
-    void _askKeychain();
-    void _restoredFromKeychain(const QString &found);
-    void _readAccount(bool hasSession);
+    friend class RadaApiProbe; // the tests' access (tests/support/RadaApiProbe.h)
 
-    QNetworkAccessManager *_network = nullptr;
-    QNetworkAccessManager *_pollNetwork = nullptr;
-    bool _keychainLocked = false;
-    QElapsedTimer _keychainAsked; // valid while a question to the keychain is out
-    class QTimer *_keychainTimer = nullptr;
-    quint64 _sessionChanges = 0; // raised by restore, every kept session and every sign-out
-    quint64 _signOuts = 0;       // raised by every sign-out
-    QString _account;
+    RadaApi();
+
+    ApiTransport _transport;
+    StoredCopies _copies;
+    Session _session{_transport, _copies};
+    ApiOperations _operations{_transport, _session, _copies};
 };

@@ -5,7 +5,6 @@
 #include "platform/Platform.h"
 #include "services/RadaApi.h"
 
-#include <QNetworkAccessManager>
 #include <QStringList>
 
 #include <limits>
@@ -62,9 +61,7 @@ int Updater::compareVersion(const QString &a, const QString &b) {
 
 QCoro::Task<std::optional<AppUpdate>> Updater::check() {
     try {
-        auto &api = RadaApi::i();
-        QNetworkReply *reply = api.network().get(api.request(path, false));
-        const RadaApi::Answer answer = co_await RadaApi::_send(reply, limit);
+        const RadaApi::Answer answer = co_await RadaApi::i().fetch(path, limit);
         if (answer.status != 200)
             co_return std::nullopt;
         const std::optional<json::Document> doc = json::Document::parseObject(answer.body);

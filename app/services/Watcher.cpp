@@ -175,7 +175,7 @@ QCoro::Task<> Watcher::start() {
     if (!self)
         co_return;
     // What this computer remembered of the account under its mart's name moves to the account's key.
-    _alerted.carryOver(RadaApi::i().martName, RadaApi::i().account());
+    _alerted.carryOver(RadaApi::i().martName(), RadaApi::i().account());
 
     // 6. The first poll, which brings `_latestId` up to date without alerting, goes out now: the steps
     // below need no answer. Unless the preparation is held (a window's first frame comes first), none
@@ -313,7 +313,7 @@ QCoro::Task<> Watcher::_tick() {
     // Whether this poll only catches up is decided when it is sent: a poll sent before the first
     // success of this period may bring every order the mart has.
     const bool catchUp = !_caughtUp;
-    const QString sentWith = api.token;
+    const QString sentWith = api.token();
     bool refused = false;
     try {
         // 2-3. The request, with the session headers and its own time limit; the answer object.

@@ -2,7 +2,7 @@
 // load: a page of 200 orders (about 300 KB of JSON) kept under "rada.cache.orders" in the real
 // preferences store (an INI file in a temporary folder, with the other keys a running program has).
 //
-//   BM_CacheOnUiThread   what the UI thread spends: `RadaApi::_cache` (the entry's text, the value set
+//   BM_CacheOnUiThread   what the UI thread spends: `StoredCopies::_cache` (the entry's text, the value set
 //                        in memory, the file write handed to the writing thread)
 //   BM_WholeFileWrite    what writing the file costs (on the writing thread; before, on the UI thread)
 //
@@ -13,7 +13,7 @@
 #include "models/Json.h"
 #include "platform/Platform.h"
 #include "platform/QtPreferences.h"
-#include "services/RadaApi.h"
+#include "services/StoredCopies.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -33,7 +33,7 @@ struct Store {
         prefs->setText(QStringLiteral("rada.mart_name"), QStringLiteral("한울 동네마트 망원점"));
         prefs->setFlag(QStringLiteral("watch.sound"), true);
         prefs->setReal(QStringLiteral("watch.volume"), 0.8);
-        RadaApi::i()._cache(QStringLiteral("products"), page);
+        StoredCopies()._cache(QStringLiteral("products"), page);
         prefs->waitForWritten();
     }
 };
@@ -46,7 +46,7 @@ Store &store() {
 void BM_CacheOnUiThread(benchmark::State &state) {
     Store &s = store();
     for (auto _ : state) {
-        RadaApi::i()._cache(QStringLiteral("orders"), s.page);
+        StoredCopies()._cache(QStringLiteral("orders"), s.page);
         state.PauseTiming();
         s.prefs->waitForWritten(); // one write at a time, as between two loads of the list
         state.ResumeTiming();
@@ -56,7 +56,7 @@ BENCHMARK(BM_CacheOnUiThread)->Unit(benchmark::kMillisecond);
 
 void BM_WholeFileWrite(benchmark::State &state) {
     Store &s = store();
-    RadaApi::i()._cache(QStringLiteral("orders"), s.page);
+    StoredCopies()._cache(QStringLiteral("orders"), s.page);
     s.prefs->waitForWritten();
     QMap<QString, QVariant> values;
     for (const QString &key : s.prefs->keys())

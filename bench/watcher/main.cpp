@@ -10,6 +10,7 @@
 // idle target is under 0.2 % of one core on average with memory flat.
 
 #include "FakePlatform.h"
+#include "RadaApiProbe.h"
 #include "WatcherProbe.h"
 #include "chaos_service.h"
 
@@ -127,7 +128,7 @@ QCoro::Task<> measureLatency(DemoServiceProcess &service, int orders) {
 
 QCoro::Task<> measureIdle(int minutes) {
     int polls = 0;
-    QObject::connect(&RadaApi::i().network(), &QNetworkAccessManager::finished, [&polls](QNetworkReply *reply) {
+    QObject::connect(&RadaApiProbe::network(), &QNetworkAccessManager::finished, [&polls](QNetworkReply *reply) {
         if (reply->url().path().endsWith(u"/orders/watch"_s))
             ++polls;
     });

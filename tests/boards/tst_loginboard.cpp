@@ -117,7 +117,7 @@ private Q_SLOTS:
         QVERIFY(!board->busy());
         QCOMPARE(board->error(), error);
         QCOMPARE(board->buttonText(), u"로그인"_s);
-        QVERIFY(RadaApi::i().token.isEmpty());
+        QVERIFY(RadaApi::i().token().isEmpty());
         config::setApiBaseUrlForTesting(server->baseUrl());
     }
 
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(body.value("login_id").toString(), u"demo"_s);
         QCOMPARE(body.value("login_pw").toString(), u" pw 1 "_s);
         QCOMPARE(began.size(), 1);
-        QCOMPARE(RadaApi::i().token, u"tok-9"_s);
+        QCOMPARE(RadaApi::i().token(), u"tok-9"_s);
         QVERIFY(board->busy());
         QCOMPARE(board->error(), QString());
     }

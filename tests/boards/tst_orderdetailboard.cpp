@@ -13,6 +13,7 @@
 #include "FakePlatform.h"
 #include "FakePrinting.h"
 #include "HttpFixture.h"
+#include "RadaApiProbe.h"
 
 #include "boards/OrderDetailBoard.h"
 #include "boards/OrderMaps.h"
@@ -69,7 +70,7 @@ private Q_SLOTS:
         fakes = FakePlatform::install();
         server = new HttpFixture(this);
         config::setApiBaseUrlForTesting(server->baseUrl());
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         reloads = 0;
         board = std::make_unique<OrderDetailBoard>(
             [this]() -> QCoro::Task<> {
@@ -83,7 +84,7 @@ private Q_SLOTS:
         board.reset();
         delete server;
         server = nullptr;
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
     }
 
     void printing_data() {

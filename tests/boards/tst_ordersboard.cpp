@@ -10,6 +10,7 @@
 #include "FakePlatform.h"
 #include "HttpFixture.h"
 #include "OverlappingLoads.h"
+#include "RadaApiProbe.h"
 #include "WatcherProbe.h"
 
 #include "boards/OrdersBoard.h"
@@ -85,7 +86,7 @@ private Q_SLOTS:
         fakes = FakePlatform::install();
         server = new HttpFixture(this);
         config::setApiBaseUrlForTesting(server->baseUrl());
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         board = std::make_unique<OrdersBoard>(false, nullptr);
     }
 
@@ -93,7 +94,7 @@ private Q_SLOTS:
         board.reset();
         delete server;
         server = nullptr;
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
         probe(Watcher::i()).ringsLeft() = 0;
     }
 
@@ -305,7 +306,7 @@ private Q_SLOTS:
         const QDateTime arrived = QDateTime::currentDateTime().addSecs(-600);
         if (!stored.isEmpty())
             fakes.preferences->values.insert(
-                RadaApi::cachePrefix + u"orders"_s,
+                StoredCopies::cachePrefix + u"orders"_s,
                 QString::fromUtf8("{\"at\":\"" + json::localIso(arrived).toUtf8() + "\",\"v\":" + stored + "}"));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
         await::run(board->load());

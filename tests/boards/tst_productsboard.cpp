@@ -8,6 +8,7 @@
 #include "FakePlatform.h"
 #include "HttpFixture.h"
 #include "OverlappingLoads.h"
+#include "RadaApiProbe.h"
 
 #include "boards/ProductsBoard.h"
 #include "config/Config.h"
@@ -95,7 +96,7 @@ private Q_SLOTS:
         fakes = FakePlatform::install();
         server = new HttpFixture(this);
         config::setApiBaseUrlForTesting(server->baseUrl());
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         board = std::make_unique<ProductsBoard>();
     }
 
@@ -103,7 +104,7 @@ private Q_SLOTS:
         board.reset();
         delete server;
         server = nullptr;
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
     }
 
     // ---------------------------------------------------------------- search and counts
@@ -381,7 +382,7 @@ private Q_SLOTS:
         QFETCH(QList<qint64>, shown);
         if (!stored.isEmpty())
             fakes.preferences->values.insert(
-                RadaApi::cachePrefix + u"products"_s,
+                StoredCopies::cachePrefix + u"products"_s,
                 u"{\"at\":\"%1\",\"v\":%2}"_s.arg(json::localIso(QDateTime::currentDateTime()),
                                                   QString::fromUtf8(stored)));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));

@@ -6,6 +6,7 @@
 #include "Await.h"
 #include "FakePlatform.h"
 #include "HttpFixture.h"
+#include "RadaApiProbe.h"
 
 #include "boards/SaleDialogBoard.h"
 #include "config/Config.h"
@@ -58,14 +59,14 @@ private Q_SLOTS:
         fakes = FakePlatform::install();
         server = new HttpFixture(this);
         config::setApiBaseUrlForTesting(server->baseUrl());
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         server->on("PUT", salePath, HttpReply::json(200, R"({"item":{"id":3,"name":"바나나","price":3900}})"));
     }
 
     void cleanup() {
         delete server;
         server = nullptr;
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
     }
 
     void checks_data() {

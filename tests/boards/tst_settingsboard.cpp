@@ -8,6 +8,7 @@
 #include "FakePlatform.h"
 #include "HttpFixture.h"
 #include "OverlappingLoads.h"
+#include "RadaApiProbe.h"
 #include "WatcherProbe.h"
 
 #include "boards/SettingsBoard.h"
@@ -59,8 +60,8 @@ private Q_SLOTS:
         fakes = FakePlatform::install();
         server = new HttpFixture(this);
         config::setApiBaseUrlForTesting(server->baseUrl());
-        RadaApi::i().token = u"tok"_s;
-        RadaApi::i().martName = u"우리가게"_s;
+        RadaApiProbe::setToken(u"tok"_s);
+        RadaApiProbe::setMartName(u"우리가게"_s);
         server->on("GET", settingsPath, HttpReply::json(200, settingsJson(10000)));
         server->on("GET", mePath, HttpReply::json(200, R"({"name":"한울 마트","tel":"02-1234-5678"})"));
         board = std::make_unique<SettingsBoard>();
@@ -70,8 +71,8 @@ private Q_SLOTS:
         board.reset();
         delete server;
         server = nullptr;
-        RadaApi::i().token.clear();
-        RadaApi::i().martName.clear();
+        RadaApiProbe::setToken({});
+        RadaApiProbe::setMartName({});
     }
 
     void loadsTheSettingsAndTheAccount() {

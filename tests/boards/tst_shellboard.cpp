@@ -7,6 +7,7 @@
 #include "Await.h"
 #include "FakePlatform.h"
 #include "HttpFixture.h"
+#include "RadaApiProbe.h"
 #include "WatcherProbe.h"
 
 #include "boards/OrdersBoard.h"
@@ -71,8 +72,8 @@ private Q_SLOTS:
         server = new HttpFixture(this);
         server->on("GET", latestPath, HttpReply::json(200, "{}")); // no newer version
         config::setApiBaseUrlForTesting(server->baseUrl());
-        RadaApi::i().token = u"tok"_s;
-        RadaApi::i().martName.clear();
+        RadaApiProbe::setToken(u"tok"_s);
+        RadaApiProbe::setMartName({});
         local = std::make_unique<LocalSettings>();
         local->setSound(true);
         orders = std::make_unique<OrdersBoard>(false, nullptr);
@@ -87,8 +88,8 @@ private Q_SLOTS:
         await::run(Watcher::i().stop());
         delete server;
         server = nullptr;
-        RadaApi::i().token.clear();
-        RadaApi::i().martName.clear();
+        RadaApiProbe::setToken({});
+        RadaApiProbe::setMartName({});
     }
 
     // ---------------------------------------------------------------- top bar
@@ -167,7 +168,7 @@ private Q_SLOTS:
     void martName() {
         QFETCH(QString, stored);
         QFETCH(QString, shown);
-        RadaApi::i().martName = stored;
+        RadaApiProbe::setMartName(stored);
         make();
         QCOMPARE(board->martName(), shown);
     }
@@ -182,7 +183,7 @@ private Q_SLOTS:
         QCOMPARE(board->clockText(), u"09:05"_s);
         QSignalSpy changed(board.get(), &ShellBoard::changed);
         now = QDateTime(QDate(2025, 3, 1), QTime(23, 59, 59));
-        RadaApi::i().martName = u"한울 마트 망원점"_s;
+        RadaApiProbe::setMartName(u"한울 마트 망원점"_s);
         QCOMPARE(board->clockText(), u"09:05"_s); // not before the tick
         QTRY_VERIFY(!changed.isEmpty());
         QCOMPARE(board->clockText(), u"23:59"_s);

@@ -8,6 +8,7 @@
 #include "FakePlatform.h"
 #include "HttpFixture.h"
 #include "OverlappingLoads.h"
+#include "RadaApiProbe.h"
 
 #include "boards/StatsBoard.h"
 #include "config/Config.h"
@@ -64,7 +65,7 @@ private Q_SLOTS:
         fakes = FakePlatform::install();
         server = new HttpFixture(this);
         config::setApiBaseUrlForTesting(server->baseUrl());
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         board = std::make_unique<StatsBoard>();
     }
 
@@ -72,7 +73,7 @@ private Q_SLOTS:
         board.reset();
         delete server;
         server = nullptr;
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
     }
 
     // Before any year is shown, the chosen month is the clock's.

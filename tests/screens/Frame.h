@@ -5,6 +5,7 @@
 #include "Await.h"
 #include "FakePlatform.h"
 #include "HttpFixture.h"
+#include "RadaApiProbe.h"
 #include "WatcherProbe.h"
 
 #include "TolvaneApp.h"
@@ -45,9 +46,8 @@ inline FakePlatform reset(const HttpFixture &server) {
     FakePlatform fakes = FakePlatform::install();
     stopWatcher();
     config::setApiBaseUrlForTesting(server.baseUrl());
-    auto &api = RadaApi::i();
-    api.token.clear();
-    api.martName.clear();
+    RadaApiProbe::setToken({});
+    RadaApiProbe::setMartName({});
     // This computer's settings at their defaults (nothing stored in the fresh fakes).
     LocalSettings::i().load(LocalSettings::Group::alerts);
     LocalSettings::i().load(LocalSettings::Group::printing);

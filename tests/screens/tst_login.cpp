@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(passwordEdit()->text(), password);
         QCOMPARE(button()->text(), u"로그인"_s);
         QVERIFY(button()->isEnabled());
-        QVERIFY(RadaApi::i().token.isEmpty());
+        QVERIFY(RadaApi::i().token().isEmpty());
         // The error stands between the password field and the button.
         QVERIFY(bottom(passwordEdit()->parentWidget()) <= top(errorLine()));
         QVERIFY(bottom(errorLine()) <= top(button()));
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<Shell *>(frame::nav()->top()));
         QCOMPARE(frame::nav()->pages().size(), 1);
         QCOMPARE(server->requestsTo("POST", loginPath).size(), 1);
-        QCOMPARE(RadaApi::i().token, u"tok-9"_s);
+        QCOMPARE(RadaApi::i().token(), u"tok-9"_s);
         QCOMPARE(fakes.preferences->values.value(u"rada.token"_s).toString(), u"tok-9"_s);
         // The watcher was started: it set up its services and polled once.
         QTRY_VERIFY(fakes.calls().contains(u"notifications.setup 핀두마트 사장님"_s));

@@ -88,7 +88,7 @@ private Q_SLOTS:
     void init() {
         server = new HttpFixture(this);
         fakes = frame::reset(*server);
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         changes = 0;
         moves.clear();
     }

@@ -85,7 +85,7 @@ private Q_SLOTS:
     void init() {
         server = new HttpFixture(this);
         fakes = frame::reset(*server);
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         maps.clear();
         spots = 0;
         mapsFail = false;

@@ -131,7 +131,7 @@ private Q_SLOTS:
     void init() {
         server = new HttpFixture(this);
         fakes = frame::reset(*server);
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         requests = 0;
         lives.clear();
         todays.clear();
@@ -412,7 +412,7 @@ private Q_SLOTS:
         // A copy that arrived 10 minutes ago, and no server at all.
         const QByteArray entry = "{\"at\":\"" + json::localIso(QDateTime::currentDateTime().addSecs(-600)).toUtf8() +
                                  "\",\"v\":" + pageJson({{7, u"new"_s}, {8, u"done"_s}}) + "}";
-        fakes.preferences->values.insert(RadaApi::cachePrefix + u"orders"_s, QString::fromUtf8(entry));
+        fakes.preferences->values.insert(StoredCopies::cachePrefix + u"orders"_s, QString::fromUtf8(entry));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
         open();
         QCOMPARE(screen->current(), screen->list()->parentWidget()->parentWidget()->parentWidget());

@@ -178,7 +178,7 @@ private Q_SLOTS:
     void init() {
         server = new HttpFixture(this);
         fakes = frame::reset(*server);
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         loads = 0;
     }
 
@@ -531,7 +531,7 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         if (!stored.isEmpty())
             fakes.preferences->values.insert(
-                RadaApi::cachePrefix + u"products"_s,
+                StoredCopies::cachePrefix + u"products"_s,
                 u"{\"at\":\"%1\",\"v\":%2}"_s.arg(json::localIso(QDateTime::currentDateTime()), stored));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
         open();
@@ -856,7 +856,7 @@ private Q_SLOTS:
         DemoService demo({u"--order-every"_s, u"0"_s});
         QVERIFY2(demo.started(), qPrintable(demo.failure()));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
-        RadaApi::i().token = demo.token();
+        RadaApiProbe::setToken(demo.token());
         open(10000);
         const qsizetype before = screen->board()->products().size();
         QVERIFY(before > 0);
@@ -1014,7 +1014,7 @@ private Q_SLOTS:
         DemoService demo({u"--order-every"_s, u"0"_s});
         QVERIFY2(demo.started(), qPrintable(demo.failure()));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
-        RadaApi::i().token = demo.token();
+        RadaApiProbe::setToken(demo.token());
         open(10000);
         // A sold-out row, a sale and a pending photo among the first rows; the first row's price open.
         QVERIFY(!screen->board()->products().isEmpty());

@@ -138,8 +138,8 @@ private Q_SLOTS:
     void init() {
         server = new HttpFixture(this);
         fakes = frame::reset(*server);
-        RadaApi::i().token = u"tok"_s;
-        RadaApi::i().martName = u"우리가게"_s;
+        RadaApiProbe::setToken(u"tok"_s);
+        RadaApiProbe::setMartName(u"우리가게"_s);
         server->on("GET", mePath, HttpReply::json(200, martJson));
     }
 
@@ -773,7 +773,7 @@ private Q_SLOTS:
         serveSettings();
         server->otherwise(HttpReply::json(200, "{}"));
         fakes.preferences->values.insert(u"rada.mart_name"_s, u"우리가게"_s);
-        fakes.preferences->values.insert(RadaApi::cachePrefix + u"orders"_s, u"{}"_s);
+        fakes.preferences->values.insert(StoredCopies::cachePrefix + u"orders"_s, u"{}"_s);
         auto app = frame::appWindow();
         QVERIFY(frame::showActive(app.get()));
         startWatcher();
@@ -798,7 +798,7 @@ private Q_SLOTS:
         app->grab().save(frame::screenshotPath(u"settings-logout-dialog"_s));
         QTest::mouseClick(dialog->button(0), Qt::LeftButton);
         QTRY_VERIFY(!Dialog::openOver(app.get()));
-        QCOMPARE(RadaApi::i().token, u"tok"_s);
+        QCOMPARE(RadaApi::i().token(), u"tok"_s);
         QVERIFY(probe(Watcher::i()).pollTimer()->isActive());
         QCOMPARE(frame::nav()->top(), shell);
 
@@ -813,10 +813,10 @@ private Q_SLOTS:
         QCOMPARE(frame::nav()->pages().size(), 1);
         QVERIFY(!probe(Watcher::i()).pollTimer()->isActive());
         QVERIFY(!probe(Watcher::i()).ringTimer()->isActive());
-        QVERIFY(RadaApi::i().token.isEmpty());
-        QVERIFY(RadaApi::i().martName.isEmpty());
+        QVERIFY(RadaApi::i().token().isEmpty());
+        QVERIFY(RadaApi::i().martName().isEmpty());
         QVERIFY(!fakes.preferences->values.contains(u"rada.mart_name"_s));
-        QVERIFY(!fakes.preferences->values.contains(RadaApi::cachePrefix + u"orders"_s));
+        QVERIFY(!fakes.preferences->values.contains(StoredCopies::cachePrefix + u"orders"_s));
         QTRY_VERIFY(!screen); // the shell and its screens are gone
     }
 
@@ -828,7 +828,7 @@ private Q_SLOTS:
         if (!demo.started())
             QSKIP(qPrintable(demo.failure()));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
-        RadaApi::i().token = demo.token();
+        RadaApiProbe::setToken(demo.token());
         open();
         QCOMPARE(screen->current(), screen->page());
         window->grab().save(frame::screenshotPath(u"settings-top"_s));

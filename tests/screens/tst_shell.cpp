@@ -51,7 +51,7 @@ class TestShell : public QObject {
     // A signed-in window whose shell looks for updates at `periods`.
     void open(Shell::Periods periods = {}) {
         window = frame::appWindow(); // on the sign-in screen: no shell of its own
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         shell = new Shell(periods);
         frame::nav()->pushAndRemoveAll(shell);
         QVERIFY(frame::showActive(window.get()));
@@ -126,7 +126,7 @@ private Q_SLOTS:
     // The first frame shows only the orders; a screen chosen before it is made then, in its place.
     void laterPanesAreMadeAfterTheFirstFrameOrWhenChosen() {
         window = frame::appWindow();
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
         shell = new Shell;
         auto *panes = part<QStackedWidget>(u"panes"_s);
         QVERIFY(qobject_cast<OrdersScreen *>(panes->widget(0)));
@@ -178,7 +178,7 @@ private Q_SLOTS:
     // The whole bar turns red with white text while the watch fails, and white again after.
     void redBarWhileWatchFails() {
         open();
-        RadaApi::i().martName = u"행복마트"_s;
+        RadaApiProbe::setMartName(u"행복마트"_s);
         orders()->board()->setPage({{}, 2}); // a list with this many orders to handle
         QCOMPARE(topBarGround(), white);
         probe(Watcher::i()).setCantWatch(true);
@@ -215,7 +215,7 @@ private Q_SLOTS:
         QFETCH(QString, shownName);
         QFETCH(QString, countText);
         QFETCH(QString, amountText);
-        RadaApi::i().martName = martName;
+        RadaApiProbe::setMartName(martName);
         open();
         Q_EMIT orders()->board()->todayChanged(count, amount);
         QCOMPARE(part<ElidedLabel>(u"martName"_s)->text(), shownName);
@@ -434,10 +434,10 @@ private Q_SLOTS:
     // At the real period: what changed without a signal of its own (the mart's name after a renewal)
     // shows at the clock's next tick.
     void clockTickRedraws() {
-        RadaApi::i().martName = u"한울 마트"_s;
+        RadaApiProbe::setMartName(u"한울 마트"_s);
         open();
         QCOMPARE(part<ElidedLabel>(u"martName"_s)->text(), u"한울 마트"_s);
-        RadaApi::i().martName = u"한울 마트 망원점"_s;
+        RadaApiProbe::setMartName(u"한울 마트 망원점"_s);
         QElapsedTimer clock;
         clock.start();
         QTRY_VERIFY_WITH_TIMEOUT(part<ElidedLabel>(u"martName"_s)->text() == u"한울 마트 망원점"_s, 22000);
@@ -460,7 +460,7 @@ private Q_SLOTS:
 
     void screenshots() {
         server->on("GET", latestPath, latest(u"1.2.0"_s, u"주문 목록이 더 빨라졌어요"_s));
-        RadaApi::i().martName = u"행복한 우리마트"_s;
+        RadaApiProbe::setMartName(u"행복한 우리마트"_s);
         open();
         Q_EMIT orders()->board()->liveChanged(3);
         Q_EMIT orders()->board()->todayChanged(27, 1284500);

@@ -141,11 +141,11 @@ private Q_SLOTS:
         start();
         QCOMPARE(frame::nav()->pages().size(), 1);
         QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));
-        QTRY_COMPARE(RadaApi::i().token, u"new-token"_s);
+        QTRY_COMPARE(RadaApi::i().token(), u"new-token"_s);
         const HttpRequest renewal = server->requestsTo("POST", refreshPath).value(0);
         QCOMPARE(renewal.header("authorization"), QByteArray("Bearer old-token"));
         QCOMPARE(fakes.preferences->values.value(u"rada.token"_s).toString(), u"new-token"_s);
-        QCOMPARE(RadaApi::i().martName, u"새이름마트"_s);
+        QCOMPARE(RadaApi::i().martName(), u"새이름마트"_s);
         // The watcher runs: it polled once with the session.
         QTRY_VERIFY(!server->requestsTo("GET", watchPath).isEmpty());
         QTRY_VERIFY(probe(Watcher::i()).pollTimer()->isActive());
@@ -171,8 +171,8 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<LoginScreen *>(frame::nav()->top()));
         QCOMPARE(frame::nav()->pages().size(), 1);
         QTRY_VERIFY(!shell);
-        QVERIFY(RadaApi::i().token.isEmpty());
-        QVERIFY(RadaApi::i().martName.isEmpty());
+        QVERIFY(RadaApi::i().token().isEmpty());
+        QVERIFY(RadaApi::i().martName().isEmpty());
         // Nothing of the session is left but the record of the sign-out.
         QTRY_COMPARE(fakes.preferences->values.keys(), QStringList{u"rada.token_place"_s});
         QCOMPARE(fakes.preferences->values.value(u"rada.token_place"_s).toString(), u"none"_s);
@@ -194,7 +194,7 @@ private Q_SLOTS:
         keychain->reads.never = true;
         TokenVault::setKeychain(keychain);
         TokenVault::limitMs = 150;
-        RadaApi::keychainRetryMs = 200;
+        RadaApiProbe::setKeychainRetryMs(200);
         fakes.preferences->values[u"rada.token_place"_s] = u"keychain"_s;
         fakes.preferences->values[u"rada.mart_name"_s] = u"행복마트"_s;
         server->on("POST", refreshPath, HttpReply::json(200, R"({"token":"new-token","name":"행복마트"})"));
@@ -220,7 +220,7 @@ private Q_SLOTS:
             QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));
             QCOMPARE(frame::nav()->pages().size(), 1);
             QTRY_VERIFY(!Watcher::i().cantWatch());
-            QTRY_COMPARE(RadaApi::i().token, u"new-token"_s); // and the session was renewed
+            QTRY_COMPARE(RadaApi::i().token(), u"new-token"_s); // and the session was renewed
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginScreen *>(frame::nav()->top()), 3000);
             QVERIFY(!Watcher::i().cantWatch());
@@ -228,7 +228,7 @@ private Q_SLOTS:
         }
         TokenVault::setKeychain(nullptr);
         TokenVault::limitMs = 3000;
-        RadaApi::keychainRetryMs = 10000;
+        RadaApiProbe::setKeychainRetryMs(10000);
     }
 
     void storedSessionWithoutNetwork() {
@@ -240,8 +240,8 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(qobject_cast<Shell *>(frame::nav()->top()));
         QCOMPARE(frame::nav()->pages().size(), 1);
-        QCOMPARE(RadaApi::i().token, u"old-token"_s);
-        QCOMPARE(RadaApi::i().martName, u"행복마트"_s);
+        QCOMPARE(RadaApi::i().token(), u"old-token"_s);
+        QCOMPARE(RadaApi::i().martName(), u"행복마트"_s);
         QCOMPARE(fakes.preferences->values.value(u"rada.token"_s).toString(), u"old-token"_s);
     }
 

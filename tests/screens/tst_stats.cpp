@@ -155,7 +155,7 @@ private Q_SLOTS:
     void init() {
         server = new HttpFixture(this);
         fakes = frame::reset(*server);
-        RadaApi::i().token = u"tok"_s;
+        RadaApiProbe::setToken(u"tok"_s);
     }
 
     void cleanup() {
@@ -516,7 +516,7 @@ private Q_SLOTS:
         if (!demo.started())
             QSKIP(qPrintable(demo.failure()));
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(demo.port()));
-        RadaApi::i().token = demo.token();
+        RadaApiProbe::setToken(demo.token());
         open();
         QVERIFY(screen->monthModel()->rows().size() >= 2);
         window->grab().save(frame::screenshotPath(u"stats-year"_s));

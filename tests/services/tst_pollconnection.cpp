@@ -5,6 +5,7 @@
 
 #include "Await.h"
 #include "FakePlatform.h"
+#include "RadaApiProbe.h"
 #include "WatcherProbe.h"
 
 #include "config/Config.h"
@@ -72,7 +73,7 @@ private Q_SLOTS:
     void init() { fakes = FakePlatform::install(); }
 
     void deadConnectionIsLeftForANewOne() {
-        RadaApi::i().token = u"tok-1"_s;
+        RadaApiProbe::setToken(u"tok-1"_s);
         const Watcher::Periods periods{300ms, 500ms, 30ms, 20ms};
         Watcher w(periods);
         await::run(w.start());
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(answeredOn(2).size() >= before + 2, 4 * periods.poll.count());
         QVERIFY(!w.cantWatch());
         await::run(w.stop());
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
     }
 };
 

@@ -7,6 +7,7 @@
 #include "Await.h"
 #include "FakePlatform.h"
 #include "FakePrinting.h"
+#include "RadaApiProbe.h"
 
 #include "services/PrintQueue.h"
 #include "services/RadaApi.h"
@@ -63,13 +64,13 @@ private Q_SLOTS:
     void init() {
         fakes = FakePlatform::install();
         printing = std::make_shared<FakePrinting>();
-        RadaApi::i().martName = u"한울 마트"_s;
+        RadaApiProbe::setMartName(u"한울 마트"_s);
         restart();
     }
 
     void cleanup() {
         queue.reset();
-        RadaApi::i().martName.clear();
+        RadaApiProbe::setMartName({});
     }
 
     void settingsAreKept() {

@@ -5,6 +5,7 @@
 #include "FakePlatform.h"
 #include "HttpFixture.h"
 #include "JsonText.h"
+#include "RadaApiProbe.h"
 
 #include "config/Config.h"
 #include "models/Json.h"
@@ -39,8 +40,8 @@ class TestRadaApi : public QObject {
     int signedOutCalls = 0;
 
     void signIn() {
-        api().token = u"tok-1"_s;
-        api().martName = u"행복마트"_s;
+        RadaApiProbe::setToken(u"tok-1"_s);
+        RadaApiProbe::setMartName(u"행복마트"_s);
         prefs().setText(u"rada.token"_s, u"tok-1"_s);
         prefs().setText(u"rada.mart_name"_s, u"행복마트"_s);
     }
@@ -63,8 +64,8 @@ private Q_SLOTS:
     void cleanup() {
         delete server;
         server = nullptr;
-        api().token.clear();
-        api().martName.clear();
+        RadaApiProbe::setToken({});
+        RadaApiProbe::setMartName({});
         disconnect(&api(), &RadaApi::sessionEnded, this, nullptr);
     }
 
@@ -174,7 +175,7 @@ private Q_SLOTS:
     }
 
     void loginSendsNoSessionAndKeepsTheAnswer() {
-        api().token.clear();
+        RadaApiProbe::setToken({});
         server->on("POST", u"/marts/auth/login"_s, HttpReply::json(200, R"({"token":"new-1","name":"동네마트"})"));
         await::run(api().login(u"demo"_s, u" pw "_s));
         const HttpRequest r = server->requests.first();
@@ -182,18 +183,18 @@ private Q_SLOTS:
         QCOMPARE(r.header("authorization"), QByteArray());
         QCOMPARE(r.header("content-type"), QByteArray("application/json"));
         QCOMPARE(r.body, QByteArray(R"({"login_id":"demo","login_pw":" pw "})"));
-        QCOMPARE(api().token, u"new-1"_s);
-        QCOMPARE(api().martName, u"동네마트"_s);
+        QCOMPARE(api().token(), u"new-1"_s);
+        QCOMPARE(api().martName(), u"동네마트"_s);
         QCOMPARE(prefs().text(u"rada.token"_s), u"new-1"_s);
         QCOMPARE(prefs().text(u"rada.mart_name"_s), u"동네마트"_s);
     }
 
     void loginWithoutTokenStoresTheEmptyToken() {
-        api().token.clear();
+        RadaApiProbe::setToken({});
         server->on("POST", u"/marts/auth/login"_s, HttpReply::json(200, R"({"name":null})"));
         await::run(api().login(u"demo"_s, u"pw"_s));
-        QCOMPARE(api().token, QString());
-        QCOMPARE(api().martName, QString());
+        QCOMPARE(api().token(), QString());
+        QCOMPARE(api().martName(), QString());
         QCOMPARE(prefs().text(u"rada.token"_s), QString(""));
     }
 
@@ -216,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(out.kind, u"Refused"_s);
         QCOMPARE(out.text, text);
         QCOMPARE(signedOutCalls, 0);
-        QCOMPARE(api().token, u"tok-1"_s);
+        QCOMPARE(api().token(), u"tok-1"_s);
         QCOMPARE(prefs().text(u"rada.token"_s), u"tok-1"_s);
     }
 
@@ -285,7 +286,7 @@ private Q_SLOTS:
             QCOMPARE(spot->lng, 127.0);
         }
         QCOMPARE(signedOutCalls, 0);
-        QCOMPARE(api().token, u"tok-1"_s);
+        QCOMPARE(api().token(), u"tok-1"_s);
         QCOMPARE(prefs().text(u"rada.token"_s), u"tok-1"_s);
     }
 
@@ -335,7 +336,7 @@ private Q_SLOTS:
         server->otherwise(HttpReply::json(status, R"({"detail":"다시 로그인해 주세요."})"));
         QString fieldsAtCallback = u"not called"_s;
         QObject context;
-        connect(&api(), &RadaApi::sessionEnded, &context, [&] { fieldsAtCallback = api().token + api().martName; });
+        connect(&api(), &RadaApi::sessionEnded, &context, [&] { fieldsAtCallback = api().token() + api().martName(); });
         await::Outcome out;
         if (op == "orders")
             out = await::failure(api().orders());
@@ -350,7 +351,7 @@ private Q_SLOTS:
         QCOMPARE(signedOutCalls, 1);
         QCOMPARE(fieldsAtCallback, QString());
         QVERIFY(!api().signedIn());
-        QCOMPARE(api().martName, QString());
+        QCOMPARE(api().martName(), QString());
         // The sign-out stays recorded: the next start asks no keychain for the old token.
         QTRY_COMPARE(prefs().keys(), (QStringList{u"rada.token_place"_s, u"watch.sound"_s}));
         QCOMPARE(prefs().text(u"rada.token_place"_s), std::optional<QString>(u"none"_s));
@@ -382,21 +383,21 @@ private Q_SLOTS:
         QFETCH(int, signedOut);
         server->on("POST", u"/marts/me/refresh"_s, HttpReply::json(status, body));
         await::run(api().refresh());
-        QCOMPARE(api().token, token);
-        QCOMPARE(api().martName, name);
+        QCOMPARE(api().token(), token);
+        QCOMPARE(api().martName(), name);
         QTRY_COMPARE(prefs().text(u"rada.token"_s).value_or(QString()), token);
         QCOMPARE(prefs().text(u"rada.mart_name"_s).value_or(QString()), name);
         QCOMPARE(signedOutCalls, signedOut);
     }
 
     void refreshWithoutTokenSendsNothingAndNeverFails() {
-        api().token.clear();
+        RadaApiProbe::setToken({});
         await::run(api().refresh());
         QCOMPARE(server->requests.size(), 0);
-        api().token = u"tok-1"_s;
+        RadaApiProbe::setToken(u"tok-1"_s);
         config::setApiBaseUrlForTesting(u"http://127.0.0.1:%1"_s.arg(HttpFixture::closedPort()));
         await::run(api().refresh());
-        QCOMPARE(api().token, u"tok-1"_s);
+        QCOMPARE(api().token(), u"tok-1"_s);
     }
 
     // Network trouble on any request of the client lets its connections go, as after a failed poll:
@@ -406,8 +407,8 @@ private Q_SLOTS:
     void networkTroubleGivesEveryRequestAFreshConnection() {
         QSignalSpy made(&api(), &RadaApi::networkMade);
         QSignalSpy pollMade(&api(), &RadaApi::pollNetworkMade);
-        api().network();
-        api().pollNetwork();
+        RadaApiProbe::network();
+        RadaApiProbe::pollNetwork();
         const qsizetype managers = made.size(), pollManagers = pollMade.size();
         server->on("GET", u"/marts/me/orders"_s, HttpReply::withMode(HttpReply::Mode::closeAtOnce));
         QCOMPARE(await::failure(api().orders()).kind, u"NoNetwork"_s);
@@ -419,8 +420,8 @@ private Q_SLOTS:
         QCOMPARE(pollMade.size(), pollManagers); // the poll's connection is its own
 
         api().dropConnections();
-        api().network();
-        api().pollNetwork();
+        RadaApiProbe::network();
+        RadaApiProbe::pollNetwork();
         QCOMPARE(made.size(), managers + 2);
         QCOMPARE(pollMade.size(), pollManagers + 1);
     }
@@ -493,14 +494,14 @@ private Q_SLOTS:
         } else {
             await::run(api().refresh());
         }
-        QCOMPARE(api().token, u"tok-9"_s);
+        QCOMPARE(api().token(), u"tok-9"_s);
         signedOutCalls = 0; // the owner's own sign-out above counts for nothing here
         const await::Outcome out = await::failure(std::move(sent));
         QCOMPARE(out.kind, u"Refused"_s);
         QCOMPARE(out.text, u"다시 로그인해 주세요."_s);
         QCOMPARE(signedOutCalls, 0);
-        QCOMPARE(api().token, u"tok-9"_s);
-        QCOMPARE(api().martName, u"새마트"_s);
+        QCOMPARE(api().token(), u"tok-9"_s);
+        QCOMPARE(api().martName(), u"새마트"_s);
         QCOMPARE(prefs().text(u"rada.token"_s), std::optional<QString>(u"tok-9"_s));
     }
 
@@ -533,7 +534,7 @@ private Q_SLOTS:
         const auto out = await::failure(api().orders());
         QCOMPARE(out.kind, u"NoNetwork"_s);
         QCOMPARE(out.text, text);
-        QCOMPARE(api().token, u"tok-1"_s);
+        QCOMPARE(api().token(), u"tok-1"_s);
     }
 
     // The real limits: a 13 s answer is too slow for an operation, a 30 s upload is not.
@@ -572,7 +573,7 @@ private Q_SLOTS:
         QCOMPARE(uploaded.photoPending, u"/uploads/p.png"_s);
         QVERIFY(clock.elapsed() >= 29500);
         // The late answer of the slow request arrived meanwhile and was dropped without harm.
-        QCOMPARE(api().martName, u"행복마트"_s);
+        QCOMPARE(api().martName(), u"행복마트"_s);
     }
 
     void uploadIsOneStreamedFilePart() {
@@ -650,7 +651,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         prefs().setText(u"rada.cache.orders"_s, stored);
         QVERIFY(!api().cachedOrders());
-        QVERIFY(!api().cached(u"orders"_s) || stored.contains(u"items"_s));
+        QVERIFY(!RadaApiProbe::hasStoredCopy(u"orders"_s) || stored.contains(u"items"_s));
     }
 
     void cachedReadsMicroseconds() {
@@ -662,11 +663,11 @@ private Q_SLOTS:
     }
 
     void restoreAndLogout() {
-        api().token.clear();
-        api().martName.clear();
+        RadaApiProbe::setToken({});
+        RadaApiProbe::setMartName({});
         await::run(api().restore());
-        QCOMPARE(api().token, u"tok-1"_s);
-        QCOMPARE(api().martName, u"행복마트"_s);
+        QCOMPARE(api().token(), u"tok-1"_s);
+        QCOMPARE(api().martName(), u"행복마트"_s);
         QCOMPARE(api().headers(), (QList<QPair<QByteArray, QByteArray>>{{"Authorization", "Bearer tok-1"}}));
         prefs().setText(u"rada.cache.x"_s, u"1"_s);
         prefs().setText(u"update_skipped_version"_s, u"1.2"_s);

@@ -9,6 +9,7 @@
 #include "FakeKeychain.h"
 #include "FakePlatform.h"
 #include "HttpFixture.h"
+#include "RadaApiProbe.h"
 
 #include "config/Config.h"
 #include "services/RadaApi.h"
@@ -39,15 +40,15 @@ class TestTokenVault : public QObject {
         server->on("POST", u"/marts/auth/login"_s,
                    HttpReply::json(200, (uR"({"token":"%1","name":"행복마트"})"_s.arg(token)).toUtf8()));
         await::run(api().login(u"demo"_s, u"pw"_s));
-        QCOMPARE(api().token, token);
+        QCOMPARE(api().token(), token);
     }
 
     // A new run of the program: nothing in memory, everything read from the stores.
     QString nextStart() {
-        api().token.clear();
-        api().martName.clear();
+        RadaApiProbe::setToken({});
+        RadaApiProbe::setMartName({});
         await::run(api().restore());
-        return api().token;
+        return api().token();
     }
 
 private Q_SLOTS:
@@ -60,8 +61,8 @@ private Q_SLOTS:
         keychain = std::make_shared<FakeKeychain>();
         TokenVault::setKeychain(keychain);
         TokenVault::limitMs = 200;
-        api().token.clear();
-        api().martName.clear();
+        RadaApiProbe::setToken({});
+        RadaApiProbe::setMartName({});
     }
 
     void cleanup() {
@@ -77,7 +78,7 @@ private Q_SLOTS:
         QCOMPARE(keychain->stored, std::optional<QString>(u"tok-a"_s));
         QVERIFY(!fakes.preferences->values.contains(tokenKey)); // never in the clear
         QCOMPARE(nextStart(), u"tok-a"_s);
-        QCOMPARE(api().martName, u"행복마트"_s);
+        QCOMPARE(api().martName(), u"행복마트"_s);
         await::run(api().logout());
         QCOMPARE(keychain->stored, std::nullopt);
         QCOMPARE(stored(placeKey).toString(), u"none"_s); // the sign-out stays recorded
@@ -108,11 +109,11 @@ private Q_SLOTS:
         keychain->removes = {};
         QSignalSpy late(&api(), &RadaApi::restoredLate);
         QCOMPARE(nextStart(), QString());
-        QCOMPARE(api().martName, QString());
+        QCOMPARE(api().martName(), QString());
         QVERIFY(!api().keychainLocked());
         QTest::qWait(200);
         QCOMPARE(late.size(), 0);
-        QCOMPARE(api().token, QString());
+        QCOMPARE(api().token(), QString());
     }
 
     // A keychain that fails a write keeps an older token: the newer one, kept in the file, wins.
@@ -185,8 +186,8 @@ private Q_SLOTS:
         QVERIFY(api().keychainLocked());
         QVERIFY(late.wait(2000));
         QCOMPARE(late.size(), 1);
-        QCOMPARE(api().token, u"tok-a"_s);
-        QCOMPARE(api().martName, u"행복마트"_s);
+        QCOMPARE(api().token(), u"tok-a"_s);
+        QCOMPARE(api().martName(), u"행복마트"_s);
         QVERIFY(!api().keychainLocked());
     }
 
@@ -203,7 +204,7 @@ private Q_SLOTS:
     void lockedKeychainIsAskedAgain() {
         QFETCH(bool, never);
         QFETCH(bool, stillHolds);
-        RadaApi::keychainRetryMs = 100;
+        RadaApiProbe::setKeychainRetryMs(100);
         signIn(u"tok-a"_s);
         keychain->reads.fail = !never;
         keychain->reads.never = never;
@@ -216,7 +217,7 @@ private Q_SLOTS:
         QCOMPARE(nextStart(), QString());
         QVERIFY(api().keychainLocked());
         QCOMPARE(locked.size(), 1);
-        QCOMPARE(api().martName, u"행복마트"_s); // the shell can name the mart meanwhile
+        QCOMPARE(api().martName(), u"행복마트"_s); // the shell can name the mart meanwhile
 
         // Nothing is sent without the session; screens learn why.
         const qsizetype sent = server->requests.size();
@@ -247,7 +248,7 @@ private Q_SLOTS:
         keychain->unlock();
         if (stillHolds) {
             QVERIFY(late.wait(1500));
-            QCOMPARE(api().token, u"tok-a"_s);
+            QCOMPARE(api().token(), u"tok-a"_s);
             QVERIFY(!api().keychainLocked());
             QCOMPARE(signedOut, 0);
         } else {
@@ -257,7 +258,7 @@ private Q_SLOTS:
             QCOMPARE(late.size(), 0);
             QCOMPARE(stored(placeKey).toString(), u"none"_s);
         }
-        RadaApi::keychainRetryMs = 10000;
+        RadaApiProbe::setKeychainRetryMs(10000);
     }
 
     // ... unless the owner signed in or out before it answered.
@@ -278,7 +279,7 @@ private Q_SLOTS:
             await::run(api().logout());
         QTest::qWait(900);
         QCOMPARE(late.size(), 0);
-        QCOMPARE(api().token, meanwhile == u"signIn" ? u"tok-b"_s : QString());
+        QCOMPARE(api().token(), meanwhile == u"signIn" ? u"tok-b"_s : QString());
     }
 
     // A store that recorded nothing (a first start, or the store of an older version that kept the
@@ -294,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(keychain->calls, 0);
         QVERIFY(late.wait(2000));
         QCOMPARE(keychain->calls, 1);
-        QCOMPARE(api().token, u"tok-old"_s);
+        QCOMPARE(api().token(), u"tok-old"_s);
         QCOMPARE(stored(placeKey).toString(), u"keychain"_s);
         QCOMPARE(nextStart(), u"tok-old"_s);
 
@@ -305,7 +306,7 @@ private Q_SLOTS:
         QCOMPARE(nextStart(), QString());
         QTest::qWait(300);
         QCOMPARE(none.size(), 0);
-        QCOMPARE(api().token, QString());
+        QCOMPARE(api().token(), QString());
         QVERIFY(!fakes.preferences->values.contains(placeKey));
     }
 

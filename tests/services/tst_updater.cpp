@@ -5,6 +5,7 @@
 #include "Await.h"
 #include "FakePlatform.h"
 #include "HttpFixture.h"
+#include "RadaApiProbe.h"
 
 #include "config/Config.h"
 #include "services/RadaApi.h"
@@ -62,7 +63,7 @@ private Q_SLOTS:
         fakes.versionInfo->versionText = u"1.0.0"_s;
         server = new HttpFixture(this);
         config::setApiBaseUrlForTesting(server->baseUrl());
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
     }
 
     void cleanup() {
@@ -184,7 +185,7 @@ private Q_SLOTS:
     }
 
     void requestShape() {
-        RadaApi::i().token = u"secret-token"_s; // signed in: still no session header
+        RadaApiProbe::setToken(u"secret-token"_s); // signed in: still no session header
         server->on("GET", latestPath, answer(R"({"version":"2.0.0","url":"@/a"})"));
         QVERIFY(askServer().has_value());
         QCOMPARE(server->requests.size(), 1);
@@ -192,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(r.method, QByteArray("GET"));
         QCOMPARE(r.target, QByteArray("/marts/app/latest?platform=macos"));
         QVERIFY(!r.headers.contains("authorization"));
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
     }
 
     void platformFailures_data() {

@@ -8,6 +8,7 @@
 #include "FakeKeychain.h"
 #include "FakePlatform.h"
 #include "HttpFixture.h"
+#include "RadaApiProbe.h"
 #include "WatcherProbe.h"
 
 #include "config/Config.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
         steady = watch(0, 0, {});
         server->on("GET", watchPath,
                    [this](const HttpRequest &) { return replies.isEmpty() ? steady : replies.takeFirst(); });
-        RadaApi::i().token = u"tok-1"_s;
+        RadaApiProbe::setToken(u"tok-1"_s);
         signedOutCalls = 0;
         connect(&RadaApi::i(), &RadaApi::sessionEnded, this, [this] { ++signedOutCalls; });
     }
@@ -128,7 +129,7 @@ private Q_SLOTS:
         w.reset();
         delete server;
         server = nullptr;
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
         disconnect(&RadaApi::i(), &RadaApi::sessionEnded, this, nullptr);
     }
 
@@ -334,14 +335,14 @@ private Q_SLOTS:
         QCOMPARE(probe(*w).misses(), 0);
         QVERIFY(!w->cantWatch());
         if (!signsOut) {
-            QCOMPARE(RadaApi::i().token, u"tok-2"_s);
+            QCOMPARE(RadaApi::i().token(), u"tok-2"_s);
             QCOMPARE(signedOutCalls, 0);
             QVERIFY(fakes.notifications->shown.isEmpty());
             tick();
             QCOMPARE(polls().last().header("Authorization"), QByteArray("Bearer tok-2"));
             return;
         }
-        QVERIFY(RadaApi::i().token.isEmpty());
+        QVERIFY(RadaApi::i().token().isEmpty());
         QCOMPARE(signedOutCalls, 1);
         // Told once, on screen and aloud.
         QCOMPARE(fakes.notifications->shown,
@@ -365,7 +366,7 @@ private Q_SLOTS:
         QCOMPARE(probe(*w).misses(), 1);
         tick();
         QVERIFY(w->cantWatch());
-        QCOMPARE(RadaApi::i().token, u"tok-1"_s);
+        QCOMPARE(RadaApi::i().token(), u"tok-1"_s);
         QCOMPARE(signedOutCalls, 0);
     }
 
@@ -500,7 +501,7 @@ private Q_SLOTS:
     // Orders that wait unaccepted since before the start ring once; a restart does not ring again
     // for them, nor for orders that rang as new.
     void waitingOrdersAreAnnouncedOnceAcrossRestarts() {
-        RadaApi::i().martName = u"한울 마트"_s;
+        RadaApiProbe::setMartName(u"한울 마트"_s);
         auto orders = [](const QList<QPair<qint64, QString>> &list) {
             QByteArray items;
             for (const auto &[id, status] : list)
@@ -537,11 +538,11 @@ private Q_SLOTS:
         // Another mart of this computer starts with its own memory.
         await::run(w->stop());
         w.reset();
-        RadaApi::i().martName = u"두리 마트"_s;
+        RadaApiProbe::setMartName(u"두리 마트"_s);
         started(watch(9, 3, {}));
         QTRY_COMPARE_WITH_TIMEOUT(fakes.notifications->shown.size(), 3, 3000);
         QCOMPARE(fakes.notifications->shown.last().title, u"접수하지 않은 주문 2건"_s);
-        RadaApi::i().martName.clear();
+        RadaApiProbe::setMartName({});
     }
 
     // The read of the waiting orders fails (the list answers 502 while polls work): it is read again
@@ -549,7 +550,7 @@ private Q_SLOTS:
     // are followed while they still hold orders waiting; an order status this program does not know
     // never rings as waiting.
     void waitingOrdersAreReadUntilTheListCanBeRead() {
-        RadaApi::i().martName = u"한울 마트"_s;
+        RadaApiProbe::setMartName(u"한울 마트"_s);
         server->on("GET", ordersPath, raw(502, "<html>Bad Gateway</html>"));
         started(watch(30, 2, {}));
         QSignalSpy polled(w.get(), &Watcher::polled);
@@ -590,7 +591,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(server->requestsTo("GET", ordersPath).size(), reads);
         QCOMPARE(fakes.notifications->shown.size(), 1);
-        RadaApi::i().martName.clear();
+        RadaApiProbe::setMartName({});
     }
 
     // An answer whose new_ids is full may leave older new orders out: they are read from the list and
@@ -719,12 +720,12 @@ private Q_SLOTS:
         server->on("POST", u"/marts/me/refresh"_s, raw(200, R"({"token":"tok-2","name":"한울 마트"})"));
         replies = {raw(403, "{}")};
         tick(); // renewed
-        QCOMPARE(RadaApi::i().token, u"tok-2"_s);
+        QCOMPARE(RadaApi::i().token(), u"tok-2"_s);
         QCOMPARE(signedOutCalls, 0);
         replies = {raw(403, "{}")};
         tick(); // refused again with the new session at once: signed out
         QCOMPARE(server->requestsTo("POST", u"/marts/me/refresh"_s).size(), 3);
-        QVERIFY(RadaApi::i().token.isEmpty());
+        QVERIFY(RadaApi::i().token().isEmpty());
         QCOMPARE(signedOutCalls, 1);
         QCOMPARE(fakes.notifications->shown.last().title, u"다시 로그인해 주세요"_s);
     }
@@ -798,7 +799,7 @@ private Q_SLOTS:
     void sessionIsRenewedDaily() {
         server->on("POST", u"/marts/me/refresh"_s, raw(200, R"({"token":"tok-9","name":"한울 마트"})"));
         started(watch(10, 0, {}), {1h, 400ms, 30ms, 20ms, 150ms, 300ms});
-        QTRY_COMPARE_WITH_TIMEOUT(RadaApi::i().token, u"tok-9"_s, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(RadaApi::i().token(), u"tok-9"_s, 2000);
         await::run(w->stop());
         const qsizetype renewals = server->requestsTo("POST", u"/marts/me/refresh"_s).size();
         QTest::qWait(400);
@@ -815,7 +816,7 @@ private Q_SLOTS:
         QVERIFY(w->cantWatch());
         const int sent = polls().size();
 
-        RadaApi::i().token.clear();
+        RadaApiProbe::setToken({});
         tick();
         tick();
         tick();

@@ -24,6 +24,7 @@
 #include "FakeKeychain.h"
 #include "FakePlatform.h"
 #include "FakePrinting.h"
+#include "RadaApiProbe.h"
 #include "WatcherProbe.h"
 #include "chaos_service.h"
 
@@ -79,7 +80,7 @@ class PollTracer : public QObject {
 public:
     PollTracer(RadaApi &api, const QElapsedTimer &clock) : _clock(clock) {
         connect(&api, &RadaApi::pollNetworkMade, this, [this](QNetworkAccessManager *network) { follow(*network); });
-        follow(api.pollNetwork());
+        follow(RadaApiProbe::pollNetwork());
     }
 
     void follow(QNetworkAccessManager &network) {
