@@ -14,6 +14,7 @@
 
 #include "BuiltInApi.h"
 #include "DemoCall.h"
+#include "Leftovers.h"
 #include "NotificationServer.h"
 #include "PrivateBus.h"
 
@@ -132,6 +133,7 @@ public:
     // and waits for its window. Its output goes to home/program.log. False with `failure`.
     bool startProgram(const QString &home, const QString &pulse = {}) {
         QProcessEnvironment env = xwin::programEnvironment(x.display, home, bus.address);
+        _home = home;
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder(home, QStringLiteral("run")));
         env.insert(QStringLiteral("PULSE_SERVER"),
                    pulse.isEmpty() ? QStringLiteral("unix:") + home + QStringLiteral("/no-sound-server") : pulse);
@@ -180,11 +182,15 @@ public:
     // Sets the demo service's faults (an empty object lifts them all).
     void faults(const QByteArray &json) { call("POST", QStringLiteral("/admin/faults"), json); }
 
+    // Ends the program and what it left running in its home (the speech-dispatcher that its sound
+    // helper started there, with its modules).
     void stopProgram() {
         if (program.state() != QProcess::NotRunning) {
             program.kill();
             program.waitForFinished(3000);
         }
+        if (!_home.isEmpty())
+            leftovers::end(_home);
     }
 
     // What a failed test prints: the program's state and the end of its log.
@@ -205,4 +211,7 @@ public:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
     }
+
+private:
+    QString _home; // of the program started last
 };

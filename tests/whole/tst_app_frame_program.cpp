@@ -23,6 +23,7 @@
 
 #include "BuiltInApi.h"
 #include "DemoCall.h"
+#include "Leftovers.h"
 #include "XPixels.h"
 
 using namespace Qt::StringLiterals;
@@ -197,13 +198,9 @@ private Q_SLOTS:
             _program.kill();
             _program.waitForFinished(3000);
         }
-        // A speech-dispatcher that the program's speech engine started in the private runtime folder.
-        QFile pid(_home.filePath(u"run/speech-dispatcher/pid/speech-dispatcher.pid"_s));
-        if (pid.open(QIODevice::ReadOnly)) {
-            const qint64 id = pid.readAll().trimmed().toLongLong();
-            if (id > 1)
-                QProcess::execute(u"kill"_s, {QString::number(id)});
-        }
+        // The speech-dispatcher (and its modules) that the program's sound helper started in the
+        // private runtime folder: it forks into the background and outlives the program.
+        leftovers::end(_home.path());
         if (_service.state() != QProcess::NotRunning) {
             _service.terminate();
             if (!_service.waitForFinished(5000))
