@@ -127,11 +127,16 @@ QCoro::Task<> measureLatency(DemoServiceProcess &service, int orders) {
 }
 
 QCoro::Task<> measureIdle(int minutes) {
+    // The polls go on a network manager of their own, made afresh after a failed poll: each is followed.
     int polls = 0;
-    QObject::connect(&RadaApiProbe::network(), &QNetworkAccessManager::finished, [&polls](QNetworkReply *reply) {
-        if (reply->url().path().endsWith(u"/orders/watch"_s))
-            ++polls;
-    });
+    const auto follow = [&polls](QNetworkAccessManager *network) {
+        QObject::connect(network, &QNetworkAccessManager::finished, [&polls](QNetworkReply *reply) {
+            if (reply->url().path().endsWith(u"/orders/watch"_s))
+                ++polls;
+        });
+    };
+    follow(&RadaApiProbe::pollNetwork());
+    QObject::connect(&RadaApi::i(), &RadaApi::pollNetworkMade, follow);
     std::printf("warming up 30 s\n");
     co_await QCoro::sleepFor(30s);
     const double cpu0 = cpuSeconds();
