@@ -44,7 +44,7 @@ QCoro::Task<> OrderQuestions::cancel(QPointer<QWidget> pane, QPointer<OrderDetai
     }
     auto *field = new TextField(question.reasonLabel, theme::current().textField, body);
     field->setObjectName(QStringLiteral("cancelReason"));
-    field->edit()->setPlaceholderText(question.reasonExample);
+    field->setHint(question.reasonExample);
     column->addWidget(field);
     Dialog::Spec spec{question.title, QString()};
     spec.body = body;

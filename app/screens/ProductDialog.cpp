@@ -45,7 +45,7 @@ ProductDialog::ProductDialog(ProductDialogBoard *board, QWidget *parent)
     fields->addWidget(_name);
     _size = new TextField(QStringLiteral("중량·개수"), t.textField, this);
     _size->setObjectName(QStringLiteral("productSize"));
-    _size->edit()->setPlaceholderText(QStringLiteral("예) 500g · 10개입"));
+    _size->setHint(QStringLiteral("예) 500g · 10개입"));
     fields->addWidget(_size);
     _priceC = new TextField(QStringLiteral("값"), t.textField, this);
     _priceC->setObjectName(QStringLiteral("productPrice"));

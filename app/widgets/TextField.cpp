@@ -31,10 +31,16 @@ void TextField::setUnit(const QString &unit) {
     update();
 }
 
+void TextField::setHint(const QString &hint) {
+    _hint = hint;
+    _settle(false);
+}
+
 bool TextField::_floating() const { return edit()->hasFocus() || !edit()->text().isEmpty(); }
 
 void TextField::_settle(bool animate) {
     const qreal target = _floating() ? 1.0 : 0.0;
+    edit()->setPlaceholderText(target > 0 ? _hint : QString());
     if (!animate || !isVisible()) {
         _lift->stop();
         _liftValue = target;

@@ -20,6 +20,10 @@ public:
     // A unit written after the typed text, at the field's end ("원").
     void setUnit(const QString &unit);
     QString unit() const { return _unit; }
+    // An example written in the empty field while its label floats (focused): while the label rests
+    // inside the field, in the same place, the example is not drawn.
+    void setHint(const QString &hint);
+    QString hint() const { return _hint; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -36,6 +40,7 @@ private:
 
     QString _label;
     QString _unit;
+    QString _hint;
     const theme::TextFieldStyle *_look;
     QVariantAnimation *_lift = nullptr; // 0: label resting inside, 1: label on the border
     qreal _liftValue = 0;

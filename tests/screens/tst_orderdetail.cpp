@@ -408,7 +408,9 @@ private Q_SLOTS:
         QCOMPARE(dialog()->button(1)->text(), u"거절하기"_s);
         auto *field = dialog()->findChild<TextField *>(u"cancelReason"_s);
         QCOMPARE(QApplication::focusWidget(), field->edit());
-        field->edit()->insert(u"  재고가 없어요  "_s); // typed (QTest types ASCII only)
+        QVERIFY(!field->hint().isEmpty());
+        QCOMPARE(field->edit()->placeholderText(), field->hint()); // the label floats: the example shows
+        field->edit()->insert(u"  재고가 없어요  "_s);             // typed (QTest types ASCII only)
         QTest::keyClick(field->edit(), Qt::Key_Return);
         QTRY_COMPARE(moves, QStringList{u"60 canceled 재고가 없어요"_s});
         // Cancelling an accepted order: the red note; a reason of spaces goes empty.

@@ -630,6 +630,12 @@ private Q_SLOTS:
         QVERIFY(d->nameField()->edit()->hasFocus());
         QVERIFY(!d->deleteButton());
         QCOMPARE(d->photoButton()->text(), u"사진 고르기"_s);
+        // The size's example is written only while its label floats, never over the resting label.
+        QVERIFY(d->sizeField()->edit()->placeholderText().isEmpty());
+        d->sizeField()->edit()->setFocus();
+        QTRY_COMPARE(d->sizeField()->edit()->placeholderText(), u"예) 500g · 10개입"_s);
+        d->nameField()->edit()->setFocus();
+        QTRY_VERIFY(d->sizeField()->edit()->placeholderText().isEmpty());
         setText(d->nameField(), name);
         setText(d->priceField(), price);
         QTest::keyClick(d->priceField()->edit(), Qt::Key_Return); // Enter in the price field stores
