@@ -136,7 +136,7 @@ private Q_SLOTS:
         await::run(std::move(signingIn));
         const auto sent = server->requestsTo("POST", loginPath);
         QCOMPARE(sent.size(), 1);
-        const QJsonObject body = QJsonDocument::fromJson(sent[0].body).object();
+        const QJsonObject body = sent[0].json();
         QCOMPARE(body.value("login_id").toString(), u"demo"_s);
         QCOMPARE(body.value("login_pw").toString(), u" pw 1 "_s);
         QCOMPARE(began.size(), 1);

@@ -465,7 +465,7 @@ private Q_SLOTS:
         QStringList bodies;
         for (qint64 id : {47, 48})
             server->on("PATCH", u"/marts/me/orders/%1"_s.arg(id), [&bodies, id](const HttpRequest &r) {
-                const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+                const QJsonObject body = r.json();
                 bodies << u"%1 %2"_s.arg(body.value(u"status"_s).toString(), body.value(u"reason"_s).toString());
                 return HttpReply::json(200, u"{\"id\":%1}"_s.arg(id).toUtf8());
             });

@@ -43,8 +43,6 @@ QByteArray itemJson(qint64 id, const QString &name) {
         .toUtf8();
 }
 
-QJsonObject bodyOf(const HttpRequest &r) { return QJsonDocument::fromJson(r.body).object(); }
-
 } // namespace
 
 class TestProductDialogBoard : public QObject {
@@ -174,7 +172,7 @@ private Q_SLOTS:
         QCOMPARE(board.storedSomething(), stored);
         QCOMPARE(storedSignal.size(), stored ? 1 : 0);
         // The product as sent: trimmed, the amount read, the stock, photo and place of the edited one.
-        const QJsonObject body = bodyOf(server->requests[0]);
+        const QJsonObject body = server->requests[0].json();
         QCOMPARE(body.value("name").toString(), u"딸기"_s);
         QCOMPARE(body.value("size").toString(), u"500g"_s);
         QCOMPARE(body.value("price").toInteger(), 8900);

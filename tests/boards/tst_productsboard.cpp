@@ -68,8 +68,6 @@ QByteArray itemJson(const MartProduct &p) {
     return QJsonDocument(QJsonObject{{"item", jsonOf(p)}}).toJson(QJsonDocument::Compact);
 }
 
-QJsonObject bodyOf(const HttpRequest &r) { return QJsonDocument::fromJson(r.body).object(); }
-
 QList<qint64> idsOf(const QList<MartProduct> &products) {
     QList<qint64> ids;
     for (const MartProduct &p : products)
@@ -206,7 +204,7 @@ private Q_SLOTS:
             board->savePrice(u"7000"_s); // while it waits, the field takes nothing more
             QTRY_VERIFY(!board->savingPrice() && !board->editId());
             QCOMPARE(patches(1).size(), 1);
-            QCOMPARE(bodyOf(patches(1)[0]).value("price").toInteger(), stored);
+            QCOMPARE(patches(1)[0].json().value("price").toInteger(), stored);
             QCOMPARE(board->products()[0].price, stored);
         } else {
             QTest::qWait(50);
@@ -273,7 +271,7 @@ private Q_SLOTS:
             return;
         }
         QTRY_COMPARE(patches(2).size(), 1);
-        const QJsonObject body = bodyOf(patches(2)[0]);
+        const QJsonObject body = patches(2)[0].json();
         QCOMPARE(body.value("in_stock").toBool(), true);
         QCOMPARE(body.value("price").toInteger(), 4500);
         QCOMPARE(body.value("name").toString(), u"신라면"_s);
@@ -322,7 +320,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!board->savingPrice());
         const auto sent = patches(2);
         QCOMPARE(sent.size(), 2);
-        const QJsonObject first = bodyOf(sent[0]), second = bodyOf(sent[1]);
+        const QJsonObject first = sent[0].json(), second = sent[1].json();
         if (switchFirst) {
             QCOMPARE(first.value("in_stock").toBool(), true);
             QCOMPARE(first.value("price").toInteger(), 4500);

@@ -38,8 +38,6 @@ MartProduct banana() {
     return p;
 }
 
-QJsonObject bodyOf(const HttpRequest &r) { return QJsonDocument::fromJson(r.body).object(); }
-
 } // namespace
 
 class TestSaleDialogBoard : public QObject {
@@ -96,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(done.size(), error.isEmpty() ? 1 : 0);
         QCOMPARE(sent.size(), error.isEmpty() ? 1 : 0);
         if (!sent.isEmpty())
-            QCOMPARE(bodyOf(sent[0]).value("price").toInteger(), price);
+            QCOMPARE(sent[0].json().value("price").toInteger(), price);
     }
 
     // Each duration's end, from the clock at the time the sale is sent (to the minute).
@@ -127,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 2);
         QCOMPARE(board->endAt().has_value(), hours != 0);
         await::run(board->send(u"2500"_s));
-        const QJsonObject body = bodyOf(server->requestsTo("PUT", salePath).value(0));
+        const QJsonObject body = server->requestsTo("PUT", salePath).value(0).json();
         QCOMPARE(body.value("price").toInteger(), 2500);
         QCOMPARE(body.value("start").toString(), QString());
         QCOMPARE(body.value("end").toString(), end);
@@ -140,7 +138,7 @@ private Q_SLOTS:
         QSignalSpy done(board.get(), &SaleDialogBoard::done);
         await::run(board->end());
         QCOMPARE(done.size(), 1);
-        const QJsonObject body = bodyOf(server->requestsTo("PUT", salePath).value(0));
+        const QJsonObject body = server->requestsTo("PUT", salePath).value(0).json();
         QCOMPARE(body.value("price").toInteger(), 0);
         QCOMPARE(body.value("end").toString(), QString());
     }

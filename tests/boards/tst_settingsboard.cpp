@@ -37,9 +37,7 @@ QByteArray settingsJson(qint64 minOrder) {
         .toUtf8();
 }
 
-qint64 minOrderOf(const HttpRequest &r) {
-    return QJsonDocument::fromJson(r.body).object().value(u"min_order"_s).toInteger();
-}
+qint64 minOrderOf(const HttpRequest &r) { return r.json().value(u"min_order"_s).toInteger(); }
 
 } // namespace
 

@@ -149,7 +149,7 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<Shell *>(frame::nav()->top()));
         const auto sent = server->requestsTo("POST", loginPath);
         QCOMPARE(sent.size(), 1);
-        const QJsonObject body = QJsonDocument::fromJson(sent.first().body).object();
+        const QJsonObject body = sent.first().json();
         QCOMPARE(body.value(u"login_id"_s).toString(), u"demo"_s);
         QCOMPARE(body.value(u"login_pw"_s).toString(), u" pw 1 "_s);
     }

@@ -274,7 +274,7 @@ private:
         for (qint64 id : {60, 61, 62})
             server->on("PATCH", u"/marts/me/orders/%1"_s.arg(id),
                        [this, id, status, refusal, delayMs](const HttpRequest &r) {
-                           const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+                           const QJsonObject body = r.json();
                            moves << u"%1 %2 %3"_s.arg(id).arg(body.value(u"status"_s).toString(),
                                                               body.value(u"reason"_s).toString());
                            HttpReply reply = status == 200 ? HttpReply::json(200, u"{\"id\":%1}"_s.arg(id).toUtf8())

@@ -91,8 +91,6 @@ const QList<P> catalogue = {
     {5, u"두부"_s, QString(), 1500, false},
 };
 
-QJsonObject bodyOf(const HttpRequest &r) { return QJsonDocument::fromJson(r.body).object(); }
-
 // A small PNG on disk.
 QString writePicture(const QString &path, QColor color = Qt::darkGreen) {
     QImage image(64, 64, QImage::Format_RGB32);
@@ -310,7 +308,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!screen->board()->savingPrice() && !screen->board()->editId());
             const auto sent = server->requestsTo("PATCH", productsPath + u"/1"_s);
             QCOMPARE(sent.size(), 1);
-            QCOMPARE(bodyOf(sent[0]).value("price").toInteger(), stored);
+            QCOMPARE(sent[0].json().value("price").toInteger(), stored);
             QCOMPARE(screen->board()->products()[0].price, stored);
         } else {
             QTest::qWait(50);
@@ -445,10 +443,10 @@ private Q_SLOTS:
         QCOMPARE(asked, 1); // the price waits for the switch's answer
         QTRY_COMPARE(asked, 2);
         const auto sent = server->requestsTo("PATCH", productsPath + u"/2"_s);
-        QCOMPARE(bodyOf(sent[0]).value("in_stock").toBool(), true);
-        QCOMPARE(bodyOf(sent[0]).value("price").toInteger(), 4500);
-        QCOMPARE(bodyOf(sent[1]).value("in_stock").toBool(), stored);
-        QCOMPARE(bodyOf(sent[1]).value("price").toInteger(), 4800);
+        QCOMPARE(sent[0].json().value("in_stock").toBool(), true);
+        QCOMPARE(sent[0].json().value("price").toInteger(), 4500);
+        QCOMPARE(sent[1].json().value("in_stock").toBool(), stored);
+        QCOMPARE(sent[1].json().value("price").toInteger(), 4800);
         QTRY_VERIFY(!screen->board()->editId());
         QCOMPARE(screen->board()->products()[1].inStock, stored);
         QCOMPARE(screen->board()->products()[1].price, 4800);
@@ -477,10 +475,10 @@ private Q_SLOTS:
         QTRY_COMPARE(server->requestsTo("PATCH", productsPath + u"/1"_s).size(), 2);
         // The price first, then the switch, built from the list after the price was stored.
         const auto sent = server->requestsTo("PATCH", productsPath + u"/1"_s);
-        QCOMPARE(bodyOf(sent[0]).value("price").toInteger(), 3100);
-        QCOMPARE(bodyOf(sent[0]).value("in_stock").toBool(), true);
-        QCOMPARE(bodyOf(sent[1]).value("price").toInteger(), 3100);
-        QCOMPARE(bodyOf(sent[1]).value("in_stock").toBool(), false);
+        QCOMPARE(sent[0].json().value("price").toInteger(), 3100);
+        QCOMPARE(sent[0].json().value("in_stock").toBool(), true);
+        QCOMPARE(sent[1].json().value("price").toInteger(), 3100);
+        QCOMPARE(sent[1].json().value("in_stock").toBool(), false);
         QTRY_COMPARE(screen->board()->products()[0].price, 3100);
         QVERIFY(!screen->board()->products()[0].inStock);
         QCOMPARE(screen->board()->editId(), std::optional<qint64>(5)); // the edit moved on stays open
@@ -495,7 +493,7 @@ private Q_SLOTS:
         press(2, ProductRow::Part::stock);
         QVERIFY(screen->board()->products()[1].inStock); // at once
         QTRY_COMPARE(server->requestsTo("PATCH", productsPath + u"/2"_s).size(), 1);
-        const QJsonObject body = bodyOf(server->requestsTo("PATCH", productsPath + u"/2"_s)[0]);
+        const QJsonObject body = server->requestsTo("PATCH", productsPath + u"/2"_s)[0].json();
         QCOMPARE(body.value("in_stock").toBool(), true);
         QCOMPARE(body.value("price").toInteger(), 4500);
         QCOMPARE(body.value("name").toString(), u"신라면"_s);
@@ -678,7 +676,7 @@ private Q_SLOTS:
                 order << QString::fromUtf8(r.method) + u' ' + r.path();
         QCOMPARE(order, (QStringList{u"GET /marts/me/products"_s, u"POST /marts/me/products"_s,
                                      u"POST /marts/me/products/77/photo"_s, u"GET /marts/me/products"_s}));
-        const QJsonObject sent = bodyOf(server->requestsTo("POST", productsPath)[0]);
+        const QJsonObject sent = server->requestsTo("POST", productsPath)[0].json();
         QCOMPARE(sent.value("name").toString(), u"딸기"_s);
         QCOMPARE(sent.value("size").toString(), u"500g"_s);
         QCOMPARE(sent.value("price").toInteger(), 8900);
@@ -811,7 +809,7 @@ private Q_SLOTS:
         QTest::mouseClick(d->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         QCOMPARE(server->requestsTo("PATCH", productsPath + u"/4"_s).size(), 1);
-        QCOMPARE(bodyOf(server->requestsTo("PATCH", productsPath + u"/4"_s)[0]).value("price").toInteger(), 2100);
+        QCOMPARE(server->requestsTo("PATCH", productsPath + u"/4"_s)[0].json().value("price").toInteger(), 2100);
         QVERIFY(server->requestsTo("POST", productsPath + u"/4/photo"_s).isEmpty());
     }
 
@@ -958,7 +956,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!Dialog::openOver(window.get()));
         const auto sent = server->requestsTo("PUT", productsPath + u"/1/sale"_s);
         QCOMPARE(sent.size(), 1);
-        const QJsonObject body = bodyOf(sent[0]);
+        const QJsonObject body = sent[0].json();
         QCOMPARE(body.value("price").toInteger(), 2899);
         QCOMPARE(body.value("start").toString(), QString());
         // Three hours from now, to the minute.
@@ -983,7 +981,7 @@ private Q_SLOTS:
         QVERIFY(!d->endButton()->isEnabled());
         QVERIFY(d->chip(1)->isEnabled()); // the chips stay usable
         QTRY_VERIFY(!Dialog::openOver(window.get()));
-        QCOMPARE(bodyOf(server->requestsTo("PUT", productsPath + u"/3/sale"_s)[0]).value("end").toString(), QString());
+        QCOMPARE(server->requestsTo("PUT", productsPath + u"/3/sale"_s)[0].json().value("end").toString(), QString());
         // "세일 걷기": price 0 and no end, whatever the field and the chip say.
         QTRY_COMPARE(loads, 2);
         press(3, ProductRow::Part::sale);
@@ -992,7 +990,7 @@ private Q_SLOTS:
         QTest::mouseClick(d->chip(0), Qt::LeftButton);
         QTest::mouseClick(d->endButton(), Qt::LeftButton);
         QTRY_VERIFY(!Dialog::openOver(window.get()));
-        const QJsonObject body = bodyOf(server->requestsTo("PUT", productsPath + u"/3/sale"_s)[1]);
+        const QJsonObject body = server->requestsTo("PUT", productsPath + u"/3/sale"_s)[1].json();
         QCOMPARE(body.value("price").toInteger(), 0);
         QCOMPARE(body.value("end").toString(), QString());
     }

@@ -72,8 +72,6 @@ struct ConfigHome {
 const QByteArray martJson =
     R"({"name":"행복마트","tel":"02-123-4567","contract_start":"2025-01-01","contract_end":"2026-12-31","contract_days_left":15})";
 
-QJsonObject bodyOf(const HttpRequest &r) { return QJsonDocument::fromJson(r.body).object(); }
-
 } // namespace
 
 class TestSettings : public QObject {
@@ -422,7 +420,7 @@ private Q_SLOTS:
         type(screen->minOrderField(), u"12,000"_s);
         QTest::keyClick(screen->minOrderField()->edit(), Qt::Key_Return);
         QTRY_COMPARE(saves().size(), 1);
-        QJsonObject sent = bodyOf(saves()[0]);
+        QJsonObject sent = saves()[0].json();
         QCOMPARE(sent.value(u"min_order"_s).toInteger(), 12000);
         QCOMPARE(sent.value(u"delivery_fee"_s).toInteger(), 3000);
         QCOMPARE(sent.value(u"prep_extra_min"_s).toInteger(), 10);
@@ -444,19 +442,19 @@ private Q_SLOTS:
         type(screen->deliveryFeeField(), QString());
         QTest::keyClick(screen->deliveryFeeField()->edit(), Qt::Key_Return);
         QTRY_COMPARE(saves().size(), 3);
-        QCOMPARE(bodyOf(saves()[2]).value(u"delivery_fee"_s).toInteger(), 0);
+        QCOMPARE(saves()[2].json().value(u"delivery_fee"_s).toInteger(), 0);
         QTRY_VERIFY(!screen->board()->saving());
         type(screen->prepMinField(), u"99999999999999999999분"_s);
         QTest::keyClick(screen->prepMinField()->edit(), Qt::Key_Return);
         QTRY_COMPARE(saves().size(), 4);
-        QCOMPARE(bodyOf(saves()[3]).value(u"prep_min"_s).toInteger(), 0);
+        QCOMPARE(saves()[3].json().value(u"prep_min"_s).toInteger(), 0);
         QTRY_VERIFY(!screen->board()->saving());
 
         // A changed value and a click outside: saved.
         type(screen->prepMinField(), u"25"_s);
         clickOutside();
         QTRY_COMPARE(saves().size(), 5);
-        QCOMPARE(bodyOf(saves()[4]).value(u"prep_min"_s).toInteger(), 25);
+        QCOMPARE(saves()[4].json().value(u"prep_min"_s).toInteger(), 25);
         QCOMPARE(NumberField::read(u"1a2-3"_s), 123);
     }
 
@@ -488,7 +486,7 @@ private Q_SLOTS:
         else
             QVERIFY(window->close());
         QTRY_COMPARE(saves().size(), 1);
-        const QJsonObject sent = bodyOf(saves()[0]);
+        const QJsonObject sent = saves()[0].json();
         QCOMPARE(sent.value(u"delivery_fee"_s).toInteger(), 3500);
         QCOMPARE(sent.value(u"prep_extra_min"_s).toInteger(), what == u"extra"_s ? 20 : 10);
         QCOMPARE(sent.value(u"delivers"_s).toBool(), what != u"delivers"_s);
@@ -514,15 +512,15 @@ private Q_SLOTS:
         }
         QTest::mouseClick(screen->extraPill(1), Qt::LeftButton); // the selected one: saved again
         QTRY_COMPARE(saves().size(), 1);
-        QCOMPARE(bodyOf(saves()[0]).value(u"prep_extra_min"_s).toInteger(), 10);
+        QCOMPARE(saves()[0].json().value(u"prep_extra_min"_s).toInteger(), 10);
         QTest::mouseClick(screen->extraPill(3), Qt::LeftButton);
         QCOMPARE(screen->extraPill(3)->tone(), Chip::Tone::current); // at once
         QTRY_COMPARE(saves().size(), 2);
-        QCOMPARE(bodyOf(saves()[1]).value(u"prep_extra_min"_s).toInteger(), 30);
+        QCOMPARE(saves()[1].json().value(u"prep_extra_min"_s).toInteger(), 30);
         QTest::mouseClick(screen->deliversSwitch(), Qt::LeftButton);
         QTRY_COMPARE(saves().size(), 3);
-        QCOMPARE(bodyOf(saves()[2]).value(u"delivers"_s).toBool(true), false);
-        QCOMPARE(bodyOf(saves()[2]).value(u"prep_extra_min"_s).toInteger(), 30);
+        QCOMPARE(saves()[2].json().value(u"delivers"_s).toBool(true), false);
+        QCOMPARE(saves()[2].json().value(u"prep_extra_min"_s).toInteger(), 30);
     }
 
     void failedSaveShowsTheServersValueAgain() {
@@ -558,7 +556,7 @@ private Q_SLOTS:
         open();
         server->on("PUT", settingsPath, [](const HttpRequest &r) {
             HttpReply reply = HttpReply::json(200, r.body);
-            reply.delayMs = bodyOf(r).value(u"min_order"_s).toInteger() == 1000 ? 700 : 0;
+            reply.delayMs = r.json().value(u"min_order"_s).toInteger() == 1000 ? 700 : 0;
             return reply;
         });
         type(screen->minOrderField(), u"1000"_s);
@@ -576,7 +574,7 @@ private Q_SLOTS:
         // A failure of an older save still shows its reason and loads again.
         const int loads = int(server->requestsTo("GET", settingsPath).size());
         server->on("PUT", settingsPath, [](const HttpRequest &r) {
-            const bool older = bodyOf(r).value(u"min_order"_s).toInteger() == 3000;
+            const bool older = r.json().value(u"min_order"_s).toInteger() == 3000;
             HttpReply reply = older ? HttpReply::json(500, R"({"detail":"잠시 뒤에"})") : HttpReply::json(200, r.body);
             reply.delayMs = older ? 500 : 0;
             return reply;

@@ -4,6 +4,8 @@
 // `useTls()` it speaks HTTPS with a self-signed test certificate that clients do not trust.
 
 #include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -25,6 +27,8 @@ struct HttpRequest {
     QString path() const { return QUrl(QString::fromUtf8(target)).path(); }
     QString query() const { return QUrl(QString::fromUtf8(target)).query(QUrl::FullyEncoded); }
     QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    // The body as a JSON object (empty when it is not one).
+    QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
 };
 
 struct HttpReply {
