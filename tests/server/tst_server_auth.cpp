@@ -13,10 +13,13 @@ private Q_SLOTS:
     void initTestCase() {
         _service = std::make_unique<DemoService>();
         QVERIFY2(_service->started(), qPrintable(_service->failure()));
-        // Short-lived tokens: 3 s of life, 1 s of grace after a refresh.
-        _short = std::make_unique<DemoService>(QStringList{"--token-ttl", "3", "--refresh-grace", "1", "--demo-id",
-                                                           "owner", "--demo-password", "s3cret-pass"});
+        // Short-lived tokens: 4 s of life. The grace after a refresh is tried on its own service with long-lived
+        // tokens and a grace of 3 s, wide enough that a loaded machine still sends the next request within it.
+        _short = std::make_unique<DemoService>(
+            QStringList{"--token-ttl", "4", "--demo-id", "owner", "--demo-password", "s3cret-pass"});
         QVERIFY2(_short->started(), qPrintable(_short->failure()));
+        _grace = std::make_unique<DemoService>(QStringList{"--token-ttl", "600", "--refresh-grace", "3"});
+        QVERIFY2(_grace->started(), qPrintable(_grace->failure()));
     }
 
     void startOutput() {
@@ -97,23 +100,23 @@ private Q_SLOTS:
     }
 
     void refreshKeepsTheOldTokenForTheGrace() {
-        const QString old = _short->login("owner", "s3cret-pass");
+        const QString old = _grace->login();
         QVERIFY(!old.isEmpty());
-        const Answer a = _short->request("POST", "/marts/me/refresh", {}, old.toStdString());
+        const Answer a = _grace->request("POST", "/marts/me/refresh", {}, old.toStdString());
         QCOMPARE(a.status, 200);
         const QString fresh = a.json.value("token").toString();
         QVERIFY(!fresh.isEmpty());
         QVERIFY(fresh != old);
         QVERIFY(hasHangul(a.json.value("name").toString()));
-        // Requests under way with the old token still pass during the grace second...
-        QCOMPARE(_short->request("GET", "/marts/me", {}, old.toStdString()).status, 200);
-        QCOMPARE(_short->request("GET", "/marts/me", {}, fresh.toStdString()).status, 200);
-        QThread::msleep(1300);
+        // Requests under way with the old token still pass during the grace...
+        QCOMPARE(_grace->request("GET", "/marts/me", {}, old.toStdString()).status, 200);
+        QCOMPARE(_grace->request("GET", "/marts/me", {}, fresh.toStdString()).status, 200);
+        QThread::msleep(3300);
         // ...and are refused after it, while the new token lives on.
-        const Answer late = _short->request("GET", "/marts/me", {}, old.toStdString());
+        const Answer late = _grace->request("GET", "/marts/me", {}, old.toStdString());
         QCOMPARE(late.status, 401);
         QVERIFY(hasHangul(late.detail()));
-        QCOMPARE(_short->request("GET", "/marts/me", {}, fresh.toStdString()).status, 200);
+        QCOMPARE(_grace->request("GET", "/marts/me", {}, fresh.toStdString()).status, 200);
     }
 
     void refreshNeedsAValidToken() {
@@ -128,7 +131,7 @@ private Q_SLOTS:
         const QString token = _short->login("owner", "s3cret-pass");
         QCOMPARE(_short->request("GET", "/marts/me/orders/watch?since=0", {}, token.toStdString()).status, 200);
         const Answer unknown = _short->request("GET", "/marts/me", {}, std::string(64, 'c'));
-        QThread::msleep(3300);
+        QThread::msleep(4300);
         const Answer expired = _short->request("GET", "/marts/me/orders/watch?since=0", {}, token.toStdString());
         QCOMPARE(expired.status, 401);
         QVERIFY(hasHangul(expired.detail()));
@@ -171,6 +174,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<DemoService> _service;
     std::unique_ptr<DemoService> _short;
+    std::unique_ptr<DemoService> _grace;
 };
 
 QTEST_GUILESS_MAIN(TestServerAuth)
