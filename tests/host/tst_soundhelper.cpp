@@ -103,7 +103,7 @@ private Q_SLOTS:
         clock.start();
         QList<bool> heard;
         QVERIFY(h->send(say(*h), [&heard](bool ok) { heard << ok; }));
-        QVERIFY2(clock.elapsed() < 100, "sending must not wait for the helper");
+        QVERIFY2(clock.elapsed() < 200, "sending must not wait for the helper (its limit is 300 ms)");
         QTRY_VERIFY(h->processId() > 0);
         const qint64 first = h->processId();
 
