@@ -188,8 +188,13 @@ private Q_SLOTS:
         QVERIFY(chips.size() >= 5);
         QCOMPARE(std::count_if(chips.begin(), chips.end(), [](const Node &n) { return n.has(u"checked"_s); }), 1);
         // The detail's buttons and the rail are reached by the keyboard.
-        for (const QString &name : {u"주문 접수"_s, u"거절"_s, u"인쇄"_s, u"전화"_s, u"길안내"_s, u"주문"_s, u"상품"_s})
+        for (const QString &name : {u"주문 접수"_s, u"거절"_s, u"인쇄"_s, u"전화"_s, u"주문"_s, u"상품"_s})
             QVERIFY2(showing(nodes, u"push button"_s, name).value(0).has(u"focusable"_s), qPrintable(name));
+        // The way to the address, for a delivery only (the demo service makes one order in five a pickup).
+        if (showing(nodes, u"label"_s, u"직접 가지러 오세요"_s).isEmpty())
+            QVERIFY(showing(nodes, u"push button"_s, u"길안내"_s).value(0).has(u"focusable"_s));
+        else
+            QVERIFY(showing(nodes, u"push button"_s, u"길안내"_s).isEmpty());
         // The new order's lines to pick: check boxes, none ticked yet, pressable.
         const QList<Node> lines = showing(nodes, u"check box"_s);
         QVERIFY(!lines.isEmpty());
