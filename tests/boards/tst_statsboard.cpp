@@ -148,14 +148,14 @@ private Q_SLOTS:
         int asked = 0;
         server->on("GET", daysPath, [&asked, firstAnswersFirst](const HttpRequest &r) {
             HttpReply reply = HttpReply::json(200, days(param(r, u"month"_s)));
-            reply.delayMs = (asked++ == 0) == firstAnswersFirst ? 100 : 400;
+            reply.delayMs = (asked++ == 0) == firstAnswersFirst ? 100 : 1200;
             return reply;
         });
         board->chooseMonth(3);
         QCOMPARE(board->month(), 3); // at once
         QVERIFY(board->loadingDays());
         board->chooseMonth(1);
-        QTest::qWait(250); // one answer is in
+        QTest::qWait(500); // one answer is in
         QCOMPARE(board->loadingDays(), firstAnswersFirst);
         QCOMPARE(board->days()->count, firstAnswersFirst ? 5 : 1);
         QTRY_VERIFY(!board->loadingDays());

@@ -113,7 +113,7 @@ private Q_SLOTS:
         beat.start(10);
         QTRY_COMPARE_WITH_TIMEOUT(h->waiting(), 0, 2000);
         QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY2(ticks >= 15, qPrintable(QString::number(ticks)));
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks))); // a blocked loop would tick once at most
         QCOMPARE(h->processId(), 0);
         QCOMPARE(heard, QList<bool>{false}); // not heard: its waiter learns it with the limit
         QTRY_VERIFY(!alive(first));

@@ -191,7 +191,7 @@ private Q_SLOTS:
         QTest::mouseClick(big->zoomInButton(), Qt::LeftButton); // disabled: nothing
         QCOMPARE(detail->maps()->level(), 1);
 
-        // Two wheel events 100 ms apart change the level once.
+        // Two wheel events well within the 180 ms between steps change the level once.
         auto wheel = [big](int dy) {
             QWheelEvent e(QPointF(50, 50), big->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, dy), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -199,7 +199,7 @@ private Q_SLOTS:
         };
         QTest::qWait(200);
         wheel(-120); // towards the owner: out
-        QTest::qWait(100);
+        QTest::qWait(20);
         wheel(-120);
         QCOMPARE(detail->maps()->level(), 2);
         // At level 8, a turn out changes nothing and fetches nothing.

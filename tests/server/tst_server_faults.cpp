@@ -129,9 +129,9 @@ private Q_SLOTS:
     }
 
     void silenceHoldsRequestsUntilItEnds() {
-        QVERIFY(_service->setFaults({{"silent_for_ms", 1500}}));
-        QElapsedTimer clock;
+        QElapsedTimer clock; // started before the silence is asked for: its answer may come late
         clock.start();
+        QVERIFY(_service->setFaults({{"silent_for_ms", 1500}}));
         const Answer impatient = _service->get(kWatch, 400);
         QCOMPARE(impatient.status, 0); // nothing came back in time
         QCOMPARE(impatient.error, httplib::Error::Read);
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(a.elapsedMs >= 200);
         QCOMPARE(failing.request("GET", "/admin/faults", {}, "").status, 200);
 
-        DemoService silent({"--silent-ms", "1200"});
+        DemoService silent({"--silent-ms", "3000"});
         QVERIFY2(silent.started(), qPrintable(silent.failure()));
         const Answer held = silent.request("GET", "/marts/app/latest", {}, "", 5000);
         QCOMPARE(held.status, 200);

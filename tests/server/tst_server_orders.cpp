@@ -297,7 +297,13 @@ private Q_SLOTS:
         const Answer a = _service->send("PATCH", path(id), {{"status", to}, {"reason", "왜"}});
         QCOMPARE(a.status, status);
         QVERIFY2(hasHangul(a.detail()), a.body.c_str());
-        QCOMPARE(find(id), before); // nothing changed
+        // Nothing changed but the courier, whom the simulator moves on while an order is out.
+        const auto withoutCourier = [](QJsonObject o) {
+            for (const char *key : {"courier_lat", "courier_lng", "courier_at"})
+                o.remove(QLatin1String(key));
+            return o;
+        };
+        QCOMPARE(withoutCourier(find(id)), withoutCourier(before));
     }
 
     void badStatusRequests() {
@@ -359,8 +365,11 @@ private Q_SLOTS:
         QCOMPARE(first.status, 200);
         QCOMPARE(first.json.value("live").toBool(), true);
         const double start = metres(first.json.value("lat").toDouble(), first.json.value("lng").toDouble(), lat, lng);
-        QVERIFY(metres(first.json.value("lat").toDouble(), first.json.value("lng").toDouble(),
-                       out.value("mart_lat").toDouble(), out.value("mart_lng").toDouble()) < 1);
+        // The courier sets out from the mart; the simulator's step (once a second) may already have come
+        // between the move and the first read of the spot.
+        const double martLat = out.value("mart_lat").toDouble(), martLng = out.value("mart_lng").toDouble();
+        QVERIFY(metres(out.value("courier_lat").toDouble(), out.value("courier_lng").toDouble(), martLat, martLng) < 1);
+        QVERIFY(metres(first.json.value("lat").toDouble(), first.json.value("lng").toDouble(), martLat, martLng) < 151);
 
         // The simulator moves the courier 150 m a second towards the destination.
         QThread::msleep(2300);

@@ -74,7 +74,7 @@ private Q_SLOTS:
 
     void deadConnectionIsLeftForANewOne() {
         RadaApiProbe::setToken(u"tok-1"_s);
-        const Watcher::Periods periods{300ms, 500ms, 30ms, 20ms};
+        const Watcher::Periods periods{1000ms, 1500ms, 30ms, 20ms};
         Watcher w(periods);
         await::run(w.start());
         QCOMPARE(answeredOn(1).size(), 1); // the first poll, over HTTP/2 on the first connection

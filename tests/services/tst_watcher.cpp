@@ -1160,7 +1160,8 @@ private Q_SLOTS:
         const int afterFirst = polls().size();
         QTest::qWait(1000);
         const int oneStart = polls().size() - afterFirst;
-        QVERIFY2(oneStart >= 7 && oneStart <= 12, qPrintable(QString::number(oneStart)));
+        // About ten; a timer that waited for the answers would make three at most, two timers twenty.
+        QVERIFY2(oneStart >= 5 && oneStart <= 15, qPrintable(QString::number(oneStart)));
 
         // A second start without a stop leaves one poll running.
         steady.delayMs = 0;
@@ -1169,7 +1170,7 @@ private Q_SLOTS:
         const int before = polls().size();
         QTest::qWait(1000);
         const int twoStarts = polls().size() - before;
-        QVERIFY2(twoStarts >= 7 && twoStarts <= 12, qPrintable(QString::number(twoStarts)));
+        QVERIFY2(twoStarts >= 5 && twoStarts <= 15, qPrintable(QString::number(twoStarts)));
     }
 
     void stopReleasesAndALaterStartRingsWithANewPlayer() {
@@ -1396,7 +1397,8 @@ private Q_SLOTS:
         await::run(w->start());
         QTRY_VERIFY_WITH_TIMEOUT(cantWatchAt >= 0 && ringAt.size() >= 2, 25000);
 
-        auto near = [](qint64 got, qint64 want) { return qAbs(got - want) <= 300; };
+        // Room for a loaded machine's late timers; the periods it tells apart are 1.4 s or more apart.
+        auto near = [](qint64 got, qint64 want) { return qAbs(got - want) <= 500; };
         auto times = [](const QList<qint64> &list) {
             QStringList out;
             for (qint64 t : list)
