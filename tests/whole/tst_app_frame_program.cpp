@@ -5,6 +5,9 @@
 // service's orders, an order placed at the service then appears in the list without a restart, and
 // closing the window ends the program with exit status 0. Screenshots go to <build>/screenshots.
 
+#include <algorithm>
+
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -81,6 +84,17 @@ int firstInColumn(const QImage &image, int x, int y1, int y2, unsigned long rgb)
             return y;
     return -1;
 }
+
+// The order detail's main button is offered when its ground, near its right end, is a colour of its
+// own (a status's colour); greyed while a move is under way.
+bool mainOffered(const QImage &i, int y) {
+    if (i.isNull())
+        return false;
+    const QColor c = QColor::fromRgb(i.pixel(1240, y));
+    return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 80;
+}
+// A question is up: the window behind it is dimmed, the rail no longer white.
+bool asking(const QImage &i) { return !i.isNull() && rgbAt(i, 95, 400) != white; }
 
 bool onSignIn(const QImage &i) {
     return !i.isNull() && columnHas(i, i.width() / 2, 300, 700, brand) && rgbAt(i, 95, 400) == grey;
@@ -271,21 +285,25 @@ private Q_SLOTS:
     void anOrderIsHandledFromStartToEnd() {
         QVERIFY(_window && _placed > 0);
         QCOMPARE(statusOf(_placed), u"new"_s);
-        // The newest order is the list's first row.
-        QVERIFY(xdotool({u"mousemove"_s, u"--window"_s, QString::number(_window), QString::number(cardX), u"290"_s,
-                         u"click"_s, u"1"_s}));
-        const QString mainX = QString::number(995), mainY = QString::number(790); // the bar's main button
-        const QStringList steps{u"accepted"_s, u"delivering"_s};
+        // The newest order is the list's first row; it is chosen (its card tinted) before its detail is
+        // worked, and each press waits for the bar's main button to be offered again: after a move it
+        // reads "보내는 중…", greyed, until the list is read again.
+        QVERIFY(clickAt(cardX, 290));
+        QVERIFY(pointAt(900, 130)); // off the list: the card is not drawn hovered
+        QTRY_VERIFY_WITH_TIMEOUT(firstInColumn(screen(), cardX, 140, 360, chosenCard) > 0, 5000);
+        const int mainX = 995, mainY = 790; // the bar's main button
+        const QStringList steps{u"accepted"_s, u"delivering"_s, u"done"_s};
         for (const QString &next : steps) {
-            QTest::qWait(500);
-            QVERIFY(
-                xdotool({u"mousemove"_s, u"--window"_s, QString::number(_window), mainX, mainY, u"click"_s, u"1"_s}));
+            QTRY_VERIFY_WITH_TIMEOUT(mainOffered(screen(), mainY), 10000);
+            QVERIFY(clickAt(mainX, mainY));
+            if (next == u"done"_s)
+                break;
             QTRY_COMPARE_WITH_TIMEOUT(statusOf(_placed), next, 10000);
         }
-        // "배송 완료" asks first; the confirming button has the keyboard, and Space presses it.
-        QTest::qWait(800);
-        QVERIFY(xdotool({u"mousemove"_s, u"--window"_s, QString::number(_window), mainX, mainY, u"click"_s, u"1"_s}));
-        QTest::qWait(800);
+        // The last move ("배송 완료", or "수령 완료" for a pickup) asks first; the confirming button has
+        // the keyboard, and Space presses it.
+        QTRY_VERIFY_WITH_TIMEOUT(asking(screen()), 5000);
+        QTest::qWait(300);
         QCOMPARE(statusOf(_placed), u"delivering"_s); // not before the answer
         QVERIFY(screen().save(shot(u"program-finish-question"_s)));
         QVERIFY(xdotool({u"key"_s, u"space"_s}));
@@ -303,6 +321,8 @@ private Q_SLOTS:
         // The new order comes first in the list; chosen with the mouse, its detail shows its lines.
         QTRY_VERIFY_WITH_TIMEOUT(countInColumn(screen(), stripX, 140, 800, orange) > orangeBefore, 20000);
         QVERIFY(clickAt(cardX, 290));
+        QVERIFY(pointAt(900, 130));
+        QTRY_VERIFY_WITH_TIMEOUT(firstInColumn(screen(), cardX, 140, 360, chosenCard) > 0, 5000);
         // The lines come after the recipient's card, whose height depends on the order (a note, the
         // map): the detail is scrolled with the wheel until its lines are in view.
         QTest::qWait(500);
@@ -322,12 +342,11 @@ private Q_SLOTS:
         QTest::qWait(500);
         QVERIFY(pointAt(900, 130));
         QVERIFY(xdotool({u"key"_s, u"--delay"_s, u"150"_s, u"Down"_s, u"Down"_s}));
-        QTest::qWait(500);
-        const QImage after = screen();
-        QVERIFY(after.save(shot(u"program-orders-tick-and-arrows"_s)));
-        const int chosenAfter = firstInColumn(after, cardX, 140, 800, chosenCard);
-        QVERIFY2(chosenAfter > chosenBefore + 150,
-                 qPrintable(u"the chosen card stayed at %1 (was %2)"_s.arg(chosenAfter).arg(chosenBefore)));
+        int chosenAfter = -1;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (chosenAfter = firstInColumn(screen(), cardX, 140, 800, chosenCard)) > chosenBefore + 150,
+            qPrintable(u"the chosen card stayed at %1 (was %2)"_s.arg(chosenAfter).arg(chosenBefore)), 5000);
+        QVERIFY(screen().save(shot(u"program-orders-tick-and-arrows"_s)));
     }
 
     // "지금 주문 받기" on the settings pane, switched off and on again with the mouse: the service's
