@@ -54,21 +54,21 @@ class AlertChainProgram : public QObject {
         placeOrder();
         QTRY_VERIFY_WITH_TIMEOUT(_rig.notes->received.size() > shown, 12000);
         QCOMPARE(_rig.notes->received.at(shown).summary, u"새 주문 1건"_s);
+        // Polls come every 5 s: a gap of 8.5 s (a sample's own delay included) means one was missed.
         qint64 lastPolls = polls();
-        QElapsedTimer sinceCount;
-        sinceCount.start();
+        QElapsedTimer sincePoll;
+        sincePoll.start();
         while (clock.elapsed() < ordersApartMs) {
             QVERIFY2(_rig.program.state() == QProcess::Running,
                      qPrintable(u"the program ended after order %1"_s.arg(number)));
             QVERIFY2(xwin::answersPing(_rig.x.x, _rig.window, 2000),
                      qPrintable(u"the window stopped answering after order %1"_s.arg(number)));
-            if (sinceCount.elapsed() >= 10000) {
-                const qint64 now = polls();
-                QVERIFY2(now - lastPolls >= 2,
-                         qPrintable(u"%1 polls in 10 s after order %2"_s.arg(now - lastPolls).arg(number)));
+            if (const qint64 now = polls(); now > lastPolls) {
                 lastPolls = now;
-                sinceCount.restart();
+                sincePoll.restart();
             }
+            QVERIFY2(sincePoll.elapsed() < 8500,
+                     qPrintable(u"no poll for %1 ms after order %2"_s.arg(sincePoll.elapsed()).arg(number)));
             QTest::qWait(500);
         }
     }
