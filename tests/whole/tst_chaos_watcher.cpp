@@ -67,9 +67,11 @@ struct Poll {
     qint64 start = -1;
     qint64 end = -1;       // -1 while unfinished
     bool answered = false; // status 200 without a network error
-    // When the watcher took it in and how: at its end, or at its limit when it took longer.
-    qint64 seen() const { return end >= 0 && end - start <= limitMs ? end : start + limitMs; }
-    bool ok() const { return answered && end >= 0 && end - start <= limitMs; }
+    // When the watcher took it in and how. A poll past its limit is aborted by the watcher, which ends
+    // the reply there and then: its end is when the watcher gave it up, even when a loaded machine
+    // fired the limit late, and an answer that came before that was taken as an answer.
+    qint64 seen() const { return end >= 0 ? end : start + limitMs; }
+    bool ok() const { return answered && end >= 0; }
     bool uncertain() const { return end >= 0 && std::abs(end - start - limitMs) < fuzzMs; }
 };
 
